@@ -17,7 +17,9 @@ ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs"
 
 cmake -S "$root" -B "$root/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DVATT_TSAN=ON -DVATT_BENCH=OFF -DVATT_DATA=OFF
 cmake --build "$root/build/tsan" -j "$jobs" --target vatt_tests
-ctest --test-dir "$root/build/tsan" --output-on-failure -j "$jobs" -L threads
+# Test suites of the threaded parts carry "Threaded" in their names.
+TSAN_OPTIONS=halt_on_error=1 "$root/build/tsan/tests/vatt_tests" --gtest_filter='*Threaded*'
+
 
 if [ -d "$root/tests/fuzz" ]; then
   CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,0 +1,62 @@
+// The one main window of the game and what it holds: the settings, the play
+// state, the key mailbox, the menu cursor hand-over, the character's motion.
+// The menus are operations of the window (src/menus defines them).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "play/stage.h"
+
+class CMainFrame {
+ public:
+  int32_t initComplete = 0;
+  int32_t pendingKey = 0;  // virtual-key code of the last key-down
+  int32_t playState = 0;   // 0 menus, 1 play, 2 pause menu
+  int32_t redrawPending = 0;
+  // Menu cursor hand-over: where the cursor stands and where it goes.
+  int32_t cursorAtX = 0, cursorAtY = 0;
+  int32_t cursorToX = 0, cursorToY = 0;
+  int32_t button = 0;  // button state of the direction read (moveX/moveY are in motion)
+  int32_t suspendedStage = 0;
+  CharacterMotion motion;
+
+  // Settings (defaults as an empty profile gives them).
+  int32_t scroll = 0;
+  int32_t sasamiInter = 10;
+  int32_t sasamiMode = 3;
+  int32_t bgm = 1;
+  int32_t effect = 1;
+  int32_t bgmVol = 8;
+  int32_t effectVol = 8;
+  std::string saveDir;
+
+  // Start-up and shutdown (src/app/startup.cpp).
+  int Startup();
+  void Shutdown();
+  void OnKeyDown(int32_t key);
+  void OnActivate(bool active);
+  void OnDestroy();
+
+  // Menus (src/menus).
+  void FlyCursor(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY);
+  void DrawTitleMenu(int32_t item, int32_t rebuild);
+  int32_t TitleMenu();
+  void DrawPauseMenu(int32_t item, int32_t rebuild);
+  int32_t PauseMenu();
+  void DrawSettings(int32_t row, int32_t rebuild);
+  void SettingsScreen(int32_t background);
+  void DrawStageSelect(int32_t stageNumber, int32_t rebuild);
+  int32_t StageSelect();
+  void StageInfo();
+};
+
+extern CMainFrame mainFrame;
+
+// 1 while the game is the active application; written only by the foreground
+// handler on the main thread.
+extern int32_t appActive;
+// The "Clear" setting: the last stage has been cleared once.
+extern int32_t clearFlag;
+// The "map" setting: the custom stage entry of the title menu.
+extern int32_t customStageEnabled;

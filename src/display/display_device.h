@@ -1,0 +1,76 @@
+// The display: the 640x480 16-bit back buffer and screen, the off-screen
+// surfaces with fixed roles and their backups, presenting with recovery after
+// a loss, the refresh timing and the gamma-ramp transitions.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+#include "platform/surface.h"
+
+constexpr int32_t kScreenWidth = 640;
+constexpr int32_t kScreenHeight = 480;
+constexpr int32_t kMaxSolidColours = 1000;
+constexpr uint32_t kFlipWait = 1;  // the flip's wait flag; every caller passes it
+
+class DisplayDevice {
+ public:
+  ~DisplayDevice();
+
+  std::atomic<int32_t> fadeDone{1};
+  int32_t textExtent[2] = {0, 0};  // width, height of the text drawn last
+  uint32_t refreshValue = 6000;
+  float framePeriod = 16.766666f;
+  int32_t solidColourCount = 0;
+  uint32_t solidColours[kMaxSolidColours + 1] = {};
+
+  Surface primarySurface;
+  Surface backBuffer;
+  Surface viewSurface;
+  Surface overlaySurface;
+  Surface effectSurface;
+  Surface panelSurface;
+  Surface talkSheet;
+  Surface pictureSheet;
+  Surface charSheet;
+  Surface textSurface;
+  Surface menuSurface;
+  Surface savedScreen;
+  Surface backupSurfaces[10];
+
+  // The font belongs to the text drawing code (display/text_renderer.*), which
+  // opens it when Init reaches that step.
+  void* font = nullptr;
+
+  void Init();
+  void Release();
+  // Shows backBuffer; on a lost display waits until the game is active again,
+  // restores and refills the surfaces, marks the stage view for redrawing and
+  // sets redrawPending.
+  void Present(uint32_t flags = kFlipWait);
+  void RestoreSurfaces();
+  void SaveBackup(int32_t index);
+  float FramesToMs(float n) const;
+
+  void Fade(uint32_t from, uint32_t to, int32_t waitFrames, int32_t step, int32_t pumpMode);
+  void StartFade(uint32_t from, uint32_t to, int32_t waitFrames, int32_t step);
+  // Joins a finished or running transition thread (used before another starts
+  // and at release, so no thread is ever abandoned).
+  void JoinFade();
+
+  bool Initialised() const { return initialised_; }
+  // The surface whose backup has the index (0..9), or nullptr.
+  Surface* BackedSurface(int32_t index);
+
+ private:
+  void SetRamp(int32_t red, int32_t green, int32_t blue);
+  int Flip();
+  bool initialised_ = false;
+  std::thread fadeThread_;
+};
+
+// Gamma ramp for brightness levels (0..255): entry i = i * level.
+void FillGammaRamp(uint16_t* ramp768, int32_t red, int32_t green, int32_t blue);
+
+extern DisplayDevice displayDevice;

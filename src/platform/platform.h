@@ -1,0 +1,117 @@
+// The boundary to the operating system: window, events, keyboard state, the
+// millisecond clock, message boxes and paths. Only src/platform includes SDL;
+// everything above calls these plain routines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class Surface;
+
+// Virtual-key codes the game uses (the values of the Windows virtual keys the
+// game logic was written against).
+enum VirtualKey : int32_t {
+  VK_RETURN = 0x0D,
+  VK_ESCAPE = 0x1B,
+  VK_SPACE = 0x20,
+  VK_LEFT = 0x25,
+  VK_UP = 0x26,
+  VK_RIGHT = 0x27,
+  VK_DOWN = 0x28,
+  VK_NUMPAD0 = 0x60,
+  VK_NUMPAD2 = 0x62,
+  VK_NUMPAD4 = 0x64,
+  VK_NUMPAD6 = 0x66,
+  VK_NUMPAD8 = 0x68,
+};
+
+struct PlatformOptions {
+  bool headless = false;      // SDL dummy video and audio; no window, no sound card
+  bool window = false;        // a window instead of full-screen desktop
+  int scale = 1;              // window scale factor
+  bool virtualClock = false;  // the clock moves only by the waits the game makes
+};
+
+// Brings up SDL's video and event handling and opens the one window (none when
+// headless). Returns 1 on success, 0 when no display can be had.
+int PlatformInit(const PlatformOptions& options);
+void PlatformQuit();
+const PlatformOptions& PlatformGetOptions();
+
+// ---- events --------------------------------------------------------------
+enum PlatformEventType : int32_t {
+  kEventNone = 0,
+  kEventKeyDown = 1,      // key = virtual-key code
+  kEventFocusGained = 2,  // the game became the active application
+  kEventFocusLost = 3,
+  kEventQuit = 4,  // the window's close request
+};
+struct PlatformEvent {
+  PlatformEventType type = kEventNone;
+  int32_t key = 0;
+};
+// Takes at most one pending event without blocking. Returns 1 if one was taken.
+// Keys the game does not know are dropped here; Alt+Enter toggles full screen
+// and is not passed on.
+int PlatformPollEvent(PlatformEvent* event);
+// Puts an event at the end of the queue (the close request posted by shutdown,
+// script input).
+void PlatformPushEvent(const PlatformEvent& event);
+// Whether one of the keys of VirtualKey is held now.
+bool PlatformKeyHeld(int32_t vk);
+
+// ---- display --------------------------------------------------------------
+// Shows a 640x480 surface through the current gamma ramp. Returns 1 when shown,
+// 0 when the display is lost (window minimised or hidden, or a forced loss).
+int PlatformPresent(const Surface& frame);
+bool PlatformDisplayLost();
+// A forced loss (test hook and script command): the next present fails once.
+void PlatformForceDisplayLoss();
+// The ramp (3 x 256 entries, red then green then blue) applied when the picture
+// is converted for the screen. Safe from any thread; a ramp set from another
+// thread shows from the next present or event poll on the main thread.
+void PlatformSetGammaRamp(const uint16_t* ramp768);
+// The display's refresh rate in hundredths of hertz, 6000 when unknown.
+uint32_t PlatformRefreshRateCenti();
+void PlatformShowCursor(bool show);
+// The last presented picture as 8-bit RGB (640x480x3), the ramp applied.
+const uint8_t* PlatformLastFrameRgb();
+
+// ---- clock ------------------------------------------------------------------
+// A monotonic millisecond clock that wraps after 2^32 ms. Compare by unsigned
+// difference. Under the virtual clock it moves only by the waits below.
+uint32_t PlatformTicks();
+// Main thread: returns once the clock has reached the deadline. Sleeps for all
+// but the last ~2 ms and spins for the rest; under the virtual clock it moves
+// the clock there at once (first letting every clock-following thread run to
+// its next sleep, so that runs are repeatable).
+void PlatformWaitUntil(uint32_t deadline);
+// Any thread that has joined the clock: sleeps for ms milliseconds of clock
+// time. Under the virtual clock it waits until the main thread's waits have
+// moved the clock that far.
+void PlatformSleep(uint32_t ms);
+// Threads whose sleeps must follow the virtual clock: the creator calls Join
+// before starting the thread, the thread calls Leave as its last act.
+void PlatformClockJoin();
+void PlatformClockLeave();
+
+// ---- messages -------------------------------------------------------------
+// A modal message; the text also goes to standard error (only there when no
+// display exists). Text and caption are UTF-8.
+void PlatformMessageBox(const std::string& text, const std::string& caption);
+// Abort / Retry / Ignore: returns 0, 1 or 2. Without a display (or headless)
+// the answer is Ignore.
+int PlatformAbortRetryIgnore(const std::string& text, const std::string& caption);
+
+// ---- text conversion ------------------------------------------------------
+std::string SjisToUtf8(const std::string& sjis);
+std::string Utf8ToSjis(const std::string& utf8);
+
+// ---- paths ----------------------------------------------------------------
+// $XDG_CONFIG_HOME/Tansywick/Vatterbine Version 2.ini (or ~/.config/...).
+std::string PlatformDefaultConfigPath();
+// $XDG_DATA_HOME/vatterbine (or ~/.local/share/vatterbine); not created here.
+std::string PlatformDefaultSaveDir();
+// A private folder for temporary files, made on first use and removed (with
+// what is left in it) by PlatformQuit. Empty when none can be made.
+std::string PlatformTempDir();
