@@ -1,0 +1,86 @@
+// Keyboard and game controllers: the one-key read every menu uses, the held
+// read of the play loop, and the controller poll thread that turns stick
+// deflections and button presses into one-shot events.
+//
+// Keyboard keys come from the key-down mailbox mainFrame.pendingKey (last key
+// wins) and, for the held read, from the current key state. Controllers are
+// polled every 30 ms on a thread of their own; each deflection or press gives
+// exactly one event, handed out by the key read as if it were a key.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+#include "platform/joystick_source.h"
+
+class InputDevices {
+ public:
+  ~InputDevices();
+
+  // Takes the attached controllers into use (at most maxDevices) and starts
+  // the poll thread. Returns 1 when the thread was started, 0 when the
+  // controller subsystem is unavailable (the keyboard works in both cases).
+  int32_t Init();
+  // Ends the poll thread (joined before any controller is released), then
+  // releases the controllers. Returns 1. Safe to call more than once.
+  int32_t Shutdown();
+
+  // The waiting key: the mailbox first, else the controller events mapped to
+  // keys (confirm VK_SPACE, cancel VK_NUMPAD0, directions VK_NUMPAD8/2/4/6).
+  // 0 when nothing waits. consume 1 takes what is returned (a waiting keyboard
+  // key hides the controller events, which stay for a later read); consume 0
+  // only looks.
+  int32_t ReadKey(int32_t consume);
+  // 1 when ReadKey(consume) gives VK_SPACE or VK_RETURN. It performs that very
+  // read, so consume 1 takes whatever waited, confirm or not.
+  int32_t ConfirmPressed(int32_t consume);
+  // 1 when ReadKey(consume) gives VK_ESCAPE or VK_NUMPAD0; same rule.
+  int32_t CancelPressed(int32_t consume);
+  // What is held now: dx -1 left / 1 right, dy -1 up / 1 down, button 1
+  // confirm / 2 cancel, from the keyboard and then every controller (a later
+  // source overrides an earlier one). Consumes nothing.
+  void ReadHeld(int32_t& dx, int32_t& dy, int32_t& button);
+
+  // One poll cycle's rules for the controller in a slot: an axis leaving the
+  // centre raises one event and latches until it reads 0 again; the first
+  // watched button pressed raises confirm (buttons 0, 2) or cancel (1, 3) and
+  // latches until all four are released. The poll thread calls it; public so
+  // that the rules can be exercised without hardware.
+  void LatchState(int32_t slot, const JoystickState& state);
+
+  // One-shot events: written by the poll thread, taken by a consuming read.
+  std::atomic<int32_t> eventX{0};       // -1, 0, 1
+  std::atomic<int32_t> eventY{0};       // -1, 0, 1
+  std::atomic<int32_t> eventButton{0};  // 0, 1 confirm, 2 cancel
+  std::atomic<int32_t> stopRequested{0};
+
+  // Latches per controller slot (poll thread only). Each controller keeps its
+  // own, so a centred second controller cannot re-arm a held first one.
+  int32_t latchX[kMaxJoysticks] = {};
+  int32_t latchY[kMaxJoysticks] = {};
+  int32_t latchButton[kMaxJoysticks] = {};
+
+  int32_t maxDevices = kMaxJoysticks;
+  JoystickState heldState;  // the held read's record (main thread)
+  JoystickState pollState;  // the poll thread's record
+
+ private:
+  void PollLoop();
+  std::thread pollThread_;
+  std::atomic<int32_t> threadRunning_{0};
+  std::atomic<int32_t> active_{1};  // mirror of appActive for the poll thread
+  bool joysticksOpen_ = false;
+};
+
+// The keyboard part of the held read over a key-state query, in the order in
+// which later tests overwrite earlier ones: left, right, up, down, confirm
+// (Space, Return), cancel (keypad 0 only; Escape is not part of it).
+void HeldFromKeys(bool (*keyHeld)(int32_t vk), int32_t& dx, int32_t& dy, int32_t& button);
+// The controller part: a centred axis or released buttons leave what came
+// before.
+void HeldFromJoystick(const JoystickState& state, int32_t& dx, int32_t& dy, int32_t& button);
+// The key a set of waiting controller events stands for; first match wins.
+int32_t KeyFromEvents(int32_t eventX, int32_t eventY, int32_t eventButton);
+
+extern InputDevices inputDevices;

@@ -1,0 +1,34 @@
+// Game controllers and joysticks as the input layer sees them: at most two,
+// each giving X and Y in -1000..1000 (a dead zone of half the travel reads as
+// 0) and buttons 0 to 3. A game controller's face buttons map south 0,
+// east 1, west 2, north 3; its d-pad and left stick drive X and Y. Every call
+// takes the controller lock, so the poll thread and the main thread may both
+// call.
+#pragma once
+
+#include <cstdint>
+
+constexpr int32_t kMaxJoysticks = 2;
+
+struct JoystickState {
+  int32_t x = 0;
+  int32_t y = 0;
+  uint8_t buttons[4] = {};  // 0x80 when down
+};
+
+// Brings up the controller subsystem and opens what is attached. Returns 1,
+// or 0 when the subsystem cannot be started (no controllers then).
+int32_t JoystickSourceInit();
+// Closes every controller and takes the subsystem down.
+void JoystickSourceShutdown();
+// Takes newly attached controllers into use (up to kMaxJoysticks) and drops
+// removed ones. update also lets the controllers report their new state.
+void JoystickSourceRefresh(bool update);
+// Number of controllers in use.
+int32_t JoystickSourceCount();
+// Reads the state of the controller in a slot. Returns 1, or 0 when the slot
+// is empty or the controller is gone.
+int32_t JoystickSourceRead(int32_t slot, JoystickState* state);
+
+// Converts a raw axis value (-32768..32767) to -1000..1000 with the dead zone.
+int32_t JoystickScaleAxis(int32_t raw);
