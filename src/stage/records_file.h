@@ -1,0 +1,74 @@
+// The records file "common.sav": the highest stage reached, the best step count
+// and best time of every stage, and at most one suspended game. Fixed layout,
+// big-endian, no signature:
+//
+//   0      2      reachedStage
+//   2      98     zero (ignored when read)
+//   100    80     ten pairs of spare tables, entries 1..10, 4 bytes each
+//   180    2      S, the suspended stage, 0 when there is none
+//   182    12301  only when S != 0: three layers, seven position bytes,
+//                 stepCount (3 bytes), timeCount (3 bytes)
+//   ...    6 each best records of stages 1..maxStage: steps (3), time (3)
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "play/stage.h"
+
+constexpr size_t kRecordsFixedSize = 182;
+constexpr size_t kRecordsSuspendSize = 3 * kGridCells + 7 + 6;  // 12301
+constexpr size_t kRecordsEntrySize = 6;
+constexpr int32_t kSpareTableSize = 11;
+constexpr uint32_t kDefaultBestSteps = 99999;
+constexpr uint32_t kDefaultBestTimes = 359999;
+constexpr uint32_t kDefaultSpare = 99999999;
+
+class RecordsFile {
+ public:
+  RecordsFile();
+
+  // Folder of the file; the path is saveDir + "/common.sav".
+  std::string saveDir;
+  // Two tables that only this file keeps: read, then written back unchanged.
+  uint32_t spareTableA[kSpareTableSize];
+  uint32_t spareTableB[kSpareTableSize];
+
+  std::string Path() const;
+
+  // The defaults that hold before (and without) a file.
+  void SetDefaults(Progress& progress);
+  // Reads the records from bytes already in memory (after SetDefaults). What
+  // the bytes do not hold keeps its default; a suspend block that is not whole,
+  // or whose positions lie outside the grid, means no suspended game (the best
+  // records after it are still read). Returns S, or 0.
+  int32_t Parse(const uint8_t* data, size_t size, Progress& progress, Stage& stage);
+  // The file's bytes for the current values.
+  std::vector<uint8_t> Build(bool withSuspend, const Progress& progress, const Stage& stage) const;
+
+  // Defaults, then the file if it opens. Returns S, or 0. After a write that
+  // failed, the records kept in memory stand in for the file.
+  int32_t Read(Progress& progress, Stage& stage);
+  // Rewrites the file whole: into a temporary file in the same folder, flushed
+  // to disk, then renamed over the old one, so that a crash or power loss in
+  // the middle never loses the progress already saved. The folder is made when
+  // missing. Returns 1 on success; 0 (one line on standard error, the first
+  // time) when the folder cannot be made or written.
+  int Write(bool withSuspend, const Progress& progress, const Stage& stage);
+
+ private:
+  bool warned_ = false;
+  std::vector<uint8_t> unsaved_;  // the bytes of the last write that failed
+};
+
+extern RecordsFile recordsFile;
+
+// The game's calls: the global progress and stage record and recordsFile.
+int32_t ReadRecords();
+void WriteRecords(bool withSuspend);
+
+// The number of best records the file holds for a "maxstage" value (the
+// entries 1..maxStage that fit the tables; none for a value below 1).
+int32_t RecordsEntryCount(int32_t maxStage);
