@@ -1,0 +1,83 @@
+// The data file loader: turns a data file name (packed or plain, inside the
+// archive pair or loose in the data folder) into the name of a readable plain
+// file. Temporary copies and decoded files live in the platform's private
+// temporary folder under names of their own, so the data folder is only ever
+// read. A file found in no form, or one that does not decode, ends the game
+// with a message (the forced exit).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "packed/packed_codec.h"
+
+// The base name of the archive pair, "Vatt_dat" once start-up has set it.
+// Empty switches the archive off.
+extern std::string archiveBase;
+void SetArchiveBase(const std::string& base);
+
+// Called by the forced exit after the display is released: start-up points it
+// at the sound device's release. May be null.
+extern void (*gForcedExitHook)();
+
+// Copies one entry out of the archive pair into a temporary file.
+class ArchiveReader {
+ public:
+  ArchiveReader() = default;
+  ArchiveReader(const ArchiveReader&) = delete;
+  ArchiveReader& operator=(const ArchiveReader&) = delete;
+  ~ArchiveReader();
+
+  // Copies the entry `name` (compared without regard to case; the first
+  // matching record wins) out of base.afl / base.afd. True when it was copied
+  // (extractedFile names the copy) or the archive is switched off (base
+  // empty); false when the archive, the entry or the copy cannot be had.
+  bool Extract(const std::string& base, const std::string& name);
+  // Deletes the copy, if any, and empties extractedFile.
+  void Discard();
+
+  std::string extractedFile;  // the temporary copy of the last extraction
+};
+
+class DataFileLoader {
+ public:
+  DataFileLoader();
+  DataFileLoader(const DataFileLoader&) = delete;
+  DataFileLoader& operator=(const DataFileLoader&) = delete;
+  ~DataFileLoader();
+
+  // The name of a plain file holding the contents of the data file `name`:
+  // a temporary file after an extraction or a decode, `name` itself for a
+  // loose plain file, and `name` itself after a failure (the forced exit has
+  // then run and the game is ending).
+  std::string Load(const std::string& name);
+  // Deletes the temporary files of the last Load.
+  void Release();
+
+  // The decoders: decode the packed file `packedPath` into `plainPath`
+  // (created or cut to nothing). False when a file cannot be opened or
+  // written, or the data is malformed or truncated.
+  bool DecodeRun(const std::string& packedPath, const std::string& plainPath);
+  bool DecodeRepeat(const std::string& packedPath, const std::string& plainPath);
+  bool DecodeHuffman(const std::string& packedPath, const std::string& plainPath);
+
+  ArchiveReader archiveReader;
+  std::string workingFile;  // the temporary plain file of the last decode
+
+ private:
+  bool Decode(int32_t encoding, const std::string& packedPath, const std::string& plainPath);
+  std::unique_ptr<DecoderBuffers> buffers_;
+};
+
+// A fresh temporary file name for `name` in the platform's private temporary
+// folder (empty when there is none). The name keeps the bare name of `name`
+// at its end, so a reader that looks at the extension still sees it.
+std::string MakeTemporaryName(const std::string& name);
+
+// The forced exit's message, Shift-JIS as the game holds it: the text names
+// `lowerName`; the caption depends on whether it ends in ".af3".
+void ForcedExitMessage(const std::string& lowerName, std::string* textSjis, std::string* captionSjis);
+// The forced exit: clears initComplete, releases the display and (through
+// gForcedExitHook) the sound, shows the message, posts the close request.
+void ForcedExit(const std::string& lowerName);
