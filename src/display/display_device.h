@@ -39,9 +39,13 @@ class DisplayDevice {
   Surface savedScreen;
   Surface backupSurfaces[10];
 
-  // The font belongs to the text drawing code (display/text_renderer.*), which
-  // opens it when Init reaches that step.
+  // The font belongs to the text drawing code, which opens it when Init
+  // reaches that step and closes it at Release.
   void* font = nullptr;
+  int (*openFontHook)() = nullptr;
+  void (*closeFontHook)() = nullptr;
+  // Refills the panel background after a restore during play.
+  void (*restorePanelHook)() = nullptr;
 
   void Init();
   void Release();
@@ -58,6 +62,12 @@ class DisplayDevice {
   // Joins a finished or running transition thread (used before another starts
   // and at release, so no thread is ever abandoned).
   void JoinFade();
+
+  // Mixes src's rectangle (srcX, srcY, width, height) into dest at (x, y)
+  // with weight alpha (0..256), skipping src's colour key and copying the
+  // colours of solidList unmixed (display/surface_loader.cpp).
+  void BlendBlt(Surface& dest, const Surface& src, int32_t x, int32_t y, int32_t srcX, int32_t srcY, int32_t width,
+                int32_t height, int32_t alpha, int32_t solidCount, const uint32_t* solidList);
 
   bool Initialised() const { return initialised_; }
   // The surface whose backup has the index (0..9), or nullptr.

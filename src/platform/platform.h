@@ -65,8 +65,12 @@ bool PlatformKeyHeld(int32_t vk);
 // 0 when the display is lost (window minimised or hidden, or a forced loss).
 int PlatformPresent(const Surface& frame);
 bool PlatformDisplayLost();
-// A forced loss (test hook and script command): the next present fails once.
+// A forced loss (test hook and script command): presents fail until the game
+// restores the display, as after a real loss.
 void PlatformForceDisplayLoss();
+// Takes the display back after a loss (clears a forced loss; a minimised
+// window stays lost until it is shown again).
+void PlatformRestoreDisplay();
 // The ramp (3 x 256 entries, red then green then blue) applied when the picture
 // is converted for the screen. Safe from any thread; a ramp set from another
 // thread shows from the next present or event poll on the main thread.
@@ -94,6 +98,9 @@ void PlatformSleep(uint32_t ms);
 // before starting the thread, the thread calls Leave as its last act.
 void PlatformClockJoin();
 void PlatformClockLeave();
+// Called (on the main thread) each time the virtual clock moves, with the new
+// time: the audio output renders the sound due by then.
+void PlatformSetClockAdvanceHook(void (*hook)(uint32_t now));
 
 // ---- messages -------------------------------------------------------------
 // A modal message; the text also goes to standard error (only there when no

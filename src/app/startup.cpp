@@ -1,0 +1,141 @@
+// Start-up, shutdown and the window's handlers for keys, focus and closing.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/app_options.h"
+#include "app/main_frame.h"
+#include "app/settings.h"
+#include "app/service_hooks.h"
+#include "display/display_device.h"
+#include "display/frame_pacing.h"
+#include "platform/harness.h"
+#include "platform/platform.h"
+
+CMainFrame mainFrame;
+AppOptions appOptions;
+int32_t appActive = 1;
+int32_t clearFlag = 0;
+int32_t customStageEnabled = 0;
+
+namespace {
+
+GameSettings CurrentSettings() {
+  GameSettings s;
+  s.sasamiMode = mainFrame.sasamiMode;
+  s.sasamiInter = mainFrame.sasamiInter;
+  s.scroll = mainFrame.scroll;
+  s.bgmMode = ServiceMusicMode();
+  s.bgm = mainFrame.bgm;
+  s.effect = mainFrame.effect;
+  s.bgmVol = mainFrame.bgmVol;
+  s.effectVol = mainFrame.effectVol;
+  s.maxStage = progress.maxStage;
+  s.saveDir = mainFrame.saveDir;
+  s.clear = clearFlag;
+  s.map = customStageEnabled;
+  return s;
+}
+
+}  // namespace
+
+void EndProcess(int code) {
+  HarnessTrace("exit %d", code);
+  HarnessShutdown();
+  PlatformQuit();
+  std::fflush(stdout);
+  std::exit(code);
+}
+
+int CMainFrame::Startup() {
+  ServiceSetArchiveBase("Vatt_dat");
+
+  settingsStore.Load(appOptions.configPath);
+  const GameSettings s = ReadSettings(settingsStore, PlatformDefaultSaveDir());
+  sasamiMode = s.sasamiMode;
+  sasamiInter = s.sasamiInter;
+  scroll = s.scroll;
+  ServiceSetMusicMode(s.bgmMode);
+  bgm = s.bgm;
+  effect = s.effect;
+  bgmVol = s.bgmVol;
+  effectVol = s.effectVol;
+  progress.maxStage = s.maxStage;
+  saveDir = s.saveDir;
+  clearFlag = s.clear;
+  customStageEnabled = s.map;
+  if (progress.maxStage == 0) EndProcess(0);
+  if (saveDir == PlatformDefaultSaveDir()) {
+    std::error_code ec;
+    std::filesystem::create_directories(saveDir, ec);
+  }
+
+  PumpMessage();
+  PlatformShowCursor(false);
+
+  displayDevice.Init();
+
+  if (chdir(appOptions.dataDir.c_str()) != 0)
+    std::fprintf(stderr, "vatterbine: cannot enter the data folder %s\n", appOptions.dataDir.c_str());
+
+  std::srand(0);
+  motion.moveX = 0;
+  motion.moveY = 0;
+  button = 0;
+
+  ServiceInputInit();
+  ServiceMusicOpen(sasamiInter, sasamiMode);
+  PumpMessage();
+  PumpMessage();
+  ServiceSoundInit();
+  PumpMessage();
+  static const char* const effects[] = {"ok.wav.af3",    "cancel.wav.af3", "menuopen.wav.af3",
+                                        "select.wav.af3", "jump.wav.af3",   "ice.wav.af3",
+                                        "gomu.wav.af3",   "icebreak.wav.af3", "magnet.wav.af3"};
+  for (int32_t slot = 0; slot < 9; ++slot) ServiceLoadEffect(effects[slot], slot);
+  ServicePanelInit();
+  initComplete = 1;
+  return 1;
+}
+
+void CMainFrame::Shutdown() {
+  if (initComplete == 0) return;
+  initComplete = 0;
+  WriteSettings(settingsStore, CurrentSettings());
+  settingsStore.Save();
+  ServiceInputShutdown();
+  ServiceMusicClose();
+  ServiceSoundRelease();
+  displayDevice.Release();
+  if (chdir("..") != 0) {
+    // Nothing depends on the folder any more.
+  }
+  EndProcess(0);
+}
+
+void CMainFrame::OnKeyDown(int32_t key) {
+  pendingKey = key;
+  PumpMessage();
+}
+
+void CMainFrame::OnActivate(bool active) {
+  if (active && appActive == 0) {
+    appActive = 1;
+    HarnessTrace("focus 1");
+    displayDevice.RestoreSurfaces();
+    ServiceMusicResume(sasamiInter);
+  } else if (!active && appActive == 1) {
+    appActive = 0;
+    HarnessTrace("focus 0");
+    ServiceMusicStop();
+  }
+}
+
+void CMainFrame::OnDestroy() {
+  // The close request: settings written, devices down, process ends. After
+  // Shutdown has run once this does nothing more than end the process.
+  if (initComplete) Shutdown();
+  EndProcess(0);
+}

@@ -1,0 +1,151 @@
+#include "display/display_device.h"
+
+#include <cstdlib>
+#include <system_error>
+
+#include "app/main_frame.h"
+#include "display/frame_pacing.h"
+#include "display/screen_effects.h"
+#include "platform/harness.h"
+#include "platform/platform.h"
+#include "play/stage.h"
+
+DisplayDevice displayDevice;
+
+DisplayDevice::~DisplayDevice() { JoinFade(); }
+
+Surface* DisplayDevice::BackedSurface(int32_t index) {
+  switch (index) {
+    case 0: return &backBuffer;
+    case 1: return &viewSurface;
+    case 2: return &overlaySurface;
+    case 3: return &effectSurface;
+    case 4: return &panelSurface;
+    case 5: return &talkSheet;
+    case 6: return &pictureSheet;
+    case 7: return &charSheet;
+    case 8: return &menuSurface;
+    case 9: return &savedScreen;
+    default: return nullptr;
+  }
+}
+
+void DisplayDevice::Init() {
+  // The window and its display were opened at start-up (PlatformInit); here
+  // the surfaces of the game are made in the order the game sets them up,
+  // pumping between steps so the window stays responsive.
+  PumpMessage();
+  primarySurface.Create(640, 480);
+  backBuffer.Create(640, 480);
+  PumpMessage();
+  textSurface.Create(500, 32);
+  for (int32_t i = 0; i < 10; ++i) backupSurfaces[i].Create(640, (i == 1 || i == 2) ? 544 : 480);
+  pictureSheet.Create(640, 480);
+  viewSurface.Create(640, 544);
+  overlaySurface.Create(640, 544);
+  savedScreen.Create(640, 480);
+  effectSurface.Create(640, 480);
+  charSheet.Create(640, 480);
+  panelSurface.Create(640, 480);
+  talkSheet.Create(640, 480);
+  menuSurface.Create(640, 480);
+  PumpMessage();
+  viewSurface.SetColorKey(0);
+  overlaySurface.SetColorKey(0);
+  effectSurface.SetColorKey(0);
+  panelSurface.SetColorKey(0);
+  talkSheet.SetColorKey(0);
+  textSurface.SetColorKey(0);
+  PumpMessage();
+  for (Surface* s : {&backBuffer, &primarySurface, &viewSurface, &overlaySurface, &effectSurface, &panelSurface,
+                     &talkSheet, &pictureSheet, &charSheet, &menuSurface})
+    s->Fill(0);
+  PumpMessage();
+  // Confining the pointer to the screen is not done on this platform: the
+  // pointer is hidden and the window does not grab it.
+  PumpMessage();
+  PumpMessage();
+  const uint32_t reported = PlatformRefreshRateCenti();
+  refreshValue = reported < 6000 ? 6000 : reported;
+  const float r = static_cast<float>(refreshValue) / 100.0f;
+  framePeriod = 1000.0f / r + 0.1f;
+  PumpMessage();
+  initialised_ = true;
+}
+
+int DisplayDevice::Flip() {
+  if (PlatformPresent(backBuffer) == 0) return 0;
+  std::swap(primarySurface, backBuffer);  // the flip chain: the old front is the new back
+  return 1;
+}
+
+void DisplayDevice::Present(uint32_t flags) {
+  (void)flags;
+  if (!initialised_) return;
+  if (Flip()) return;
+  while (appActive == 1 && !PlatformDisplayLost()) {
+    PumpMessage();
+    if (Flip()) return;
+  }
+  for (;;) {
+    while (appActive != 1) {
+      PumpMessage();
+      if (appActive != 1) PlatformWaitUntil(PlatformTicks() + 1);
+    }
+    screenEffects.WaitFrames(2, 1, 1);
+    if (PlatformDisplayLost()) PlatformRestoreDisplay();
+    backBuffer.Fill(0);
+    Flip();
+    backBuffer.Fill(0);
+    Flip();
+    screenEffects.WaitFrames(2, 1, 1);
+    if (Flip()) break;
+  }
+  for (Surface* s : {&primarySurface, &viewSurface, &overlaySurface, &effectSurface, &panelSurface, &talkSheet,
+                     &pictureSheet, &charSheet, &menuSurface, &textSurface, &savedScreen})
+    if (s->IsLost()) s->Restore();
+  screenEffects.WaitFrames(2, 1, 1);
+  RestoreSurfaces();
+  stage.MarkAllForRedraw();
+  if (mainFrame.playState == 1 || mainFrame.playState == 2) {
+    if (restorePanelHook) restorePanelHook();
+  }
+  mainFrame.redrawPending = 1;
+  HarnessTrace("display-restored");
+}
+
+void DisplayDevice::RestoreSurfaces() {
+  if (!initialised_) return;
+  for (Surface* s : {&primarySurface, &viewSurface, &overlaySurface, &effectSurface, &panelSurface, &talkSheet,
+                     &pictureSheet, &charSheet, &menuSurface, &textSurface, &savedScreen})
+    if (s->IsLost()) s->Restore();
+  backBuffer.Fill(0);
+  Flip();
+  backBuffer.Fill(0);
+  const Rect full{0, 0, 640, 480};
+  for (int32_t i = 1; i <= 9; ++i) BackedSurface(i)->Copy(0, 0, backupSurfaces[i], full, false);
+}
+
+void DisplayDevice::SaveBackup(int32_t index) {
+  Surface* s = BackedSurface(index);
+  if (!s) return;
+  backupSurfaces[index].Copy(0, 0, *s, Rect{0, 0, 640, 480}, false);
+}
+
+void DisplayDevice::Release() {
+  JoinFade();
+  if (!initialised_) return;
+  backBuffer.Fill(0);
+  Present(kFlipWait);
+  if (closeFontHook) closeFontHook();
+  for (int32_t i = 9; i >= 0; --i) backupSurfaces[i].Destroy();
+  for (Surface* s : {&savedScreen, &menuSurface, &textSurface, &charSheet, &pictureSheet, &talkSheet, &panelSurface,
+                     &effectSurface, &overlaySurface, &viewSurface, &backBuffer, &primarySurface})
+    s->Destroy();
+  initialised_ = false;
+}
+
+float DisplayDevice::FramesToMs(float n) const {
+  const float r = static_cast<float>(refreshValue) / 100.0f;
+  return n * 1000.1f / r;
+}

@@ -1,0 +1,257 @@
+// Scripted input, the event trace and frame capture. The script advances only
+// when frames are presented, so with the virtual clock a run is repeatable.
+#include "platform/harness.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <vector>
+
+#include "platform/move_queue.h"
+#include "platform/platform.h"
+
+namespace {
+
+enum CommandKind { kWait, kKey, kHold, kRelease, kMoves, kWaitFor, kScreenshot, kFocusLost, kFocusGained,
+                   kLoseDisplay, kQuit };
+
+struct Command {
+  CommandKind kind;
+  int64_t number = 0;
+  int32_t key = 0;
+  std::string text;
+  int line = 0;
+};
+
+HarnessOptions options;
+std::vector<Command> script;
+size_t next = 0;
+int64_t frames = 0;
+bool exitRequested = false;
+
+// Blocking state of the command being run.
+int64_t waitUntilFrame = -1;
+bool waitingForEvent = false;
+std::string waitEvent;
+bool waitingForMoves = false;
+
+std::vector<int32_t> held;          // keys held by hold/key
+std::vector<int32_t> heldOneFrame;  // keys held by `key`, released after a frame
+MoveQueue moves;
+
+std::mutex traceMutex;
+std::deque<std::string> traceLines;  // lines since the last wait-for began
+bool traceMatched = false;
+
+using Clock = std::chrono::steady_clock;
+std::vector<uint32_t> workTimes;
+Clock::time_point lastPresent;
+bool havePresent = false;
+
+int32_t KeyByName(const std::string& name) {
+  static const struct { const char* name; int32_t vk; } keys[] = {
+      {"Up", VK_UP}, {"Down", VK_DOWN}, {"Left", VK_LEFT}, {"Right", VK_RIGHT}, {"Return", VK_RETURN},
+      {"Space", VK_SPACE}, {"Escape", VK_ESCAPE}, {"KP0", VK_NUMPAD0}, {"KP2", VK_NUMPAD2},
+      {"KP4", VK_NUMPAD4}, {"KP6", VK_NUMPAD6}, {"KP8", VK_NUMPAD8}};
+  for (const auto& k : keys)
+    if (name == k.name) return k.vk;
+  return 0;
+}
+
+bool ParseScript(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) {
+    std::fprintf(stderr, "vatterbine: cannot read the script %s\n", path.c_str());
+    return false;
+  }
+  std::string line;
+  int lineNumber = 0;
+  while (std::getline(in, line)) {
+    ++lineNumber;
+    const size_t hash = line.find('#');
+    if (hash != std::string::npos) line.resize(hash);
+    std::istringstream words(line);
+    std::string verb, arg;
+    if (!(words >> verb)) continue;
+    std::getline(words >> std::ws, arg);
+    while (!arg.empty() && (arg.back() == ' ' || arg.back() == '\t' || arg.back() == '\r')) arg.pop_back();
+    Command c{};
+    c.line = lineNumber;
+    c.text = arg;
+    bool ok = true;
+    if (verb == "wait") {
+      c.kind = kWait;
+      char* end = nullptr;
+      c.number = std::strtoll(arg.c_str(), &end, 10);
+      ok = !arg.empty() && end && *end == '\0' && c.number >= 0;
+    } else if (verb == "key" || verb == "hold" || verb == "release") {
+      c.kind = verb == "key" ? kKey : verb == "hold" ? kHold : kRelease;
+      c.key = KeyByName(arg);
+      ok = c.key != 0;
+    } else if (verb == "moves") {
+      c.kind = kMoves;
+    } else if (verb == "wait-for") {
+      c.kind = kWaitFor;
+      ok = !arg.empty();
+    } else if (verb == "screenshot") {
+      c.kind = kScreenshot;
+      ok = !arg.empty();
+    } else if (verb == "focus-lost") {
+      c.kind = kFocusLost;
+    } else if (verb == "focus-gained") {
+      c.kind = kFocusGained;
+    } else if (verb == "lose-display") {
+      c.kind = kLoseDisplay;
+    } else if (verb == "quit") {
+      c.kind = kQuit;
+    } else {
+      ok = false;
+    }
+    if (!ok) {
+      std::fprintf(stderr, "vatterbine: %s:%d: cannot understand \"%s\"\n", path.c_str(), lineNumber,
+                   line.c_str());
+      return false;
+    }
+    script.push_back(c);
+  }
+  return true;
+}
+
+void Screenshot(const std::string& path) {
+  if (!WritePng(path, PlatformLastFrameRgb(), 640, 480)) return;
+}
+
+// Runs script commands until one has to wait for frames, an event or moves.
+void RunScript() {
+  for (;;) {
+    if (waitUntilFrame >= 0) {
+      if (frames < waitUntilFrame) return;
+      waitUntilFrame = -1;
+    }
+    if (waitingForEvent) {
+      std::lock_guard<std::mutex> lock(traceMutex);
+      if (!traceMatched) return;
+      waitingForEvent = false;
+    }
+    if (waitingForMoves) {
+      if (!moves.Empty()) return;
+      waitingForMoves = false;
+    }
+    if (next >= script.size()) return;
+    const Command& c = script[next++];
+    switch (c.kind) {
+      case kWait: waitUntilFrame = frames + c.number; break;
+      case kKey:
+        PlatformPushEvent(PlatformEvent{kEventKeyDown, c.key});
+        heldOneFrame.push_back(c.key);
+        waitUntilFrame = frames + 1;  // the key stays held for one presented frame
+        break;
+      case kHold:
+        if (std::find(held.begin(), held.end(), c.key) == held.end()) held.push_back(c.key);
+        break;
+      case kRelease: held.erase(std::remove(held.begin(), held.end(), c.key), held.end()); break;
+      case kMoves:
+        moves.Append(c.text);
+        waitingForMoves = true;
+        break;
+      case kWaitFor: {
+        std::lock_guard<std::mutex> lock(traceMutex);
+        waitEvent = c.text;
+        traceMatched = false;
+        waitingForEvent = true;
+        break;
+      }
+      case kScreenshot: Screenshot(c.text); break;
+      case kFocusLost: PlatformPushEvent(PlatformEvent{kEventFocusLost, 0}); break;
+      case kFocusGained: PlatformPushEvent(PlatformEvent{kEventFocusGained, 0}); break;
+      case kLoseDisplay: PlatformForceDisplayLoss(); break;
+      case kQuit:
+        PlatformPushEvent(PlatformEvent{kEventQuit, 0});
+        exitRequested = true;
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+int HarnessInit(const HarnessOptions& opts) {
+  options = opts;
+  script.clear();
+  next = 0;
+  frames = 0;
+  if (!options.scriptPath.empty() && !ParseScript(options.scriptPath)) return 0;
+  RunScript();  // commands before the first wait take effect at once
+  return 1;
+}
+
+void HarnessShutdown() {
+  if (options.timedemo) {
+    std::vector<uint32_t> sorted = workTimes;
+    std::sort(sorted.begin(), sorted.end());
+    const uint32_t median = sorted.empty() ? 0 : sorted[sorted.size() / 2];
+    const uint32_t p99 = sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+    std::printf("timedemo frames=%lld median_us=%u p99_us=%u\n", static_cast<long long>(frames), median, p99);
+    std::fflush(stdout);
+    options.timedemo = false;
+  }
+}
+
+const HarnessOptions& HarnessGetOptions() { return options; }
+
+void HarnessTrace(const char* format, ...) {
+  char buffer[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  std::lock_guard<std::mutex> lock(traceMutex);
+  if (options.trace) {
+    std::fputs(buffer, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
+  if (waitingForEvent && std::strncmp(buffer, waitEvent.c_str(), waitEvent.size()) == 0) traceMatched = true;
+}
+
+int64_t HarnessFramePresented() {
+  ++frames;
+  const Clock::time_point now = Clock::now();
+  if (options.timedemo && havePresent)
+    workTimes.push_back(
+        static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(now - lastPresent).count()));
+  havePresent = true;
+  lastPresent = now;
+  if (!options.dumpDir.empty()) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/frame_%06lld.png", static_cast<long long>(frames));
+    WritePng(options.dumpDir + name, PlatformLastFrameRgb(), 640, 480);
+  }
+  if (frames == options.screenshotFrame && !options.screenshotPath.empty())
+    WritePng(options.screenshotPath, PlatformLastFrameRgb(), 640, 480);
+  if (waitUntilFrame >= 0 && frames >= waitUntilFrame) heldOneFrame.clear();
+  RunScript();
+  if (options.frameLimit >= 0 && frames >= options.frameLimit && !exitRequested) {
+    exitRequested = true;
+    PlatformPushEvent(PlatformEvent{kEventQuit, 0});
+  }
+  return frames;
+}
+
+int64_t HarnessFrameCount() { return frames; }
+bool HarnessWantsExit() { return exitRequested; }
+
+bool HarnessKeyHeld(int32_t vk) {
+  return std::find(held.begin(), held.end(), vk) != held.end() ||
+         std::find(heldOneFrame.begin(), heldOneFrame.end(), vk) != heldOneFrame.end();
+}
+
+int HarnessDirectionRead(bool blocksMoving, int32_t* dx, int32_t* dy) {
+  return moves.Take(blocksMoving, dx, dy);
+}

@@ -1,0 +1,14 @@
+// Pieces of the platform layer that only its own files and the game's entry
+// point use.
+#pragma once
+
+#include <cstdint>
+
+void ClockSetVirtual(bool on);
+bool ClockIsVirtual();
+// Virtual clock: moves the clock on by ms (used when a pump finds nothing, so
+// that a loop that only pumps still sees time pass).
+void ClockAdvanceVirtual(uint32_t ms);
+void PlatformRemoveTempDir();
+// Tests: called with every ramp set, on the thread that sets it.
+void PlatformSetGammaObserver(void (*observer)(const uint16_t* ramp768));

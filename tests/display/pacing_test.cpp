@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "display/display_device.h"
+#include "display/frame_pacing.h"
+#include "display/screen_effects.h"
+#include "platform/platform.h"
+#include "platform/platform_internal.h"
+
+namespace {
+
+class Pacing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClockSetVirtual(true);
+    displayDevice.refreshValue = 6000;
+    displayDevice.framePeriod = 1000.0f / 60.0f + 0.1f;
+    screenEffects.frameFraction = 0.0f;
+  }
+  void TearDown() override { ClockSetVirtual(false); }
+
+  std::vector<uint32_t> Waits(uint32_t frames, int count) {
+    std::vector<uint32_t> lengths;
+    screenEffects.WaitFrames(0, 1, 0);
+    for (int i = 0; i < count; ++i) {
+      const uint32_t before = PlatformTicks();
+      screenEffects.WaitFrames(frames, 0, 0);
+      lengths.push_back(PlatformTicks() - before);
+    }
+    return lengths;
+  }
+};
+
+}  // namespace
+
+TEST_F(Pacing, OneAndTwoRefreshSequences) {
+  screenEffects.frameFraction = 0.0f;
+  EXPECT_EQ(Waits(1, 10), (std::vector<uint32_t>{16, 17, 17, 16, 17, 17, 16, 17, 17, 16}));
+  EXPECT_EQ(Waits(2, 6), (std::vector<uint32_t>{33, 33, 34, 33, 33, 34}));
+}
+
+TEST_F(Pacing, TenOneRefreshWaitsLast166ms) {
+  const uint32_t start = PlatformTicks();
+  screenEffects.WaitFrames(1, 1, 0);
+  for (int i = 0; i < 9; ++i) screenEffects.WaitFrames(1, 0, 0);
+  EXPECT_EQ(PlatformTicks() - start, 166u);
+}
+
+TEST_F(Pacing, ThirtyRefreshesAndTheLowSixteenBits) {
+  screenEffects.WaitFrames(0, 1, 0);
+  screenEffects.frameFraction = 0.0f;
+  uint32_t before = PlatformTicks();
+  screenEffects.WaitFrames(30, 0, 0);
+  EXPECT_EQ(PlatformTicks() - before, 502u);
+  EXPECT_NEAR(screenEffects.frameFraction, -1.95f, 0.01f);
+
+  screenEffects.frameFraction = 0.0f;
+  before = PlatformTicks();
+  screenEffects.WaitFrames(0x10002u, 0, 0);  // only the low 16 bits count
+  EXPECT_EQ(PlatformTicks() - before, 33u);
+}
+
+TEST_F(Pacing, LateWaitReturnsAtOnceAndRestartsTheMeasurement) {
+  screenEffects.WaitFrames(0, 1, 0);
+  PlatformWaitUntil(PlatformTicks() + 40);
+  const uint32_t before = PlatformTicks();
+  screenEffects.WaitFrames(2, 0, 0);
+  EXPECT_EQ(PlatformTicks(), before);
+  EXPECT_EQ(screenEffects.lastFrameTime, before);
+}
+
+TEST_F(Pacing, ElapsedSinceIsNeverZero) {
+  uint32_t stamp = PlatformTicks();
+  EXPECT_EQ(ElapsedSince(stamp, 0), 1u);
+  PlatformWaitUntil(PlatformTicks() + 7);
+  EXPECT_EQ(ElapsedSince(stamp, 0), 7u);
+}
+
+TEST_F(Pacing, RefreshRatesGiveFramePeriods) {
+  struct Case {
+    uint32_t reported;
+    float period;
+  } cases[] = {{60, 16.7666f}, {7500, 13.4333f}, {6000, 16.7666f}};
+  for (const Case& c : cases) {
+    const uint32_t value = c.reported < 6000 ? 6000 : c.reported;
+    const float r = static_cast<float>(value) / 100.0f;
+    EXPECT_NEAR(1000.0f / r + 0.1f, c.period, 0.001f) << c.reported;
+  }
+}
