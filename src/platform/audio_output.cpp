@@ -1,0 +1,163 @@
+#include "platform/audio_output.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+AudioMixer mixer;
+SDL_AudioDeviceID device = 0;
+bool audioInitialised = false;
+std::atomic<bool> available{false};
+std::atomic<bool> deterministic{false};
+WavWriter capture;
+// Virtual time: the clock time of the first advance and the frames mixed since.
+bool clockStarted = false;
+uint32_t clockBase = 0;
+uint64_t framesMixed = 0;
+std::vector<int16_t> pullBuffer;
+
+void Callback(void*, Uint8* stream, int len) {
+  int frames = len / 4;
+  int16_t* out = reinterpret_cast<int16_t*>(stream);
+  if (deterministic.load()) {
+    // Virtual time owns the mixer; the device only hears silence.
+    std::memset(stream, 0, static_cast<size_t>(len));
+    return;
+  }
+  mixer.Mix(out, frames);
+  if (capture.IsOpen()) capture.Write(out, frames);
+}
+
+void PutLe16(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+void PutLe32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+}  // namespace
+
+int AudioOpen(const AudioOutputOptions& options) {
+  if (available.load()) return 1;
+  deterministic.store(options.virtualClock);
+  clockStarted = false;
+  framesMixed = 0;
+  if (!options.capturePath.empty() && !capture.Open(options.capturePath))
+    std::fprintf(stderr, "audio capture: cannot write %s\n", options.capturePath.c_str());
+  if (options.headless) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    audioInitialised = true;
+    SDL_AudioSpec want;
+    SDL_zero(want);
+    want.freq = AudioMixer::kRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = Callback;
+    device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (device != 0) SDL_PauseAudioDevice(device, 0);
+  }
+  bool ok = device != 0 || (options.virtualClock && capture.IsOpen());
+  if (!ok) {
+    capture.Close();
+    if (audioInitialised) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audioInitialised = false;
+    return 0;
+  }
+  available.store(true);
+  return 1;
+}
+
+void AudioClose() {
+  if (!available.load()) return;
+  available.store(false);
+  if (device != 0) {
+    SDL_CloseAudioDevice(device);  // waits for the callback to finish
+    device = 0;
+  }
+  mixer.ReleaseAll();
+  capture.Close();
+  if (audioInitialised) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  audioInitialised = false;
+  deterministic.store(false);
+}
+
+bool AudioAvailable() { return available.load(); }
+AudioMixer& AudioGetMixer() { return mixer; }
+bool AudioDeterministic() { return deterministic.load(); }
+
+void AudioAdvanceTo(uint32_t ms) {
+  if (!available.load() || !deterministic.load()) return;
+  if (!clockStarted) {
+    clockStarted = true;
+    clockBase = ms;
+    return;
+  }
+  uint64_t due = static_cast<uint64_t>(ms - clockBase) * AudioMixer::kRate / 1000;
+  // The clock wraps after 2^32 ms; keep the base close so that `due` stays small.
+  if (due < framesMixed) return;
+  while (framesMixed < due) {
+    int32_t frames = static_cast<int32_t>(std::min<uint64_t>(due - framesMixed, 4096));
+    pullBuffer.resize(static_cast<size_t>(frames) * 2);
+    mixer.Mix(pullBuffer.data(), frames);
+    if (capture.IsOpen()) capture.Write(pullBuffer.data(), frames);
+    framesMixed += static_cast<uint64_t>(frames);
+  }
+}
+
+WavWriter::~WavWriter() { Close(); }
+
+int WavWriter::Open(const std::string& path) {
+  Close();
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return 0;
+  uint8_t header[44] = {};
+  std::fwrite(header, 1, sizeof header, f);
+  file = f;
+  dataBytes = 0;
+  return 1;
+}
+
+void WavWriter::Write(const int16_t* stereo, int32_t frames) {
+  if (file == nullptr || frames <= 0) return;
+  // A WAV file holds at most 4 GiB of data; later sound is dropped.
+  uint64_t bytes = static_cast<uint64_t>(frames) * 4;
+  if (dataBytes + bytes > 0xFFFFFFFFull - 36) return;
+  uint8_t le[4096 * 4];
+  int32_t done = 0;
+  while (done < frames) {
+    int32_t n = std::min(frames - done, 4096);
+    for (int32_t i = 0; i < n * 2; ++i) PutLe16(le + i * 2, static_cast<uint16_t>(stereo[done * 2 + i]));
+    std::fwrite(le, 4, static_cast<size_t>(n), static_cast<std::FILE*>(file));
+    done += n;
+  }
+  dataBytes += bytes;
+}
+
+void WavWriter::Close() {
+  if (file == nullptr) return;
+  std::FILE* f = static_cast<std::FILE*>(file);
+  uint8_t h[44];
+  std::memcpy(h, "RIFF", 4);
+  PutLe32(h + 4, static_cast<uint32_t>(36 + dataBytes));
+  std::memcpy(h + 8, "WAVEfmt ", 8);
+  PutLe32(h + 16, 16);
+  PutLe16(h + 20, 1);
+  PutLe16(h + 22, 2);
+  PutLe32(h + 24, AudioMixer::kRate);
+  PutLe32(h + 28, AudioMixer::kRate * 4);
+  PutLe16(h + 32, 4);
+  PutLe16(h + 34, 16);
+  std::memcpy(h + 36, "data", 4);
+  PutLe32(h + 40, static_cast<uint32_t>(dataBytes));
+  std::fseek(f, 0, SEEK_SET);
+  std::fwrite(h, 1, sizeof h, f);
+  std::fclose(f);
+  file = nullptr;
+}

@@ -1,0 +1,46 @@
+// The one audio output of the game: an SDL device at 44100 Hz, 16-bit stereo,
+// fed by the mixer, and the harness's capture of the mixed output to a WAV
+// file. Under the virtual clock the mixer is pulled by virtual time instead of
+// by the device, so that a scripted run mixes the same sound every time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/audio_mixer.h"
+
+struct AudioOutputOptions {
+  bool headless = false;      // SDL's dummy audio driver
+  bool virtualClock = false;  // mix by virtual time (AudioAdvanceTo)
+  std::string capturePath;    // write the mixed output here when not empty
+};
+
+// Opens the output. Returns 1 when sound can be mixed (a device, or a capture
+// under the virtual clock), 0 when there is no sound at all.
+int AudioOpen(const AudioOutputOptions& options);
+void AudioClose();
+bool AudioAvailable();
+// The one mixer.
+AudioMixer& AudioGetMixer();
+// True when mixing follows virtual time: whoever a notification wakes must
+// finish its work before the mixer goes on.
+bool AudioDeterministic();
+// Under the virtual clock: mixes (and captures) the samples due by clock time
+// ms. Called from the main thread each time the clock moves. Does nothing in
+// real time.
+void AudioAdvanceTo(uint32_t ms);
+
+// A 44100 Hz 16-bit stereo WAV file written piece by piece; the sizes in the
+// header are set when it is closed.
+class WavWriter {
+ public:
+  ~WavWriter();
+  int Open(const std::string& path);
+  void Write(const int16_t* stereo, int32_t frames);
+  void Close();
+  bool IsOpen() const { return file != nullptr; }
+
+ private:
+  void* file = nullptr;
+  uint64_t dataBytes = 0;
+};

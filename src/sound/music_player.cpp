@@ -1,0 +1,101 @@
+#include "sound/music_player.h"
+
+#include <cstdio>
+
+#include "sound/sasami.h"
+#include "sound/sound_device.h"
+#include "sound/sound_services.h"
+
+MusicPlayer musicPlayer;
+
+MusicPlayer::~MusicPlayer() { Close(); }
+
+std::string MusicPlayer::WavPathFor(const std::string& name) {
+  return "../wav/" + name.substr(0, name.find('.')) + ".wav";
+}
+
+void MusicPlayer::Open(int32_t newInterval) {
+  if (libraryOpened) return;
+  libraryOpened = 1;
+  SASAMI_SET_MODELV(1);
+  SASAMI_OPEN(0xFFFFFFFFu, 100);
+  SASAMI_INTERVAL(static_cast<uint32_t>(newInterval));
+  SASAMI_SET_FREE(1, 10);
+  interval = newInterval;
+}
+
+void MusicPlayer::SetModule(int32_t mode) {
+  if (musicMode != 0) return;
+  switch (mode) {
+    case -1: SASAMI_SET(0xFFFFFFFFu); break;
+    case 0: SASAMI_SET(1); break;
+    case 1: SASAMI_SET(0); break;
+    case 2: SASAMI_SET(2); break;
+    default: break;  // 3 is WAV: nothing to choose
+  }
+}
+
+void MusicPlayer::Play(const std::string& name, int32_t newInterval) {
+  if (newInterval == 0 && name == currentName) return;
+  if (musicMode == 1 || musicMode == 2) {
+    soundDevice.StopStream();
+    std::string path = WavPathFor(name);
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+      std::fclose(f);
+      currentName = name;
+      SoundTrace("music", name);
+      if (SoundSettingBgm() == 1) soundDevice.StartStream(path);
+      return;
+    }
+    // No WAV file: MIDI from now on, for this run and, through the settings
+    // written at exit, the next.
+    musicMode = 0;
+    wavMissing = 1;
+    SoundSetModuleSetting(-1);
+  } else if (musicMode != 0) {
+    return;
+  }
+  SASAMI_STOP();
+  SoundWaitFrames(6);
+  if (newInterval != 0) SASAMI_INTERVAL(static_cast<uint32_t>(newInterval));
+  SoundWaitFrames(2);
+  currentName = name;
+  SoundTrace("music", name);
+  if (SoundSettingBgm() != 1) return;
+  // The plain working copy is deleted once the call has read it.
+  UseSoundDataFile(name, [](const std::string& path) { SASAMI_PLAY(path.c_str(), 0xFFFFFFFFu, 100); });
+}
+
+void MusicPlayer::Resume(int32_t newInterval) {
+  if (currentName.empty()) return;
+  Play(currentName, newInterval);
+}
+
+void MusicPlayer::Stop() {
+  if (musicMode == 0) {
+    SASAMI_STOP();
+  } else if (musicMode == 1 || musicMode == 2) {
+    soundDevice.StopStream();
+  }
+}
+
+void MusicPlayer::Fade() {
+  if (musicMode == 0) {
+    SASAMI_FADE(1);
+  } else if (musicMode == 1 || musicMode == 2) {
+    soundDevice.FadeStream();
+  }
+}
+
+void MusicPlayer::ApplyVolume() { soundDevice.ApplyVolumes(); }
+
+void MusicPlayer::Close() {
+  if (!libraryClosed && libraryOpened) {
+    libraryClosed = 1;
+    SASAMI_STOP();
+    SoundWaitFrames(4);
+    SASAMI_CLOSE();
+    SoundWaitFrames(4);
+  }
+  if (musicMode == 1 || musicMode == 2) soundDevice.StopStream();
+}

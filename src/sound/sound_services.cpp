@@ -1,0 +1,64 @@
+#include "sound/sound_services.h"
+
+#include <cstdio>
+
+#include "app/main_frame.h"
+#include "display/screen_effects.h"
+#include "platform/harness.h"
+#include "platform/platform.h"
+
+#if __has_include("packed/data_file_loader.h")
+#include "packed/data_file_loader.h"
+#define VATT_HAVE_DATA_FILE_LOADER 1
+#endif
+
+std::atomic<uint32_t> soundDataFileReads{0};
+
+static int ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return 0;
+  bytes->clear();
+  uint8_t buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes->insert(bytes->end(), buffer, buffer + n);
+  bool ok = std::ferror(f) == 0;
+  std::fclose(f);
+  return ok ? 1 : 0;
+}
+
+int UseSoundDataFile(const std::string& name, const std::function<void(const std::string&)>& use) {
+  soundDataFileReads.fetch_add(1);
+#ifdef VATT_HAVE_DATA_FILE_LOADER
+  DataFileLoader loader;
+  std::string path = loader.Load(name);
+#else
+  std::string path = name;
+#endif
+  if (path.empty()) return 0;
+  use(path);
+  return 1;
+}
+
+int ReadSoundDataFile(const std::string& name, std::vector<uint8_t>* bytes) {
+  int ok = 0;
+  UseSoundDataFile(name, [&](const std::string& path) { ok = ReadWholeFile(path, bytes); });
+  return ok;
+}
+
+AudioOutputOptions SoundOutputOptions() {
+  AudioOutputOptions options;
+  options.headless = PlatformGetOptions().headless;
+  options.virtualClock = PlatformGetOptions().virtualClock;
+  options.capturePath = HarnessGetOptions().audioCapturePath;
+  return options;
+}
+
+int32_t SoundSettingBgm() { return mainFrame.bgm; }
+int32_t SoundSettingEffect() { return mainFrame.effect; }
+int32_t SoundSettingBgmVolume() { return mainFrame.bgmVol; }
+int32_t SoundSettingEffectVolume() { return mainFrame.effectVol; }
+void SoundSetModuleSetting(int32_t mode) { mainFrame.sasamiMode = mode; }
+
+void SoundWaitFrames(uint32_t n) { screenEffects.WaitFrames(n, 1, 1); }
+
+void SoundTrace(const char* what, const std::string& name) { HarnessTrace("%s %s", what, name.c_str()); }
