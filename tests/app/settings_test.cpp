@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/settings.h"
+
+namespace {
+
+std::string Write(const std::string& name, const std::string& text) {
+  const auto dir = std::filesystem::temp_directory_path() / ("vatt-app-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / name).string();
+  std::ofstream(path) << text;
+  return path;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+TEST(GameSettings, EmptyProfileGivesTheDefaultsAndWritesEightValues) {
+  const std::string path = Write("empty.ini", "");
+  SettingsStore store;
+  ASSERT_EQ(store.Load(path), 1);
+  const GameSettings s = ReadSettings(store, "/saves");
+  EXPECT_EQ(s.sasamiMode, 3);
+  EXPECT_EQ(s.sasamiInter, 10);
+  EXPECT_EQ(s.scroll, 0);
+  EXPECT_EQ(s.bgmMode, 2);
+  EXPECT_EQ(s.bgm, 1);
+  EXPECT_EQ(s.effect, 1);
+  EXPECT_EQ(s.bgmVol, 8);
+  EXPECT_EQ(s.effectVol, 8);
+  EXPECT_EQ(s.maxStage, 10);
+  EXPECT_EQ(s.saveDir, "/saves");
+  EXPECT_EQ(s.clear, 0);
+  EXPECT_EQ(s.map, 0);
+  WriteSettings(store, s);
+  ASSERT_EQ(store.Save(), 1);
+  EXPECT_EQ(ReadAll(path),
+            "[system]\nsasamimode=3\nsasamiinter=10\nscroll=0\nBGMMode=2\nBGM=1\nEffect=1\nBGM_Vol=8\n"
+            "Effect_Vol=8\n");
+}
+
+TEST(GameSettings, ClearSurvivesAndUnwrittenKeysStayAsTheyWere) {
+  const std::string path =
+      Write("kept.ini", "[System]\nClear=1\nmaxstage=4\nSaveDir=/elsewhere\nmap=1\n[system]\nscroll=3\n");
+  SettingsStore store;
+  ASSERT_EQ(store.Load(path), 1);
+  GameSettings s = ReadSettings(store, "/saves");
+  EXPECT_EQ(s.clear, 1);
+  EXPECT_EQ(s.maxStage, 4);
+  EXPECT_EQ(s.saveDir, "/elsewhere");
+  EXPECT_EQ(s.map, 1);
+  s.maxStage = 7;  // never written back
+  s.map = 0;
+  WriteSettings(store, s);
+  ASSERT_EQ(store.Save(), 1);
+  const std::string text = ReadAll(path);
+  EXPECT_NE(text.find("Clear=1"), std::string::npos);
+  EXPECT_NE(text.find("maxstage=4"), std::string::npos);
+  EXPECT_NE(text.find("map=1"), std::string::npos);
+  EXPECT_NE(text.find("scroll=3"), std::string::npos);
+}
+
+TEST(GameSettings, ClearZeroIsNeverWritten) {
+  const std::string path = Write("noclear.ini", "");
+  SettingsStore store;
+  store.Load(path);
+  WriteSettings(store, ReadSettings(store, "/s"));
+  store.Save();
+  EXPECT_EQ(ReadAll(path).find("Clear"), std::string::npos);
+}
+
+TEST(GameSettings, HandEditedValuesAreBroughtIntoRange) {
+  struct Case {
+    const char* line;
+    int32_t GameSettings::*field;
+    int32_t expected;
+  } cases[] = {
+      {"[system]\nsasamiinter=7", &GameSettings::sasamiInter, 6},
+      {"[system]\nsasamiinter=1", &GameSettings::sasamiInter, 2},
+      {"[system]\nsasamiinter=40", &GameSettings::sasamiInter, 16},
+      {"[system]\nscroll=9", &GameSettings::scroll, 6},
+      {"[system]\nscroll=-2", &GameSettings::scroll, 0},
+      {"[System]\nBGM_Vol=0", &GameSettings::bgmVol, 1},
+      {"[System]\nEffect_Vol=12", &GameSettings::effectVol, 8},
+      {"[system]\nsasamimode=-5", &GameSettings::sasamiMode, -1},
+      {"[system]\nsasamimode=4", &GameSettings::sasamiMode, 3},
+      {"[System]\nBGMMode=1", &GameSettings::bgmMode, 2},
+      {"[System]\nBGMMode=0", &GameSettings::bgmMode, 0},
+      {"[System]\nmaxstage=0", &GameSettings::maxStage, 0},
+      {"[System]\nmaxstage=5000", &GameSettings::maxStage, 999},
+  };
+  for (const Case& c : cases) {
+    SettingsStore store;
+    ASSERT_EQ(store.Load(Write("range.ini", std::string(c.line) + "\n")), 1) << c.line;
+    EXPECT_EQ(ReadSettings(store, "/s").*c.field, c.expected) << c.line;
+  }
+}
