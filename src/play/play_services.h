@@ -1,0 +1,63 @@
+// Everything the play loop and the tile rules need from outside play: sound,
+// drawing, input, the pause menu, the clock and pacing. The game fills the
+// table with its devices; the stage tool and the tests put inert versions in
+// it, so that they run exactly the game's own frame cycle.
+#pragma once
+
+#include <cstdint>
+
+#include "play/stage.h"
+
+// Results of a direction read.
+constexpr int32_t kDirectionHeld = 0;  // dx, dy hold the direction (perhaps none)
+constexpr int32_t kDirectionStop = 1;  // end the attempt now (simulator only)
+
+struct PlayServices {
+  // The character's motion the loop drives (the main window's in the game).
+  CharacterMotion* motion = nullptr;
+  // Speed set by the loop's set-up, and whether the frame time adapts it.
+  int32_t startSpeed = 1;
+  bool adaptSpeed = true;
+
+  void (*loadEffect)(const char* name, int32_t slot) = nullptr;
+  void (*playEffect)(int32_t slot) = nullptr;
+
+  // One frame of play: the mini-map before the tiles animate, then the
+  // sprites, the view, the panel with its texts and the flip.
+  void (*drawMiniMap)() = nullptr;
+  void (*drawPlayFrame)(const CharacterMotion& motion) = nullptr;
+  // One frame of the warp effect: sprites, view and flip, no panel.
+  void (*drawWarpFrame)(const CharacterMotion& motion) = nullptr;
+  void (*waitFrames)(uint32_t frames, int32_t reset, int32_t pump) = nullptr;
+
+  int32_t (*readKey)(int32_t consume) = nullptr;
+  int32_t (*cancelPressed)(int32_t consume) = nullptr;
+  // The idle frame's direction read; blocksMoving tells whether movers or
+  // flyers hold an entry. Returns kDirectionHeld or kDirectionStop.
+  int32_t (*readDirection)(bool blocksMoving, int32_t* dx, int32_t* dy) = nullptr;
+  // The pause menu's code (0..6), with the play state around it.
+  int32_t (*pauseMenu)() = nullptr;
+  void (*setPlayState)(int32_t state) = nullptr;
+  // The "scroll" setting.
+  int32_t (*scrollSetting)() = nullptr;
+
+  // Clock: milliseconds since stamp, stamp updated in place.
+  uint32_t (*elapsedSince)(uint32_t& stamp, int32_t pump) = nullptr;
+  // Waits, pumping messages, until the clock reaches stamp + the frame time of
+  // the given number of refreshes.
+  void (*pace)(uint32_t stamp, uint32_t refreshes) = nullptr;
+  // Called at the end of every frame that ran to its end; nonzero ends the
+  // attempt (simulator limits).
+  int32_t (*frameDone)() = nullptr;
+  // One trace line (the attempt's result).
+  void (*traceResult)(int32_t result, int32_t steps, uint32_t time) = nullptr;
+};
+
+// The table the game's play loop uses.
+extern PlayServices playServices;
+// A table whose every service does nothing (no sound, no drawing, nothing
+// held, no pause, no pacing); motion points at a private CharacterMotion.
+PlayServices InertPlayServices();
+
+// Loads the effect into the slot and plays it.
+void PlayRuleEffect(const char* name, int32_t slot);

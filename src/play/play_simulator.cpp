@@ -1,0 +1,96 @@
+#include "play/play_simulator.h"
+
+#include <cstring>
+
+#include "platform/move_queue.h"
+#include "play/play_services.h"
+#include "play/play_stage.h"
+
+namespace {
+
+// The simulator's state behind its services (one simulation at a time).
+struct Simulation {
+  MoveQueue queue;
+  CharacterMotion motion;
+  SimulationResult* result = nullptr;
+  std::string slotNames[10];
+  int64_t lastLetterFrame = 0;
+};
+Simulation* current = nullptr;
+
+void SimLoadEffect(const char* name, int32_t slot) {
+  if (slot >= 0 && slot < 10) current->slotNames[slot] = name;
+}
+
+void SimPlayEffect(int32_t slot) {
+  if (slot >= 0 && slot < 10 && !current->slotNames[slot].empty()) {
+    current->result->effects.push_back(current->slotNames[slot]);
+  }
+}
+
+int32_t SimDirection(bool blocksMoving, int32_t* dx, int32_t* dy) {
+  if (current->queue.Take(blocksMoving, dx, dy) == 0) {
+    // No letters left: the run ends once nothing moves or flies.
+    return blocksMoving ? kDirectionHeld : kDirectionStop;
+  }
+  if (*dx != 0 || *dy != 0) current->lastLetterFrame = current->result->frames;
+  return kDirectionHeld;
+}
+
+int32_t SimFrameDone() {
+  SimulationResult& r = *current->result;
+  ++r.frames;
+  if (r.frames - current->lastLetterFrame >= kSimulationIdleLimit) {
+    r.limitReached = true;
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+SimulationResult SimulateStage(const Stage& loaded, const std::string& moves, int32_t speed) {
+  SimulationResult result;
+  Simulation sim;
+  sim.result = &result;
+  sim.queue.Append(moves);
+  current = &sim;
+
+  const PlayServices saved = playServices;
+  PlayServices ps = InertPlayServices();
+  ps.motion = &sim.motion;
+  ps.startSpeed = speed;
+  ps.adaptSpeed = false;
+  ps.loadEffect = SimLoadEffect;
+  ps.playEffect = SimPlayEffect;
+  ps.readDirection = SimDirection;
+  ps.frameDone = SimFrameDone;
+  playServices = ps;
+
+  if (&stage != &loaded) stage = loaded;
+  stage.animPhase = 0;
+  stage.MarkAllForRedraw();
+  stage.playerFrame = 0;
+  stage.Reset();
+  stage.SetView(15, 15, 0, 0);
+  stage.PlaceCamera();
+  progress.stepCount = 0;
+  progress.timeCount = 0;
+
+  const int32_t code = PlayStage();
+
+  playServices = saved;
+  current = nullptr;
+  result.cleared = code == kPlayCleared ? 1 : 0;
+  result.steps = progress.stepCount;
+  result.time = progress.timeCount;
+  result.playerX = stage.playerX;
+  result.playerY = stage.playerY;
+  return result;
+}
+
+std::string SimulationSummary(const SimulationResult& r) {
+  return "cleared=" + std::to_string(r.cleared) + " steps=" + std::to_string(r.steps) +
+         " time=" + std::to_string(r.time) + " player=" + std::to_string(r.playerX) + "," +
+         std::to_string(r.playerY) + " frames=" + std::to_string(r.frames);
+}

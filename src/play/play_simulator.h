@@ -1,0 +1,30 @@
+// Runs the game's own play loop on a stage with display, sound and pacing
+// inert, the speed fixed, and the held directions taken from a move string:
+// solution checks and the rule tests use it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "play/stage.h"
+
+constexpr int64_t kSimulationIdleLimit = 100000;  // frames without a letter taken
+
+struct SimulationResult {
+  int32_t cleared = 0;
+  int32_t steps = 0;
+  uint32_t time = 0;
+  int32_t playerX = 0, playerY = 0;
+  int64_t frames = 0;
+  bool limitReached = false;  // ended after kSimulationIdleLimit frames with no letter taken
+  std::vector<std::string> effects;  // every effect played, in order
+};
+
+// Sets the stage up as the game does before its play loop (from a record as
+// loaded from its file), runs the loop with the moves (U D L R, '.' waits
+// while blocks move or fly) and leaves the final record in `stage`.
+SimulationResult SimulateStage(const Stage& loaded, const std::string& moves, int32_t speed);
+
+// The last line of a simulation run.
+std::string SimulationSummary(const SimulationResult& r);

@@ -1,0 +1,551 @@
+#include "play/tile_rules.h"
+
+#include "play/play_services.h"
+#include "play/tile_codes.h"
+
+namespace {
+
+void SetObject(Stage& s, int32_t x, int32_t y, uint8_t code) {
+  if (InGrid(x, y)) s.objectTiles[CellIndex(x, y)] = code;
+}
+void SetGround(Stage& s, int32_t x, int32_t y, uint8_t code) {
+  if (InGrid(x, y)) s.groundTiles[CellIndex(x, y)] = code;
+}
+
+// Moving a block onto its own cell leaves it there (two plain assignments
+// would erase it); a move that would leave the grid does not happen.
+void MoveObject(Stage& s, int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+  if ((ax == bx && ay == by) || !InGrid(ax, ay) || !InGrid(bx, by)) return;
+  s.objectTiles[CellIndex(bx, by)] = s.objectTiles[CellIndex(ax, ay)];
+  s.objectTiles[CellIndex(ax, ay)] = 0;
+}
+
+bool Stops(uint8_t g) { return g == 1 || g == 81 || g == 82 || g == 83; }
+
+// A magnet block at (x, y) is held by a magnet wall or another magnet block
+// beside it, or by a sunk magnet under it.
+bool MagnetHeld(const Stage& s, int32_t x, int32_t y) {
+  static const int32_t kDx[4] = {0, 0, -1, 1};
+  static const int32_t kDy[4] = {-1, 1, 0, 0};
+  for (int k = 0; k < 4; ++k) {
+    const int32_t nx = x + kDx[k], ny = y + kDy[k];
+    if (GroundAt(s, nx, ny) == kGroundMagnetWall || ObjectAt(s, nx, ny) == kObjectMagnet) return true;
+  }
+  return GroundAt(s, x, y) == kGroundSunkMagnet;
+}
+
+bool AppendMover(Stage& s, const Mover& m) {
+  if (s.moverCount >= kMaxMovers) return false;
+  s.movers[s.moverCount++] = m;
+  return true;
+}
+
+void RemoveMover(Stage& s, int32_t i) {
+  for (int32_t j = i; j + 1 < s.moverCount; ++j) s.movers[j] = s.movers[j + 1];
+  --s.moverCount;
+}
+
+void RemoveFlyer(Stage& s, int32_t i) {
+  for (int32_t j = i; j + 1 < s.flyerCount; ++j) s.flyers[j] = s.flyers[j + 1];
+  --s.flyerCount;
+}
+
+int8_t AddPixels(int8_t offset, int32_t amount) {
+  return static_cast<int8_t>(static_cast<int32_t>(offset) + amount);
+}
+
+bool Reached(int8_t offsetX, int8_t offsetY) {
+  return offsetX >= 32 || offsetX <= -32 || offsetY >= 32 || offsetY <= -32;
+}
+
+Mover MakeMover(int32_t fx, int32_t fy, int32_t tx, int32_t ty, int32_t sx, int32_t sy) {
+  Mover m;
+  m.fromX = fx;
+  m.fromY = fy;
+  m.toX = tx;
+  m.toY = ty;
+  m.offsetX = m.offsetY = 0;
+  m.stepX = static_cast<int8_t>(sx);
+  m.stepY = static_cast<int8_t>(sy);
+  m.sink = 16;
+  m.sinkTarget = 16;
+  m.sinkStep = 0;
+  m.landed = 0;
+  return m;
+}
+
+// Sliding blocks bounce off rubber: sideways walls flip one component, a
+// corner met diagonally flips both.
+void Bounce(Stage& s, Mover& mv) {
+  const int32_t fx = mv.fromX, fy = mv.fromY;
+  int32_t sx = mv.stepX, sy = mv.stepY;
+  bool bounced = false;
+  bool settle = false;
+  if (GroundAt(s, fx + sx, fy) == kGroundRubber) {
+    mv.toX = fx;
+    mv.toY = fy;
+    sx = -sx;
+    PlayRuleEffect(kEffectRubber, kSlotRubber);
+    bounced = true;
+  }
+  if (GroundAt(s, fx, fy + sy) == kGroundRubber) {
+    if (!bounced) {
+      mv.toX = fx;
+      mv.toY = fy;
+    }
+    sy = -sy;
+    PlayRuleEffect(kEffectRubber, kSlotRubber);
+    settle = true;
+  } else if (bounced) {
+    settle = true;
+  } else if (GroundAt(s, mv.toX, mv.toY) == kGroundRubber) {
+    mv.toX = fx;
+    mv.toY = fy;
+    sx = -sx;
+    sy = -sy;
+    PlayRuleEffect(kEffectRubber, kSlotRubber);
+    settle = true;
+  }
+  if (!settle) return;
+  mv.toX = fx + sx;
+  mv.toY = fy + sy;
+  if (GroundAt(s, mv.toX, mv.toY) == kGroundRubber) {
+    sx = -sx;
+    sy = -sy;
+    mv.toX = fx + sx;
+    mv.toY = fy + sy;
+    if (GroundAt(s, fx + sx, fy) == kGroundRubber) {
+      sx = -sx;
+      mv.toX = fx + sx;
+    }
+    if (GroundAt(s, fx, fy + sy) == kGroundRubber) {
+      sy = -sy;
+      mv.toY = fy + sy;
+    }
+  }
+  mv.stepX = static_cast<int8_t>(sx);
+  mv.stepY = static_cast<int8_t>(sy);
+}
+
+bool Blocked(const Stage& s, int32_t i) {
+  const Mover& mv = s.movers[i];
+  if (Stops(GroundAt(s, mv.toX, mv.toY)) || ObjectAt(s, mv.toX, mv.toY) != 0) return true;
+  for (int32_t j = 0; j < s.moverCount; ++j) {
+    if (j == i) continue;
+    const Mover& o = s.movers[j];
+    if ((o.fromX == mv.fromX && o.fromY == mv.fromY) || (o.toX == mv.toX && o.toY == mv.toY)) return true;
+  }
+  return mv.toX == s.playerX && mv.toY == s.playerY;
+}
+
+// A bomb at (x, y) that already has its breaking entry.
+bool BombBreaking(const Stage& s, int32_t x, int32_t y) {
+  for (int32_t j = 0; j < s.moverCount; ++j) {
+    const Mover& o = s.movers[j];
+    if (o.fromX == x && o.fromY == y && o.sinkTarget == 32) return true;
+  }
+  return false;
+}
+
+// A sliding block found its way blocked. Returns the new flag.
+int32_t BlockedRule(Stage& s, int32_t i, int32_t flag) {
+  const int32_t tx = s.movers[i].toX, ty = s.movers[i].toY;
+  const bool self = tx == s.movers[i].fromX && ty == s.movers[i].fromY;
+  // A bomb ahead breaks. A block cannot run into itself, and a bomb already
+  // breaking is not started again (its second entry would never end).
+  if (!self && ObjectAt(s, tx, ty) == kObjectBomb && !BombBreaking(s, tx, ty)) {
+    Mover b = MakeMover(tx, ty, tx, ty, 0, 0);
+    b.sinkTarget = 32;
+    b.sinkStep = 1;
+    if (AppendMover(s, b)) PlayRuleEffect(kEffectBreak, kSlotBreak);
+  }
+  Mover& mv = s.movers[i];
+  if (ObjectAt(s, mv.fromX, mv.fromY) == kObjectBomb) {
+    mv.sinkTarget = 32;
+    mv.sinkStep = 1;
+    mv.stepX = mv.stepY = 0;
+    mv.offsetX = mv.offsetY = 0;
+    PlayRuleEffect(kEffectBreak, kSlotBreak);
+    return flag;
+  }
+  return 1;
+}
+
+// The sinking of mover i has reached its end. Returns true when the entry was
+// removed.
+bool EndSinking(Stage& s, int32_t i) {
+  const Mover& mv = s.movers[i];
+  const uint8_t c = ObjectAt(s, mv.fromX, mv.fromY);
+  const uint8_t g = GroundAt(s, mv.fromX, mv.fromY);
+  if (c == kObjectBomb) {
+    SetObject(s, mv.fromX, mv.fromY, 0);
+    RemoveMover(s, i);
+    return true;
+  }
+  if (IsHoleOrPit(g) || (g >= 7 && g <= 12)) {
+    uint8_t filled;
+    if (c == kObjectMagnet) {
+      filled = kGroundSunkMagnet;
+    } else {
+      filled = static_cast<uint8_t>(c + kGroundFilledBase + (GroundAt(s, mv.toX, mv.toY) > 21 ? 10 : 0));
+    }
+    SetGround(s, mv.fromX, mv.fromY, filled);
+    SetObject(s, mv.fromX, mv.fromY, 0);
+    RemoveMover(s, i);
+    return true;
+  }
+  return false;
+}
+
+void WarpFrames(Stage& s, const CharacterMotion& m, bool growing) {
+  const int32_t half = HalfSpeed(m.speed);
+  int32_t a = 0;
+  do {
+    s.warpInsetX = growing ? 16 - a : a;
+    s.warpInsetY = growing ? a - 16 : -a;
+    s.AnimateTiles(m.speed);
+    playServices.drawWarpFrame(m);
+    playServices.waitFrames(static_cast<uint32_t>(half), 0, 1);
+    a += half;
+  } while (a < 16);
+}
+
+// Outcome of the warp effect.
+enum WarpOutcome { kWarpGoOn, kWarpWaiting };
+
+// The warp effect for mover i and warp w. Sets the flag; kWarpWaiting when the
+// block came out on a conveyor whose next cell is taken: it then waits there
+// like any block on a conveyor.
+WarpOutcome WarpEffect(Stage& s, const CharacterMotion& m, int32_t i, const Warp& w, int32_t* flag,
+                       int32_t* skipSample) {
+  PlayRuleEffect(kEffectWarp, kSlotWarp);
+  *flag = 1;
+  *skipSample = 1;
+  Mover* mv = &s.movers[i];
+  MoveObject(s, mv->fromX, mv->fromY, mv->toX, mv->toY);
+  mv->fromX = mv->toX;
+  mv->fromY = mv->toY;
+  mv->stepX = mv->stepY = 0;
+  mv->offsetX = mv->offsetY = 0;
+  const int32_t savedSink = mv->sink;
+  mv->sink = 100;
+  WarpFrames(s, m, false);
+  mv = &s.movers[i];
+  MoveObject(s, mv->fromX, mv->fromY, w.toX, w.toY);
+  mv->fromX = mv->toX = w.toX;
+  mv->fromY = mv->toY = w.toY;
+  WarpFrames(s, m, true);
+  mv = &s.movers[i];
+  mv->sink = savedSink;
+  const uint8_t g = GroundAt(s, mv->toX, mv->toY);
+  const bool conveyor = IsConveyor(g);
+  if (conveyor) {
+    int32_t dx, dy;
+    ConveyorDirection(g, &dx, &dy);
+    mv->stepX = static_cast<int8_t>(dx);
+    mv->stepY = static_cast<int8_t>(dy);
+    *flag = 2;
+  }
+  mv->toX = mv->fromX + mv->stepX;
+  mv->toY = mv->fromY + mv->stepY;
+  mv->offsetX = mv->offsetY = 0;
+  if (GroundAt(s, mv->toX, mv->toY) == 1 || ObjectAt(s, mv->toX, mv->toY) != 0) {
+    mv->stepX = mv->stepY = 0;
+    if (conveyor) return kWarpWaiting;
+    *flag = 1;
+  }
+  return kWarpGoOn;
+}
+
+// Mover i has reached its `to` cell. Returns true when the entry was removed.
+bool Arrive(Stage& s, const CharacterMotion& m, int32_t i, int32_t* skipSample) {
+  int32_t flag = 0;
+  for (int32_t k = 0; k < s.warpCount; ++k) {
+    const Warp& w = s.warps[k];
+    const Mover& mv = s.movers[i];
+    if (w.fromX == mv.toX && w.fromY == mv.toY && GroundAt(s, w.toX, w.toY) != 1 &&
+        ObjectAt(s, w.toX, w.toY) == 0) {
+      if (WarpEffect(s, m, i, w, &flag, skipSample) == kWarpWaiting) return false;
+      break;
+    }
+  }
+
+  Mover& mv = s.movers[i];
+  const uint8_t g0 = GroundAt(s, mv.fromX, mv.fromY);
+  const uint8_t g = GroundAt(s, mv.toX, mv.toY);
+
+  // Magnet: try the block at its destination; held there, it stays.
+  {
+    const uint8_t oldFrom = ObjectAt(s, mv.fromX, mv.fromY);
+    const uint8_t oldTo = ObjectAt(s, mv.toX, mv.toY);
+    MoveObject(s, mv.fromX, mv.fromY, mv.toX, mv.toY);
+    if (ObjectAt(s, mv.toX, mv.toY) == kObjectMagnet && MagnetHeld(s, mv.toX, mv.toY)) {
+      PlayRuleEffect(kEffectMagnet, kSlotMagnet);
+      RemoveMover(s, i);
+      return true;
+    }
+    SetObject(s, mv.fromX, mv.fromY, oldFrom);
+    SetObject(s, mv.toX, mv.toY, oldTo);
+  }
+
+  if (IsIce(g)) {
+    flag = 2;
+    MoveObject(s, mv.fromX, mv.fromY, mv.toX, mv.toY);
+    mv.fromX = mv.toX;
+    mv.fromY = mv.toY;
+    mv.toX = mv.fromX + mv.stepX;
+    mv.toY = mv.fromY + mv.stepY;
+    mv.offsetX = mv.offsetY = 0;
+    Bounce(s, mv);
+    if (Blocked(s, i)) {
+      flag = BlockedRule(s, i, flag);
+    } else if (g0 != GroundAt(s, s.movers[i].fromX, s.movers[i].fromY) && !IsIce(g0)) {
+      PlayRuleEffect(kEffectIce, kSlotIce);
+    }
+  }
+  if (IsCrackedIce(g) && flag == 0) {
+    Mover& c = s.movers[i];
+    flag = 2;
+    MoveObject(s, c.fromX, c.fromY, c.toX, c.toY);
+    c.fromX = c.toX;
+    c.fromY = c.toY;
+    c.toX = c.fromX + c.stepX;
+    c.toY = c.fromY + c.stepY;
+    c.offsetX = c.offsetY = 0;
+    Bounce(s, c);
+    if (Blocked(s, i)) {
+      flag = BlockedRule(s, i, flag);
+    } else {
+      Mover& d = s.movers[i];
+      SetGround(s, d.fromX, d.fromY, kGroundHole);
+      PlayRuleEffect(kEffectIceBreak, kSlotIceBreak);
+      if (g0 != GroundAt(s, d.fromX, d.fromY) && !IsIce(g0)) PlayRuleEffect(kEffectIce, kSlotIce);
+    }
+  }
+  Mover& e = s.movers[i];
+  if (IsHoleOrPit(g)) {
+    flag = 2;
+    const bool bomb = ObjectAt(s, e.fromX, e.fromY) == kObjectBomb;
+    e.sinkTarget = bomb ? 32 : 20;
+    e.sinkStep = 1;
+    MoveObject(s, e.fromX, e.fromY, e.toX, e.toY);
+    e.fromX = e.toX;
+    e.fromY = e.toY;
+    e.stepX = e.stepY = 0;
+    e.offsetX = e.offsetY = 0;
+    if (bomb) PlayRuleEffect(kEffectBreak, kSlotBreak);
+  }
+  if (IsJumpPad(g)) {
+    const uint8_t carried = ObjectAt(s, e.fromX, e.fromY);
+    // A block with no direction (one warped onto the pad) is not thrown: it
+    // would fly on the spot for ever. Nor is one when the air is full.
+    const bool moving = e.stepX != 0 || e.stepY != 0;
+    if (carried != 0 && carried != kObjectHeavy && moving && s.flyerCount < kMaxFlyers) {
+      PlayRuleEffect(kEffectJump, kSlotJump);
+      flag = 1;
+      Flyer& f = s.flyers[s.flyerCount++];
+      f.carried = carried;
+      SetObject(s, e.fromX, e.fromY, 0);
+      SetObject(s, e.toX, e.toY, 0);
+      f.fromX = e.toX;
+      f.fromY = e.toY;
+      f.x = e.toX + e.stepX;
+      f.y = e.toY + e.stepY;
+      f.offsetX = f.offsetY = 0;
+      f.stepX = e.stepX;
+      f.stepY = e.stepY;
+      f.sink = 16;
+      f.sinkTarget = 0;
+      f.sinkStep = -1;
+    }
+  }
+  if (IsConveyor(g)) {
+    if (flag == 0) {
+      MoveObject(s, e.fromX, e.fromY, e.toX, e.toY);
+      e.fromX = e.toX;
+      e.fromY = e.toY;
+      int32_t dx, dy;
+      ConveyorDirection(g, &dx, &dy);
+      e.toX = e.fromX + dx;
+      e.toY = e.fromY + dy;
+      e.offsetX = e.offsetY = 0;
+      if (GroundAt(s, e.toX, e.toY) == 1 || ObjectAt(s, e.toX, e.toY) != 0) dx = dy = 0;
+      e.stepX = static_cast<int8_t>(dx);
+      e.stepY = static_cast<int8_t>(dy);
+      return false;
+    }
+    if (flag == 1) {
+      RemoveMover(s, i);
+      return true;
+    }
+    return false;
+  }
+  if (flag == 0) MoveObject(s, e.fromX, e.fromY, e.toX, e.toY);
+  if (flag == 2) return false;
+  RemoveMover(s, i);
+  return true;
+}
+
+}  // namespace
+
+void CharacterRules(Stage& s, CharacterMotion& m) {
+  const int32_t tx = s.playerX + m.moveX, ty = s.playerY + m.moveY;
+  auto cancel = [&m]() {
+    m.moving = 0;
+    m.moveX = 0;
+    m.moveY = 0;
+  };
+  const uint8_t g = GroundAt(s, tx, ty);
+  if (g == 1 || g == 21 || IsPit(g) || g == 81 || g == 82) {
+    cancel();
+    return;
+  }
+  if ((g == 3 && m.moveY == 1) || (g == 4 && m.moveX == -1) || (g == 5 && m.moveY == -1) ||
+      (g == 6 && m.moveX == 1)) {
+    cancel();
+    return;
+  }
+  const uint8_t o = ObjectAt(s, tx, ty);
+  if (o == 0) return;
+  int32_t ax = 0, ay = 0;
+  if (IsArrowBlock(o) && !IsGoalOrPit(g)) ArrowDirection(o, &ax, &ay);
+  const int32_t sx = m.moveX + (ax != m.moveX ? ax : 0);
+  const int32_t sy = m.moveY + (ay != m.moveY ? ay : 0);
+  const int32_t dx = tx + sx, dy = ty + sy;
+  if (o == kObjectMagnet && MagnetHeld(s, tx, ty)) {
+    cancel();
+    return;
+  }
+  if (ObjectAt(s, dx, dy) != 0 || Stops(GroundAt(s, dx, dy))) {
+    cancel();
+    return;
+  }
+  for (int32_t i = 0; i < s.moverCount; ++i) {
+    const Mover& mv = s.movers[i];
+    if ((mv.fromX == tx && mv.fromY == ty) || (mv.toX == dx && mv.toY == dy)) {
+      if (IsConveyor(GroundAt(s, mv.fromX, mv.fromY))) cancel();
+      return;
+    }
+  }
+  if ((sx == 0 && sy == 0) || s.moverCount >= kMaxMovers) {
+    cancel();
+    return;
+  }
+  AppendMover(s, MakeMover(tx, ty, dx, dy, sx, sy));
+}
+
+void LeavingRules(Stage& s, const CharacterMotion&) {
+  const int32_t px = s.playerX, py = s.playerY;
+  const uint8_t g = GroundAt(s, px, py);
+  if (IsCrackedIce(g)) {
+    SetGround(s, px, py, kGroundHole);
+    PlayRuleEffect(kEffectIceBreak, kSlotIceBreak);
+  } else if (g == 77 || g == 80) {
+    SetGround(s, px, py, kGroundHole);
+    PlayRuleEffect(kEffectBridgeBreak, kSlotBridgeBreak);
+  }
+}
+
+void UpdateFlyers(Stage& s, const CharacterMotion& m) {
+  const int32_t half = HalfSpeed(m.speed);
+  int32_t i = 0;
+  while (i < s.flyerCount) {
+    Flyer& f = s.flyers[i];
+    f.offsetX = AddPixels(f.offsetX, f.stepX * m.speed);
+    f.offsetY = AddPixels(f.offsetY, f.stepY * m.speed);
+    if (f.sinkStep != 0) {
+      f.sink += half * f.sinkStep;
+      if ((f.sinkStep > 0 && f.sink > f.sinkTarget) || (f.sinkStep < 0 && f.sink < f.sinkTarget)) {
+        f.sinkStep = 0;
+        f.sink = f.sinkTarget;
+      }
+    }
+    if (Reached(f.offsetX, f.offsetY)) {
+      if (f.sink < 16) {
+        // Still rising: over this cell, then down toward the next.
+        f.fromX = f.x;
+        f.fromY = f.y;
+        f.x += f.stepX;
+        f.y += f.stepY;
+        f.offsetX = f.offsetY = 0;
+        f.sinkTarget = 16;
+        f.sinkStep = 1;
+      } else if (GroundAt(s, f.x, f.y) == 1 || GroundAt(s, f.x, f.y) == 83 || ObjectAt(s, f.x, f.y) != 0) {
+        // No place to land: travel on at ground level, round the grid edge.
+        f.fromX = f.x;
+        f.fromY = f.y;
+        f.x += f.stepX;
+        f.y += f.stepY;
+        if (f.x < 0) f.x = 63;
+        if (f.x > 63) f.x = 0;
+        if (f.y < 0) f.y = 63;
+        if (f.y > 63) f.y = 0;
+        f.offsetX = f.offsetY = 0;
+      } else {
+        SetObject(s, f.x, f.y, static_cast<uint8_t>(f.carried));
+        Mover landing = MakeMover(f.x, f.y, f.x, f.y, f.stepX, f.stepY);
+        landing.landed = 1;
+        AppendMover(s, landing);  // with the list full it simply stays where it landed
+        RemoveFlyer(s, i);
+        continue;
+      }
+    }
+    ++i;
+  }
+}
+
+void UpdateMovers(Stage& s, const CharacterMotion& m, int32_t* skipSample) {
+  const int32_t half = HalfSpeed(m.speed);
+  int32_t i = 0;
+  while (i < s.moverCount) {
+    Mover& mv = s.movers[i];
+    if (mv.landed == 0) {
+      int32_t amount = m.speed;
+      const uint8_t g = GroundAt(s, mv.fromX, mv.fromY);
+      if (IsConveyor(g)) {
+        int32_t dx, dy;
+        ConveyorDirection(g, &dx, &dy);
+        if (GroundAt(s, mv.toX, mv.toY) == 1 || ObjectAt(s, mv.toX, mv.toY) != 0) dx = dy = 0;
+        mv.stepX = static_cast<int8_t>(dx);
+        mv.stepY = static_cast<int8_t>(dy);
+        amount = (mv.toX == s.playerX && mv.toY == s.playerY) ? 0 : half;
+      }
+      mv.offsetX = AddPixels(mv.offsetX, amount * mv.stepX);
+      mv.offsetY = AddPixels(mv.offsetY, amount * mv.stepY);
+    }
+    if (mv.sinkStep != 0) {
+      mv.sink += half * mv.sinkStep;
+      if ((mv.sinkStep > 0 && mv.sink > mv.sinkTarget) || (mv.sinkStep < 0 && mv.sink < mv.sinkTarget)) {
+        mv.sinkStep = 0;
+        mv.sink = mv.sinkTarget;
+        if (EndSinking(s, i)) continue;
+      }
+    }
+    Mover& now = s.movers[i];
+    if (Reached(now.offsetX, now.offsetY) || now.landed == 1) {
+      if (Arrive(s, m, i, skipSample)) continue;
+    }
+    ++i;
+  }
+}
+
+void StartConveyors(Stage& s) {
+  for (int32_t x = 0; x < kGridSize; ++x) {
+    for (int32_t y = 0; y < kGridSize; ++y) {
+      const uint8_t g = s.groundTiles[CellIndex(x, y)];
+      if (!IsConveyor(g) || s.objectTiles[CellIndex(x, y)] == 0) continue;
+      int32_t dx, dy;
+      ConveyorDirection(g, &dx, &dy);
+      if (!AppendMover(s, MakeMover(x, y, x + dx, y + dy, dx, dy))) return;
+    }
+  }
+}
+
+bool StageCleared(const Stage& s) {
+  for (int32_t i = 0; i < kGridCells; ++i) {
+    const uint8_t g = s.groundTiles[i];
+    if (g == kGroundSpoiledPit) return false;
+    if (IsGoalOrPit(g) && !IsCovering(s.objectTiles[i])) return false;
+  }
+  return true;
+}

@@ -1,0 +1,53 @@
+// The rules of the puzzle: what the character may step onto and push, and how
+// every pushed, sliding, carried, sinking, flying and warping block moves,
+// frame by frame. Sounds, drawing and waits go through playServices.
+#pragma once
+
+#include <cstdint>
+
+#include "play/stage.h"
+
+// Effect files and the slots they play in.
+constexpr const char* kEffectIceBreak = "icebreak.wav.af3";
+constexpr const char* kEffectBridgeBreak = "bribreak.wav.af3";
+constexpr const char* kEffectWarp = "warp.wav.af3";
+constexpr const char* kEffectMagnet = "magnet.wav.af3";
+constexpr const char* kEffectRubber = "gomu.wav.af3";
+constexpr const char* kEffectBreak = "break.wav.af3";
+constexpr const char* kEffectIce = "ice.wav.af3";
+constexpr const char* kEffectJump = "jump.wav.af3";
+constexpr int32_t kSlotIceBreak = 7;
+constexpr int32_t kSlotBridgeBreak = 7;
+constexpr int32_t kSlotWarp = 4;
+constexpr int32_t kSlotMagnet = 6;
+constexpr int32_t kSlotRubber = 8;
+constexpr int32_t kSlotBreak = 6;
+constexpr int32_t kSlotIce = 5;
+constexpr int32_t kSlotJump = 4;
+
+// Cells outside the grid read as wall with no object; writes there are dropped.
+inline uint8_t GroundAt(const Stage& s, int32_t x, int32_t y) {
+  return InGrid(x, y) ? s.groundTiles[CellIndex(x, y)] : 1;
+}
+inline uint8_t ObjectAt(const Stage& s, int32_t x, int32_t y) {
+  return InGrid(x, y) ? s.objectTiles[CellIndex(x, y)] : 0;
+}
+
+// Amounts of half the speed, never 0, so that everything keeps moving at the
+// slowest speed.
+inline int32_t HalfSpeed(int32_t speed) { return speed / 2 > 0 ? speed / 2 : 1; }
+
+// The character is about to step toward (moveX, moveY): cancels the step
+// (moving 0, direction 0) or starts a push.
+void CharacterRules(Stage& s, CharacterMotion& m);
+// The step has started: cracked ice and crumbling bridges break behind.
+void LeavingRules(Stage& s, const CharacterMotion& m);
+// Blocks in the air after a jump pad.
+void UpdateFlyers(Stage& s, const CharacterMotion& m);
+// Blocks on the ground. A warp effect draws frames of its own and sets
+// *skipSample to 1.
+void UpdateMovers(Stage& s, const CharacterMotion& m, int32_t* skipSample);
+// Appends the movers of the blocks that stand on conveyors at the start.
+void StartConveyors(Stage& s);
+// No goal or pit lacks a covering block and no pit was spoiled.
+bool StageCleared(const Stage& s);
