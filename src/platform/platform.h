@@ -8,8 +8,8 @@
 
 class Surface;
 
-// Virtual-key codes the game uses (the values of the Windows virtual keys the
-// game logic was written against).
+// Key codes the game logic uses (the common virtual-key numbering; letters
+// and digits are their upper-case ASCII codes).
 enum VirtualKey : int32_t {
   VK_RETURN = 0x0D,
   VK_ESCAPE = 0x1B,
