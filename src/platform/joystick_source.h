@@ -24,10 +24,11 @@ void JoystickSourceShutdown();
 // Takes newly attached controllers into use (up to kMaxJoysticks) and drops
 // removed ones. update also lets the controllers report their new state.
 void JoystickSourceRefresh(bool update);
-// Number of controllers in use.
+// Number of controllers in use. A slot keeps its controller until that one is
+// removed, so slots in use need not be the first ones: read every slot.
 int32_t JoystickSourceCount();
-// Reads the state of the controller in a slot. Returns 1, or 0 when the slot
-// is empty or the controller is gone.
+// Reads the state of the controller in a slot (0..kMaxJoysticks-1). Returns
+// 1, or 0 when the slot is empty or the controller is gone.
 int32_t JoystickSourceRead(int32_t slot, JoystickState* state);
 
 // Converts a raw axis value (-32768..32767) to -1000..1000 with the dead zone.

@@ -1,0 +1,180 @@
+// Keyboard and controller reads, and the controller poll thread.
+#include "input/input_devices.h"
+
+#include "app/main_frame.h"
+#include "display/frame_pacing.h"
+#include "platform/platform.h"
+
+InputDevices inputDevices;
+
+namespace {
+
+constexpr uint32_t kPollPeriodMs = 30;
+
+bool ButtonDown(const JoystickState& state, int index) {
+  return (state.buttons[index] & 0x80) != 0;
+}
+
+}  // namespace
+
+void HeldFromKeys(bool (*keyHeld)(int32_t vk), int32_t& dx, int32_t& dy, int32_t& button) {
+  if (keyHeld(VK_NUMPAD4) || keyHeld(VK_LEFT)) dx = -1;
+  if (keyHeld(VK_NUMPAD6) || keyHeld(VK_RIGHT)) dx = 1;
+  if (keyHeld(VK_NUMPAD8) || keyHeld(VK_UP)) dy = -1;
+  if (keyHeld(VK_NUMPAD2) || keyHeld(VK_DOWN)) dy = 1;
+  if (keyHeld(VK_SPACE) || keyHeld(VK_RETURN)) button = 1;
+  if (keyHeld(VK_NUMPAD0)) button = 2;
+}
+
+void HeldFromJoystick(const JoystickState& state, int32_t& dx, int32_t& dy, int32_t& button) {
+  if (state.x < 0) dx = -1;
+  if (state.x > 0) dx = 1;
+  if (state.y < 0) dy = -1;
+  if (state.y > 0) dy = 1;
+  if (ButtonDown(state, 0) || ButtonDown(state, 2)) button = 1;
+  if (ButtonDown(state, 1) || ButtonDown(state, 3)) button = 2;
+}
+
+int32_t KeyFromEvents(int32_t eventX, int32_t eventY, int32_t eventButton) {
+  if (eventButton == 1) return VK_SPACE;
+  if (eventButton == 2) return VK_NUMPAD0;
+  if (eventY == -1) return VK_NUMPAD8;
+  if (eventY == 1) return VK_NUMPAD2;
+  if (eventX == -1) return VK_NUMPAD4;
+  if (eventX == 1) return VK_NUMPAD6;
+  return 0;
+}
+
+InputDevices::~InputDevices() { Shutdown(); }
+
+int32_t InputDevices::Init() {
+  maxDevices = kMaxJoysticks;
+  for (int32_t i = 0; i < kMaxJoysticks; ++i) latchX[i] = latchY[i] = latchButton[i] = 0;
+  if (pollThread_.joinable()) return 1;
+  if (JoystickSourceInit() == 0) return 0;
+  joysticksOpen_ = true;
+  stopRequested.store(0);
+  threadRunning_.store(1);
+  active_.store(appActive);
+  // The thread's sleeps follow the game's clock (also the virtual one).
+  PlatformClockJoin();
+  pollThread_ = std::thread([this] { PollLoop(); });
+  return 1;
+}
+
+int32_t InputDevices::Shutdown() {
+  stopRequested.store(1);
+  if (pollThread_.joinable()) {
+    // Under the virtual clock the thread's sleep ends only when the main
+    // thread's waits move the clock on, so keep waiting until it has left.
+    while (threadRunning_.load() != 0) PlatformWaitUntil(PlatformTicks() + kPollPeriodMs);
+    pollThread_.join();
+  }
+  if (joysticksOpen_) {
+    JoystickSourceShutdown();
+    joysticksOpen_ = false;
+  }
+  return 1;
+}
+
+void InputDevices::LatchState(int32_t slot, const JoystickState& state) {
+  if (slot < 0 || slot >= kMaxJoysticks) return;
+  auto axis = [](int32_t value, int32_t& latch, std::atomic<int32_t>& event) {
+    if (value < 0 && latch == 0) {
+      latch = -1;
+      event.store(-1);
+    } else if (value > 0 && latch == 0) {
+      latch = 1;
+      event.store(1);
+    } else if (value == 0) {
+      latch = 0;
+    }
+  };
+  axis(state.x, latchX[slot], eventX);
+  axis(state.y, latchY[slot], eventY);
+
+  const bool any = ButtonDown(state, 0) || ButtonDown(state, 1) || ButtonDown(state, 2) ||
+                   ButtonDown(state, 3);
+  if (!any) {
+    latchButton[slot] = 0;
+  } else if (latchButton[slot] == 0) {
+    const int32_t value = (ButtonDown(state, 0) || ButtonDown(state, 2)) ? 1 : 2;
+    latchButton[slot] = value;
+    eventButton.store(value);
+  }
+}
+
+void InputDevices::PollLoop() {
+  eventX.store(0);
+  eventY.store(0);
+  eventButton.store(0);
+  for (int32_t i = 0; i < kMaxJoysticks; ++i) latchX[i] = latchY[i] = latchButton[i] = 0;
+  while (true) {
+    PlatformSleep(kPollPeriodMs);
+    // Idle while another application is in front: no polling, no events.
+    while (active_.load() == 0 && stopRequested.load() == 0) PlatformSleep(kPollPeriodMs);
+    if (stopRequested.load() != 0) break;
+    JoystickSourceRefresh(true);
+      for (int32_t slot = 0; slot < maxDevices && slot < kMaxJoysticks; ++slot) {
+      if (JoystickSourceRead(slot, &pollState) == 1) {
+        LatchState(slot, pollState);
+      } else {
+        // A removed controller starts afresh when one takes its slot.
+        latchX[slot] = latchY[slot] = latchButton[slot] = 0;
+      }
+    }
+    if (stopRequested.load() != 0) break;
+  }
+  threadRunning_.store(0);
+  PlatformClockLeave();
+}
+
+int32_t InputDevices::ReadKey(int32_t consume) {
+  PumpMessage();
+  active_.store(appActive);
+  int32_t key = mainFrame.pendingKey;
+  const bool fromMailbox = key != 0;
+  if (!fromMailbox) {
+    PumpMessage();
+    int32_t x, y, b;
+    if (consume == 1) {
+      // Read and clear in one step: an event the poll thread writes meanwhile
+      // is either handed out now or still waiting, never dropped unseen.
+      x = eventX.exchange(0);
+      y = eventY.exchange(0);
+      b = eventButton.exchange(0);
+    } else {
+      x = eventX.load();
+      y = eventY.load();
+      b = eventButton.load();
+    }
+    key = KeyFromEvents(x, y, b);
+  }
+  // Only the key handed out leaves the mailbox: a key-down that arrived with
+  // the second pump is still waiting for the next read.
+  if (consume == 1 && fromMailbox) mainFrame.pendingKey = 0;
+  return key;
+}
+
+int32_t InputDevices::ConfirmPressed(int32_t consume) {
+  const int32_t key = ReadKey(consume);
+  return (key == VK_SPACE || key == VK_RETURN) ? 1 : 0;
+}
+
+int32_t InputDevices::CancelPressed(int32_t consume) {
+  const int32_t key = ReadKey(consume);
+  return (key == VK_ESCAPE || key == VK_NUMPAD0) ? 1 : 0;
+}
+
+void InputDevices::ReadHeld(int32_t& dx, int32_t& dy, int32_t& button) {
+  dx = 0;
+  dy = 0;
+  button = 0;
+  PumpMessage();
+  active_.store(appActive);
+  HeldFromKeys(PlatformKeyHeld, dx, dy, button);
+  if (!joysticksOpen_) return;
+  for (int32_t slot = 0; slot < maxDevices && slot < kMaxJoysticks; ++slot) {
+    if (JoystickSourceRead(slot, &heldState) == 1) HeldFromJoystick(heldState, dx, dy, button);
+  }
+}

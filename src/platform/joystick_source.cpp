@@ -1,0 +1,156 @@
+// Controllers over SDL: game controllers where SDL knows the mapping, plain
+// joysticks otherwise. Everything runs under SDL's joystick lock; controller
+// events are switched off so that stick motion never crowds the window's
+// event queue (the poll thread asks for fresh states itself).
+#include "platform/joystick_source.h"
+
+#include <SDL.h>
+
+namespace {
+
+struct Slot {
+  SDL_GameController* controller = nullptr;
+  SDL_Joystick* joystick = nullptr;  // the controller's own, or a plain one
+  SDL_JoystickID id = -1;
+};
+
+Slot slots[kMaxJoysticks];
+bool subsystemUp = false;
+
+void CloseSlot(Slot& slot) {
+  if (slot.controller != nullptr) {
+    SDL_GameControllerClose(slot.controller);
+  } else if (slot.joystick != nullptr) {
+    SDL_JoystickClose(slot.joystick);
+  }
+  slot = Slot{};
+}
+
+bool InUse(SDL_JoystickID id) {
+  for (const Slot& slot : slots) {
+    if (slot.joystick != nullptr && slot.id == id) return true;
+  }
+  return false;
+}
+
+// Caller holds the joystick lock.
+void RefreshLocked() {
+  for (Slot& slot : slots) {
+    if (slot.joystick != nullptr && !SDL_JoystickGetAttached(slot.joystick)) CloseSlot(slot);
+  }
+  const int attached = SDL_NumJoysticks();
+  for (int index = 0; index < attached; ++index) {
+    Slot* freeSlot = nullptr;
+    for (Slot& slot : slots) {
+      if (slot.joystick == nullptr) {
+        freeSlot = &slot;
+        break;
+      }
+    }
+    if (freeSlot == nullptr) return;  // at most two at a time
+    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
+    if (id < 0 || InUse(id)) continue;
+    Slot opened;
+    if (SDL_IsGameController(index)) {
+      opened.controller = SDL_GameControllerOpen(index);
+      if (opened.controller != nullptr) opened.joystick = SDL_GameControllerGetJoystick(opened.controller);
+    } else {
+      opened.joystick = SDL_JoystickOpen(index);
+    }
+    if (opened.joystick == nullptr) {
+      // A device that cannot be set up is skipped; the others are still taken.
+      if (opened.controller != nullptr) SDL_GameControllerClose(opened.controller);
+      continue;
+    }
+    opened.id = SDL_JoystickInstanceID(opened.joystick);
+    *freeSlot = opened;
+  }
+}
+
+uint8_t Pressed(bool down) { return down ? 0x80 : 0x00; }
+
+}  // namespace
+
+int32_t JoystickScaleAxis(int32_t raw) {
+  // The inner half of the travel reads as centred; the outer half spans
+  // 1..1000, so any deflection past the dead zone is a direction.
+  constexpr int32_t kDeadZone = 16383;
+  const int32_t magnitude = raw < -32767 ? 32767 : (raw < 0 ? -raw : (raw > 32767 ? 32767 : raw));
+  if (magnitude <= kDeadZone) return 0;
+  int32_t scaled = (magnitude - kDeadZone) * 1000 / (32767 - kDeadZone);
+  if (scaled < 1) scaled = 1;
+  return raw < 0 ? -scaled : scaled;
+}
+
+int32_t JoystickSourceInit() {
+  if (subsystemUp) return 1;
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return 0;
+  subsystemUp = true;
+  SDL_JoystickEventState(SDL_IGNORE);
+  SDL_GameControllerEventState(SDL_IGNORE);
+  SDL_LockJoysticks();
+  SDL_JoystickUpdate();
+  RefreshLocked();
+  SDL_UnlockJoysticks();
+  return 1;
+}
+
+void JoystickSourceShutdown() {
+  if (!subsystemUp) return;
+  SDL_LockJoysticks();
+  for (Slot& slot : slots) CloseSlot(slot);
+  SDL_UnlockJoysticks();
+  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  subsystemUp = false;
+}
+
+void JoystickSourceRefresh(bool update) {
+  if (!subsystemUp) return;
+  SDL_LockJoysticks();
+  if (update) SDL_JoystickUpdate();
+  RefreshLocked();
+  SDL_UnlockJoysticks();
+}
+
+int32_t JoystickSourceCount() {
+  if (!subsystemUp) return 0;
+  SDL_LockJoysticks();
+  int32_t count = 0;
+  for (const Slot& slot : slots) count += slot.joystick != nullptr ? 1 : 0;
+  SDL_UnlockJoysticks();
+  return count;
+}
+
+int32_t JoystickSourceRead(int32_t slotIndex, JoystickState* state) {
+  if (!subsystemUp || state == nullptr || slotIndex < 0 || slotIndex >= kMaxJoysticks) return 0;
+  SDL_LockJoysticks();
+  const Slot& slot = slots[slotIndex];
+  int32_t result = 0;
+  if (slot.joystick != nullptr && SDL_JoystickGetAttached(slot.joystick)) {
+    JoystickState s;
+    if (slot.controller != nullptr) {
+      SDL_GameController* c = slot.controller;
+      s.x = JoystickScaleAxis(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX));
+      s.y = JoystickScaleAxis(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY));
+      // The d-pad is full travel and takes precedence over the stick.
+      if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) s.x = -1000;
+      if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) s.x = 1000;
+      if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_UP)) s.y = -1000;
+      if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) s.y = 1000;
+      s.buttons[0] = Pressed(SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_A));  // south
+      s.buttons[1] = Pressed(SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_B));  // east
+      s.buttons[2] = Pressed(SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_X));  // west
+      s.buttons[3] = Pressed(SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_Y));  // north
+    } else {
+      SDL_Joystick* j = slot.joystick;
+      if (SDL_JoystickNumAxes(j) >= 1) s.x = JoystickScaleAxis(SDL_JoystickGetAxis(j, 0));
+      if (SDL_JoystickNumAxes(j) >= 2) s.y = JoystickScaleAxis(SDL_JoystickGetAxis(j, 1));
+      const int buttons = SDL_JoystickNumButtons(j);
+      for (int b = 0; b < 4 && b < buttons; ++b) s.buttons[b] = Pressed(SDL_JoystickGetButton(j, b) != 0);
+    }
+    *state = s;
+    result = 1;
+  }
+  SDL_UnlockJoysticks();
+  return result;
+}

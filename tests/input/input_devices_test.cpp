@@ -1,0 +1,263 @@
+#include "input/input_devices.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <set>
+#include <vector>
+
+#include "app/main_frame.h"
+#include "platform/platform.h"
+#include "platform/platform_internal.h"
+
+namespace {
+
+void ClearAll() {
+  mainFrame.pendingKey = 0;
+  inputDevices.eventX.store(0);
+  inputDevices.eventY.store(0);
+  inputDevices.eventButton.store(0);
+  for (int i = 0; i < kMaxJoysticks; ++i) {
+    inputDevices.latchX[i] = inputDevices.latchY[i] = inputDevices.latchButton[i] = 0;
+  }
+}
+
+JoystickState Stick(int32_t x, int32_t y, std::initializer_list<int> down = {}) {
+  JoystickState s;
+  s.x = x;
+  s.y = y;
+  for (int b : down) s.buttons[b] = 0x80;
+  return s;
+}
+
+struct Events {
+  int32_t x, y, button;
+};
+Events TakeEvents() {
+  return {inputDevices.eventX.exchange(0), inputDevices.eventY.exchange(0),
+          inputDevices.eventButton.exchange(0)};
+}
+
+}  // namespace
+
+TEST(InputKeyRead, MailboxAndControllerEvents) {
+  struct Case {
+    const char* name;
+    int32_t pending, ex, ey, eb, consume;
+    int32_t expectKey, expectPendingAfter;
+    Events expectEventsAfter;
+  };
+  const Case cases[] = {
+      {"nothing waits", 0, 0, 0, 0, 1, 0, 0, {0, 0, 0}},
+      {"key is taken", VK_UP, 0, 0, 0, 1, VK_UP, 0, {0, 0, 0}},
+      {"look keeps the key", VK_UP, 0, 0, 0, 0, VK_UP, VK_UP, {0, 0, 0}},
+      {"key hides controller events", VK_LEFT, 0, 1, 0, 1, VK_LEFT, 0, {0, 1, 0}},
+      {"confirm event", 0, 0, 0, 1, 1, VK_SPACE, 0, {0, 0, 0}},
+      {"cancel event", 0, 0, 0, 2, 1, VK_NUMPAD0, 0, {0, 0, 0}},
+      {"button before axes, others dropped", 0, 1, -1, 2, 1, VK_NUMPAD0, 0, {0, 0, 0}},
+      {"y before x", 0, -1, 1, 0, 1, VK_NUMPAD2, 0, {0, 0, 0}},
+      {"up", 0, 0, -1, 0, 1, VK_NUMPAD8, 0, {0, 0, 0}},
+      {"left", 0, -1, 0, 0, 1, VK_NUMPAD4, 0, {0, 0, 0}},
+      {"right, look only", 0, 1, 0, 0, 0, VK_NUMPAD6, 0, {1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearAll();
+    mainFrame.pendingKey = c.pending;
+    inputDevices.eventX.store(c.ex);
+    inputDevices.eventY.store(c.ey);
+    inputDevices.eventButton.store(c.eb);
+    EXPECT_EQ(inputDevices.ReadKey(c.consume), c.expectKey);
+    EXPECT_EQ(mainFrame.pendingKey, c.expectPendingAfter);
+    Events after = TakeEvents();
+    EXPECT_EQ(after.x, c.expectEventsAfter.x);
+    EXPECT_EQ(after.y, c.expectEventsAfter.y);
+    EXPECT_EQ(after.button, c.expectEventsAfter.button);
+  }
+  ClearAll();
+}
+
+TEST(InputKeyRead, KeyboardKeyFirstThenControllerEventOnNextRead) {
+  ClearAll();
+  mainFrame.pendingKey = VK_RETURN;
+  inputDevices.eventY.store(1);
+  EXPECT_EQ(inputDevices.ReadKey(1), VK_RETURN);
+  EXPECT_EQ(inputDevices.ReadKey(1), VK_NUMPAD2);
+  EXPECT_EQ(inputDevices.ReadKey(1), 0);
+}
+
+TEST(InputKeyRead, ConfirmAndCancelConsumeWhateverWaited) {
+  struct Case {
+    int32_t key;
+    int32_t confirm, cancel;
+  };
+  const Case cases[] = {
+      {VK_DOWN, 0, 0},   {VK_SPACE, 1, 0},   {VK_RETURN, 1, 0}, {VK_ESCAPE, 0, 1},
+      {VK_NUMPAD0, 0, 1}, {VK_NUMPAD2, 0, 0}, {0x41, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    ClearAll();
+    mainFrame.pendingKey = c.key;
+    EXPECT_EQ(inputDevices.ConfirmPressed(0), c.confirm);
+    EXPECT_EQ(inputDevices.CancelPressed(0), c.cancel);
+    EXPECT_EQ(mainFrame.pendingKey, c.key);  // looking keeps it
+    EXPECT_EQ(inputDevices.ConfirmPressed(1), c.confirm);
+    EXPECT_EQ(mainFrame.pendingKey, 0);  // a Down press is gone after a confirm test
+    EXPECT_EQ(inputDevices.CancelPressed(1), 0);
+  }
+}
+
+// Feeds poll cycles to the latch rules and lists the events each cycle raised.
+TEST(InputPollLatch, OneEventPerDeflectionOrPress) {
+  struct Case {
+    const char* name;
+    std::vector<JoystickState> cycles;
+    std::vector<int32_t> expectKeys;  // the key each cycle left waiting (0: none)
+  };
+  std::vector<JoystickState> heldDown(33, Stick(0, 1000));
+  std::vector<int32_t> heldDownKeys(33, 0);
+  heldDownKeys[0] = VK_NUMPAD2;
+  const Case cases[] = {
+      {"stick held down for a second", heldDown, heldDownKeys},
+      {"down straight to up without the centre",
+       {Stick(0, 1000), Stick(0, -1000), Stick(0, -1000), Stick(0, 0), Stick(0, -1000)},
+       {VK_NUMPAD2, 0, 0, 0, VK_NUMPAD8}},
+      {"left, centre, right",
+       {Stick(-1000, 0), Stick(0, 0), Stick(1000, 0)},
+       {VK_NUMPAD4, 0, VK_NUMPAD6}},
+      {"buttons 0 and 1 together give confirm", {Stick(0, 0, {0, 1})}, {VK_SPACE}},
+      {"button 3 gives cancel", {Stick(0, 0, {3})}, {VK_NUMPAD0}},
+      {"button 2 gives confirm", {Stick(0, 0, {2})}, {VK_SPACE}},
+      {"a second button while one is held adds nothing",
+       {Stick(0, 0, {1}), Stick(0, 0, {1, 0}), Stick(0, 0, {0}), Stick(0, 0), Stick(0, 0, {0})},
+       {VK_NUMPAD0, 0, 0, 0, VK_SPACE}},
+      {"stick and button in one cycle: the button wins the read",
+       {Stick(1000, 0, {0})}, {VK_SPACE}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearAll();
+    ASSERT_EQ(c.cycles.size(), c.expectKeys.size());
+    for (size_t i = 0; i < c.cycles.size(); ++i) {
+      SCOPED_TRACE(i);
+      inputDevices.LatchState(0, c.cycles[i]);
+      EXPECT_EQ(inputDevices.ReadKey(1), c.expectKeys[i]);
+    }
+  }
+  ClearAll();
+}
+
+TEST(InputPollLatch, CentredSecondControllerDoesNotRearmTheFirst) {
+  ClearAll();
+  int32_t downEvents = 0;
+  for (int cycle = 0; cycle < 10; ++cycle) {
+    inputDevices.LatchState(0, Stick(0, 1000));
+    inputDevices.LatchState(1, Stick(0, 0));
+    if (inputDevices.ReadKey(1) == VK_NUMPAD2) ++downEvents;
+  }
+  EXPECT_EQ(downEvents, 1);
+  inputDevices.LatchState(5, Stick(1000, 0));  // no such slot: ignored
+  inputDevices.LatchState(-1, Stick(1000, 0));
+  EXPECT_EQ(inputDevices.ReadKey(1), 0);
+  ClearAll();
+}
+
+namespace {
+std::set<int32_t> heldKeys;
+bool FakeKeyHeld(int32_t vk) { return heldKeys.count(vk) != 0; }
+}  // namespace
+
+TEST(InputHeldRead, KeyboardOverwriteOrder) {
+  struct Case {
+    std::set<int32_t> keys;
+    int32_t dx, dy, button;
+  };
+  const Case cases[] = {
+      {{}, 0, 0, 0},
+      {{VK_LEFT}, -1, 0, 0},
+      {{VK_NUMPAD4}, -1, 0, 0},
+      {{VK_LEFT, VK_RIGHT}, 1, 0, 0},
+      {{VK_NUMPAD4, VK_NUMPAD6}, 1, 0, 0},
+      {{VK_UP, VK_DOWN}, 0, 1, 0},
+      {{VK_NUMPAD8}, 0, -1, 0},
+      {{VK_UP, VK_RIGHT}, 1, -1, 0},
+      {{VK_SPACE}, 0, 0, 1},
+      {{VK_RETURN}, 0, 0, 1},
+      {{VK_SPACE, VK_NUMPAD0}, 0, 0, 2},
+      {{VK_ESCAPE}, 0, 0, 0},  // Escape cancels only through the key read
+  };
+  for (const Case& c : cases) {
+    heldKeys = c.keys;
+    int32_t dx = 0, dy = 0, button = 0;
+    HeldFromKeys(FakeKeyHeld, dx, dy, button);
+    EXPECT_EQ(dx, c.dx);
+    EXPECT_EQ(dy, c.dy);
+    EXPECT_EQ(button, c.button);
+  }
+  heldKeys.clear();
+}
+
+TEST(InputHeldRead, ControllerOverridesOnlyWhereItIsNotCentred) {
+  struct Case {
+    JoystickState stick;
+    int32_t dx, dy, button;  // starting from the keyboard's (-1, 1, 1)
+  };
+  const Case cases[] = {
+      {Stick(0, 0), -1, 1, 1},
+      {Stick(1000, 0), 1, 1, 1},
+      {Stick(0, -3), -1, -1, 1},
+      {Stick(0, 0, {1}), -1, 1, 2},
+      {Stick(0, 0, {0, 3}), -1, 1, 2},
+      {Stick(0, 0, {2}), -1, 1, 1},
+  };
+  for (const Case& c : cases) {
+    int32_t dx = -1, dy = 1, button = 1;
+    HeldFromJoystick(c.stick, dx, dy, button);
+    EXPECT_EQ(dx, c.dx);
+    EXPECT_EQ(dy, c.dy);
+    EXPECT_EQ(button, c.button);
+  }
+}
+
+TEST(InputHeldRead, AxisScaleHasHalfTravelDeadZone) {
+  struct Case {
+    int32_t raw, expect;
+  };
+  const Case cases[] = {{0, 0},     {16000, 0},   {-16383, 0},     {16383, 0},     {16384, 1},
+                        {24575, 500}, {32767, 1000}, {-32768, -1000}, {-24575, -500}, {40000, 1000}};
+  for (const Case& c : cases) EXPECT_EQ(JoystickScaleAxis(c.raw), c.expect) << c.raw;
+}
+
+// Start-up and shutdown with whatever controllers the machine has (usually
+// none): the poll thread runs and is joined; reads work before, during, after.
+TEST(InputPollThreaded, InitAndShutdownJoinThePollThread) {
+  ClearAll();
+  InputDevices devices;
+  mainFrame.pendingKey = VK_DOWN;
+  EXPECT_EQ(devices.ReadKey(1), VK_DOWN);
+  devices.Init();
+  int32_t dx = 5, dy = 5, button = 5;
+  devices.ReadHeld(dx, dy, button);
+  EXPECT_EQ(dx, 0);
+  EXPECT_EQ(dy, 0);
+  EXPECT_EQ(button, 0);
+  PlatformSleep(70);
+  EXPECT_EQ(devices.Shutdown(), 1);
+  EXPECT_EQ(devices.Shutdown(), 1);
+  mainFrame.pendingKey = VK_UP;
+  EXPECT_EQ(devices.ReadKey(1), VK_UP);
+}
+
+// Under the virtual clock the poll thread sleeps on game time, which only the
+// main thread's waits move: shutdown must still end it.
+TEST(InputPollThreaded, ShutdownEndsThePollThreadUnderTheVirtualClock) {
+  ClockSetVirtual(true);
+  {
+    InputDevices devices;
+    devices.Init();
+    PlatformWaitUntil(PlatformTicks() + 100);
+    EXPECT_EQ(devices.Shutdown(), 1);
+  }
+  ClockSetVirtual(false);
+}
