@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything under AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs the whole test suite; then the threaded parts under ThreadSanitizer and
-# a short run of every fuzz target.
+# Builds everything and runs the whole test suite: the threaded parts under
+# ThreadSanitizer, a short run of every fuzz target, then every test under
+# AddressSanitizer and UndefinedBehaviorSanitizer (its summary comes last).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/deps.sh"
@@ -9,17 +9,13 @@ jobs=$(nproc)
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS=halt_on_error=1
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
-cmake -S "$root" -B "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DVATT_SANITIZE=ON -DVATT_BENCH=OFF
-cmake --build "$root/build/asan" -j "$jobs"
-ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs"
-
+# Test suites of the threaded parts carry "Threaded" in their names.
 cmake -S "$root" -B "$root/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DVATT_TSAN=ON -DVATT_BENCH=OFF -DVATT_DATA=OFF
 cmake --build "$root/build/tsan" -j "$jobs" --target vatt_tests
-# Test suites of the threaded parts carry "Threaded" in their names.
-TSAN_OPTIONS=halt_on_error=1 "$root/build/tsan/tests/vatt_tests" --gtest_filter='*Threaded*'
-
+ctest --test-dir "$root/build/tsan" --output-on-failure -j "$jobs" -R Threaded
 
 if [ -d "$root/tests/fuzz" ]; then
   CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -27,3 +23,7 @@ if [ -d "$root/tests/fuzz" ]; then
   cmake --build "$root/build/fuzz" -j "$jobs" --target fuzz_all
   ctest --test-dir "$root/build/fuzz" --output-on-failure -j "$jobs" -L fuzz
 fi
+
+cmake -S "$root" -B "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DVATT_SANITIZE=ON -DVATT_BENCH=OFF
+cmake --build "$root/build/asan" -j "$jobs"
+ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs"
