@@ -1,0 +1,160 @@
+// The translucent menu windows, the cursor flight and the pieces every menu
+// loop is made of.
+#include <cstdarg>
+#include <cstdio>
+#include <map>
+
+#include "app/main_frame.h"
+#include "display/display_device.h"
+#include "display/screen_effects.h"
+#include "display/screen_ui.h"
+#include "menus/menu_common.h"
+#include "platform/harness.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int32_t kPiece = 16;
+
+// Which frame piece of the 3 x 3 grid a window cell takes: corners, edges,
+// inside.
+void PieceFor(int32_t column, int32_t row, int32_t columns, int32_t rows, int32_t* px, int32_t* py) {
+  const bool top = row == 0;
+  const bool bottom = row == rows - 1;
+  const bool left = column == 0;
+  const bool right = column == columns - 1;
+  if (top && left) {
+    *px = 0, *py = 0;
+  } else if (top && right) {
+    *px = 32, *py = 0;
+  } else if (bottom && left) {
+    *px = 0, *py = 32;
+  } else if (bottom && right) {
+    *px = 32, *py = 32;
+  } else if (top) {
+    *px = 16, *py = 0;
+  } else if (!bottom) {
+    *px = left ? 0 : (right ? 32 : 16);
+    *py = 16;
+  } else {
+    *px = 16, *py = 32;
+  }
+}
+
+Surface* WindowTarget(int32_t target) {
+  switch (target) {
+    case kTargetBackBuffer: return &displayDevice.backBuffer;
+    case kTargetView: return &displayDevice.viewSurface;
+    case kTargetPanel: return &displayDevice.panelSurface;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+void ScreenUi::BuildWindow(int32_t columns, int32_t rows, int32_t style) {
+  // Only white and the frame's light grey stay unmixed; texts drawn on the
+  // window add their own colours.
+  const bool layout565 = displayDevice.backBuffer.Layout() == kLayout565;
+  displayDevice.solidColours[0] = 0xFFFF;
+  displayDevice.solidColours[1] = layout565 ? 0xBEF7 : 0x5EF7;
+  displayDevice.solidColourCount = 2;
+
+  Surface& window = displayDevice.menuSurface;
+  window.Fill(0);
+  const int32_t gridTop = style == 1 ? 48 : 0;
+  for (int32_t i = 0; i < rows; ++i) {
+    for (int32_t j = 0; j < columns; ++j) {
+      int32_t px = 0, py = 0;
+      PieceFor(j, i, columns, rows, &px, &py);
+      window.Copy(kPiece * j, kPiece * i, displayDevice.talkSheet,
+                  Rect{px, gridTop + py, px + kPiece, gridTop + py + kPiece}, false);
+    }
+  }
+  windowColumns = columns;
+  windowRows = rows;
+  windowStyle = style;
+  windowAlpha = 130;
+}
+
+void ScreenUi::ShowWindow(int32_t x, int32_t y, int32_t target) {
+  Surface* dest = WindowTarget(target);
+  if (dest == nullptr) return;
+  const int32_t w = kPiece * windowColumns;
+  const int32_t h = kPiece * windowRows;
+  if (x + w > kScreenWidth) x -= w;
+  if (y + h > kScreenHeight) y -= h;
+  if (x < 0) x = 0;
+  if (y < 0) y = 0;
+  if (windowStyle == 1) {
+    if (windowAlpha != 0) HarnessTrace("window %d %d %d", windowColumns, windowRows, windowAlpha);
+    displayDevice.BlendBlt(*dest, displayDevice.menuSurface, x, y, 0, 0, w, h, windowAlpha,
+                           displayDevice.solidColourCount, displayDevice.solidColours);
+    // Later showings of the same window only refresh its text pixels.
+    if (target == kTargetView || target == kTargetPanel) windowAlpha = 0;
+  } else {
+    dest->Copy(x, y, displayDevice.menuSurface, Rect{0, 0, w, h}, true);
+  }
+}
+
+void CMainFrame::FlyCursor(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY) {
+  if (fromX == toX && fromY == toY) return;
+  // The cursor eases in: shown at the start, then at k^2/225 of the way back
+  // from the end for k = 14 .. 1, then at the end; 16 frames in all.
+  const float dx = static_cast<float>(fromX - toX) / 225.0f;
+  const float dy = static_cast<float>(fromY - toY) / 225.0f;
+  float x = static_cast<float>(fromX);
+  float y = static_cast<float>(fromY);
+  for (int32_t k = 14; k >= 0; --k) {
+    screenEffects.WaitFrames(1, 0, 1);
+    CopyViewToBack();
+    screenUi.DrawCursor(static_cast<int32_t>(x), static_cast<int32_t>(y));
+    displayDevice.Present();
+    const float k2 = static_cast<float>(k * k);
+    x = k2 * dx + static_cast<float>(toX);
+    y = k2 * dy + static_cast<float>(toY);
+  }
+  screenEffects.WaitFrames(2, 0, 1);
+  CopyViewToBack();
+  screenUi.DrawCursor(toX, toY);
+  displayDevice.Present();
+}
+
+bool KeyIsDown(int32_t key) { return key == VK_DOWN || key == VK_NUMPAD2; }
+bool KeyIsUp(int32_t key) { return key == VK_UP || key == VK_NUMPAD8; }
+bool KeyIsLeft(int32_t key) { return key == VK_LEFT || key == VK_NUMPAD4; }
+bool KeyIsRight(int32_t key) { return key == VK_RIGHT || key == VK_NUMPAD6; }
+
+const std::string& MenuText(const char* utf8) {
+  // Menus run on the main thread only.
+  static std::map<const char*, std::string> converted;
+  auto it = converted.find(utf8);
+  if (it == converted.end()) it = converted.emplace(utf8, Utf8ToSjis(utf8)).first;
+  return it->second;
+}
+
+std::string MenuFormat(const char* utf8Format, ...) {
+  char buffer[256];
+  va_list args;
+  va_start(args, utf8Format);
+  std::vsnprintf(buffer, sizeof buffer, utf8Format, args);
+  va_end(args);
+  return Utf8ToSjis(buffer);
+}
+
+void CopyViewToBack() {
+  displayDevice.backBuffer.Copy(0, 0, displayDevice.viewSurface, Rect{0, 0, kScreenWidth, kScreenHeight}, false);
+}
+
+void MenuFrame(int32_t cursorX, int32_t cursorY) {
+  CopyViewToBack();
+  screenUi.DrawCursor(cursorX, cursorY);
+  displayDevice.Present();
+  screenEffects.WaitFrames(2, 0, 1);
+}
+
+bool TakeRedrawPending() {
+  if (mainFrame.redrawPending != 1) return false;
+  mainFrame.redrawPending = 0;
+  return true;
+}

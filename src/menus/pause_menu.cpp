@@ -1,0 +1,122 @@
+// The pause menu over the frozen play screen: go on, retry, previous or next
+// stage, save a suspended game, settings, back to the title.
+#include "app/main_frame.h"
+#include "display/display_device.h"
+#include "display/screen_effects.h"
+#include "display/screen_ui.h"
+#include "display/text_renderer.h"
+#include "input/input_devices.h"
+#include "menus/menu_common.h"
+#include "platform/harness.h"
+#include "sound/sound_device.h"
+#include "stage/stage_view.h"
+
+namespace {
+
+constexpr int32_t kWindowX = 150;
+constexpr int32_t kWindowY = 150;
+constexpr int32_t kCursorX = 150;
+constexpr int32_t kCursorTop = 170;
+constexpr int32_t kItemSettings = 5;
+
+int32_t CursorY(int32_t item) { return kCursorTop + 20 * item; }
+
+const char* const kPauseTexts[kPauseItems] = {
+    "ゲームに戻る", "この面をやり直す", "前の面へ", "次の面へ", "途中データセーブ", "環境設定", "タイトルへ戻る",
+};
+
+void CopyFull(Surface& dest, const Surface& src) {
+  dest.Copy(0, 0, src, Rect{0, 0, kScreenWidth, kScreenHeight}, false);
+}
+
+int32_t Leave(int32_t code) {
+  HarnessTrace("pause-choice %d", code);
+  return code;
+}
+
+}  // namespace
+
+bool PauseItemAvailable(int32_t item) {
+  const int32_t current = progress.currentStage;
+  switch (item) {
+    case 2: return current > 1;
+    case 3: return current != 0 && current < progress.reachedStage && current < progress.maxStage;
+    case 4: return stage.flyerCount == 0 && stage.moverCount == 0 && current != 0;
+    default: return item >= 0 && item < kPauseItems;
+  }
+}
+
+void CMainFrame::DrawPauseMenu(int32_t item, int32_t rebuild) {
+  if (rebuild == 1) screenUi.BuildWindow(10, 11, 1);
+  for (int32_t i = 0; i < kPauseItems; ++i) {
+    uint32_t colour = i == item ? kColourSelected : kColourAvailable;
+    if (!PauseItemAvailable(i)) colour = kColourUnavailable;
+    DrawTextBold(MenuText(kPauseTexts[i]), 16, 20 + 20 * i, colour, 1);
+  }
+  screenUi.ShowWindow(kWindowX, kWindowY, kTargetView);
+}
+
+int32_t CMainFrame::PauseMenu() {
+  redrawPending = 0;
+  soundDevice.PlayEffect(kEffectMenuOpen);
+  inputDevices.ReadKey(1);  // the key that opened the menu
+
+  // The frozen play screen, drawn as the play loop draws a frame.
+  DrawSprites(motion.stepPixelX, motion.stepPixelY);
+  DrawView(motion.scrollPixelX, motion.scrollPixelY, false, &displayDevice.backBuffer, true);
+  screenUi.DrawPanel(1);
+  CopyFull(displayDevice.viewSurface, displayDevice.backBuffer);
+  displayDevice.Present();
+  CopyFull(displayDevice.savedScreen, displayDevice.viewSurface);
+  displayDevice.SaveBackup(9);
+
+  screenEffects.WaitFrames(1, 1, 1);
+  DrawPauseMenu(0, 1);
+  displayDevice.SaveBackup(1);
+  displayDevice.SaveBackup(8);
+  HarnessTrace("menu pause");
+  FlyCursor(kCursorAway, kCursorAway, kCursorX, kCursorTop);
+  int32_t item = 0;
+
+  for (;;) {
+    const int32_t key = inputDevices.ReadKey(0);
+    if (TakeRedrawPending()) DrawPauseMenu(item, 1);
+    if (KeyIsDown(key) || KeyIsUp(key)) {
+      item = KeyIsDown(key) ? (item + 1) % kPauseItems : (item + kPauseItems - 1) % kPauseItems;
+      DrawPauseMenu(item, 0);
+      soundDevice.PlayEffect(kEffectCursor);
+    }
+    if (inputDevices.CancelPressed(0) == 1) {
+      soundDevice.PlayEffect(kEffectCancel);
+      FlyCursor(kCursorX, CursorY(item), kCursorAway, kCursorAway);
+      inputDevices.ReadKey(1);
+      return Leave(0);
+    }
+    if (inputDevices.ConfirmPressed(1) == 1 && PauseItemAvailable(item)) {
+      soundDevice.PlayEffect(kEffectConfirm);
+      switch (item) {
+        case 2:
+          progress.currentStage -= 1;
+          return Leave(2);
+        case 3:
+          progress.currentStage += 1;
+          return Leave(3);
+        case kItemSettings:
+          cursorAtX = kCursorX;
+          cursorAtY = CursorY(kItemSettings);
+          SettingsScreen(kSettingsOverPause);
+          CopyFull(displayDevice.viewSurface, displayDevice.savedScreen);
+          DrawPauseMenu(kItemSettings, 1);
+          FlyCursor(cursorAtX, cursorAtY, kCursorX, CursorY(kItemSettings));
+          HarnessTrace("menu pause");
+          break;
+        default: {
+          // 0 go on, 1 retry, 4 suspend, 6 title: the cursor flies off.
+          FlyCursor(kCursorX, CursorY(item), kCursorAway, kCursorAway);
+          return Leave(item);
+        }
+      }
+    }
+    MenuFrame(kCursorX, CursorY(item));
+  }
+}

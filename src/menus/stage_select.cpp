@@ -1,0 +1,195 @@
+// The stage chooser over the title menu and the records screen with the best
+// time and the fewest steps of every stage, 45 to a page.
+#include <algorithm>
+#include <cstdio>
+
+#include "app/main_frame.h"
+#include "display/display_device.h"
+#include "display/screen_effects.h"
+#include "display/screen_ui.h"
+#include "display/text_renderer.h"
+#include "input/input_devices.h"
+#include "menus/menu_common.h"
+#include "platform/harness.h"
+#include "platform/platform.h"
+#include "sound/sound_device.h"
+
+namespace {
+
+constexpr int32_t kChooserX = 210;
+constexpr int32_t kChooserY = 170;
+constexpr int32_t kCursorX = 210;
+constexpr int32_t kCursorY = 210;
+constexpr int32_t kTitleItemSelect = 2;
+
+// Records page: entries in rows 80..440 of the screen, 3 per row.
+constexpr int32_t kPageTop = 80;
+constexpr int32_t kPageBottom = 440;
+constexpr int32_t kSlideFrames = 20;
+
+int32_t HighestChoosable() { return std::max(1, progress.reachedStage); }
+
+void CopyFull(Surface& dest, const Surface& src) {
+  dest.Copy(0, 0, src, Rect{0, 0, kScreenWidth, kScreenHeight}, false);
+}
+
+// The page background (with the fixed texts) and the page squeezed into the
+// strip [left, right) of the page rows.
+void ComposePage(int32_t left, int32_t right) {
+  CopyFull(displayDevice.backBuffer, displayDevice.pictureSheet);
+  if (right > left) {
+    displayDevice.backBuffer.ScaledCopy(Rect{left, kPageTop, right, kPageBottom}, displayDevice.overlaySurface,
+                                        Rect{0, kPageTop, kScreenWidth, kPageBottom}, false);
+  }
+}
+
+void DrawPageEntries(int32_t first) {
+  const int32_t last = std::min(progress.maxStage, kMaxStages - 1);
+  for (int32_t i = 0; i < kStagesPerPage; ++i) {
+    const int32_t number = first + i;
+    if (number > last) break;
+    const int32_t row = i / 3;
+    const int32_t column = i % 3;
+    DrawTextBold(StageInfoEntry(number, progress.bestTimes[number], progress.bestSteps[number]), 40 + 192 * column,
+                 kPageTop + 20 * row, kColourSelected, 0);
+  }
+}
+
+}  // namespace
+
+int32_t StageSelectStep(int32_t n, int32_t key, int32_t reachedStage) {
+  const int32_t top = std::max(1, reachedStage);
+  if (KeyIsDown(key)) n += 10;
+  if (KeyIsUp(key)) n -= 10;
+  if (KeyIsLeft(key)) n -= 1;
+  if (KeyIsRight(key)) n += 1;
+  return std::clamp(n, 1, top);
+}
+
+std::string StageInfoEntry(int32_t stageNumber, uint32_t bestTime, uint32_t bestSteps) {
+  // Ticks of 1/60 s as minutes, seconds and hundredths; the hundredths are
+  // truncated from ticks x 1.66666 (30 ticks show 49).
+  const uint32_t t = bestTime;
+  const int32_t hundredths = static_cast<int32_t>(static_cast<double>(t % 60) * 1.66666);
+  char buffer[96];
+  std::snprintf(buffer, sizeof buffer, "%03d %02u:%02u.%02d　　%05u", stageNumber, t / 3600, (t / 60) % 60,
+                hundredths, bestSteps);
+  return Utf8ToSjis(buffer);
+}
+
+void CMainFrame::DrawStageSelect(int32_t stageNumber, int32_t rebuild) {
+  if (rebuild == 1) screenUi.BuildWindow(14, 6, 1);
+  DrawTextBold(MenuText("←面を戻る　面を進める→"), 16, 20, kColourSelected, 1);
+  DrawTextBold(MenuFormat("STAGE:%03d (001-%03d)", stageNumber, HighestChoosable()), 16, 60, kColourSelected, 1);
+  screenUi.ShowWindow(kChooserX, kChooserY, kTargetView);
+}
+
+int32_t CMainFrame::StageSelect() {
+  redrawPending = 0;
+  int32_t n = HighestChoosable();
+  screenEffects.WaitFrames(1, 1, 1);
+  DrawStageSelect(n, 1);
+  displayDevice.SaveBackup(1);
+  displayDevice.SaveBackup(8);
+  HarnessTrace("menu stage-select");
+  FlyCursor(cursorAtX, cursorAtY, kCursorX, kCursorY);
+
+  for (;;) {
+    const int32_t key = inputDevices.ReadKey(0);
+    if (TakeRedrawPending()) {
+      DrawTitleMenu(kTitleItemSelect, 1);
+      DrawStageSelect(n, 1);
+    }
+    if (KeyIsDown(key) || KeyIsUp(key) || KeyIsLeft(key) || KeyIsRight(key)) {
+      n = StageSelectStep(n, key, progress.reachedStage);
+      soundDevice.PlayEffect(kEffectCursor);
+      CopyFull(displayDevice.viewSurface, displayDevice.savedScreen);
+      DrawTitleMenu(kTitleItemSelect, 1);
+      DrawStageSelect(n, 1);
+      HarnessTrace("stage-select %d", n);
+    }
+    if (inputDevices.CancelPressed(0) == 1) {
+      soundDevice.PlayEffect(kEffectCancel);
+      cursorAtX = cursorAtY = kCursorX;
+      inputDevices.ReadKey(1);
+      return -1;
+    }
+    if (inputDevices.ConfirmPressed(1) == 1) {
+      soundDevice.PlayEffect(kEffectConfirm);
+      cursorAtX = cursorAtY = kCursorX;
+      inputDevices.ReadKey(1);
+      return n;
+    }
+    MenuFrame(kCursorX, kCursorY);
+  }
+}
+
+void CMainFrame::StageInfo() {
+  DisplayDevice& d = displayDevice;
+  d.backBuffer.Fill(0);
+  d.Present();
+  d.backBuffer.Fill(0);
+  d.pictureSheet.Fill(0);
+  d.overlaySurface.Fill(0);
+
+  DrawTextBold(MenuText("ＳＴＡＧＥ　データ"), 176, 20, kColourSelected, 0);
+  DrawTextBold(MenuText("　　　　 最短時間 最短歩数　　　 最短時間 最短歩数　　　 最短時間 最短歩数"), 0, 60,
+               kColourSelected, 0);
+  DrawTextBold(MenuText("←前のページへ　→次のページへ"), 128, 440, kColourSelected, 0);
+  CopyFull(d.pictureSheet, d.overlaySurface);
+  CopyFull(d.backBuffer, d.overlaySurface);
+  d.Present();
+  CopyFull(d.backBuffer, d.overlaySurface);
+  d.Fade(0, 0xF6FFFF, 1, 4, 1);
+  HarnessTrace("menu stage-info");
+
+  int32_t first = 1;
+  bool fromLeft = true;
+  for (;;) {
+    DrawPageEntries(first);
+    HarnessTrace("stage-info-page %d", first);
+    screenEffects.WaitFrames(1, 1, 1);
+    for (int32_t k = kSlideFrames; k >= 1; --k) {
+      const int32_t w = kScreenWidth / k;
+      if (fromLeft) {
+        ComposePage(0, w);
+      } else {
+        ComposePage(kScreenWidth - w, kScreenWidth);
+      }
+      screenEffects.WaitFrames(2, 0, 1);
+      d.Present();
+    }
+
+    int32_t turn = 0;  // -1 previous page, 1 next page
+    while (turn == 0) {
+      const int32_t key = inputDevices.ReadKey(0);
+      if (inputDevices.CancelPressed(1) == 1) return;  // the caller fades out
+      if (KeyIsLeft(key) && first != 1) {
+        turn = -1;
+      } else if (KeyIsRight(key) && first + kStagesPerPage <= progress.maxStage) {
+        turn = 1;
+      } else {
+        // The page stays on screen and keeps being presented, so that the
+        // screen comes back after a display loss and frame-driven input
+        // keeps arriving.
+        ComposePage(0, kScreenWidth);
+        screenEffects.WaitFrames(2, 0, 1);
+        d.Present();
+      }
+    }
+
+    first = turn < 0 ? std::max(1, first - kStagesPerPage) : first + kStagesPerPage;
+    for (int32_t i = 0; i < kSlideFrames; ++i) {
+      const int32_t w = i == 0 ? 0 : kScreenWidth / i;
+      if (turn < 0) {
+        ComposePage(0, w);
+      } else {
+        ComposePage(kScreenWidth - w, kScreenWidth);
+      }
+      screenEffects.WaitFrames(2, 0, 1);
+      d.Present();
+    }
+    d.overlaySurface.Fill(0);
+    fromLeft = turn > 0;
+  }
+}

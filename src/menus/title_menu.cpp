@@ -1,0 +1,138 @@
+// The title menu: the hub from which a run starts, the records and settings
+// open, the ending or the custom stage play, or the game ends.
+#include "app/main_frame.h"
+#include "display/display_device.h"
+#include "display/screen_effects.h"
+#include "display/screen_ui.h"
+#include "display/text_renderer.h"
+#include "input/input_devices.h"
+#include "menus/menu_common.h"
+#include "platform/harness.h"
+#include "sound/sound_device.h"
+
+namespace {
+
+constexpr int32_t kWindowX = 210;
+constexpr int32_t kWindowY = 150;
+constexpr int32_t kCursorX = 210;
+constexpr int32_t kCursorTop = 170;
+constexpr int32_t kItemSelect = 2;
+constexpr int32_t kItemSettings = 5;
+
+int32_t CursorY(int32_t item) { return kCursorTop + 20 * item; }
+
+void CopyFull(Surface& dest, const Surface& src) {
+  dest.Copy(0, 0, src, Rect{0, 0, kScreenWidth, kScreenHeight}, false);
+}
+
+}  // namespace
+
+int32_t TitleChoiceCode(int32_t item) {
+  static const int32_t codes[kTitleItems] = {0, 1, 2, 3, 4, kTitleOpensSettings, 7, 8, 6};
+  return (item >= 0 && item < kTitleItems) ? codes[item] : kTitleOpensSettings;
+}
+
+bool TitleItemDrawnUnavailable(int32_t item) {
+  switch (item) {
+    case 1:
+    case 2: return progress.reachedStage == 1;
+    case 4: return mainFrame.suspendedStage == 0;
+    case 6: return clearFlag != 1;
+    case 7: return customStageEnabled != 1;
+    default: return false;
+  }
+}
+
+bool TitleItemChoosable(int32_t item) {
+  switch (item) {
+    case 1:
+    case 2: return progress.reachedStage != 0;
+    case 4: return mainFrame.suspendedStage != 0;
+    case 6: return clearFlag != 0;
+    case 7: return customStageEnabled != 0;
+    default: return item >= 0 && item < kTitleItems;
+  }
+}
+
+std::string TitleItemText(int32_t item) {
+  switch (item) {
+    case 0: return MenuText("初めの面から始める");
+    case 1:
+      if (progress.reachedStage == 1) return MenuText("最後の面から始める");
+      return MenuFormat("最後の面から始める(%d面)", progress.reachedStage);
+    case 2: return MenuText("面を選択して開始");
+    case 3: return MenuText("各面の情報表示");
+    case 4: return MenuText("途中データで開始");
+    case 5: return MenuText("環境設定");
+    case 6: return MenuText("エンディングを見る");
+    case 7: return MenuText("自作面をプレイする");
+    case 8: return MenuText("終了");
+    default: return std::string();
+  }
+}
+
+void CMainFrame::DrawTitleMenu(int32_t item, int32_t rebuild) {
+  if (rebuild == 1) screenUi.BuildWindow(14, 14, 1);
+  for (int32_t i = 0; i < kTitleItems; ++i) {
+    uint32_t colour = i == item ? kColourSelected : kColourAvailable;
+    if (TitleItemDrawnUnavailable(i)) colour = kColourUnavailable;
+    DrawTextBold(TitleItemText(i), 16, 20 + 20 * i, colour, 1);
+  }
+  screenUi.ShowWindow(kWindowX, kWindowY, kTargetView);
+}
+
+int32_t CMainFrame::TitleMenu() {
+  redrawPending = 0;
+  inputDevices.ReadKey(1);  // a press left over from the screen before
+  screenEffects.WaitFrames(1, 1, 1);
+  CopyFull(displayDevice.viewSurface, displayDevice.pictureSheet);
+  CopyFull(displayDevice.savedScreen, displayDevice.viewSurface);
+  displayDevice.SaveBackup(9);
+  DrawTitleMenu(0, 1);
+  displayDevice.SaveBackup(1);
+  displayDevice.SaveBackup(8);
+  HarnessTrace("menu title");
+  FlyCursor(kCursorAway, kCursorAway, kCursorX, kCursorTop);
+  int32_t item = 0;
+
+  for (;;) {
+    const int32_t key = inputDevices.ReadKey(0);
+    if (TakeRedrawPending()) DrawTitleMenu(item, 1);
+    if (KeyIsDown(key) || KeyIsUp(key)) {
+      item = KeyIsDown(key) ? (item + 1) % kTitleItems : (item + kTitleItems - 1) % kTitleItems;
+      DrawTitleMenu(item, 0);
+      soundDevice.PlayEffect(kEffectCursor);
+    }
+    if (inputDevices.ConfirmPressed(1) == 1 && TitleItemChoosable(item)) {
+      soundDevice.PlayEffect(kEffectConfirm);
+      if (item == kItemSelect) {
+        cursorAtX = kCursorX;
+        cursorAtY = CursorY(kItemSelect);
+        const int32_t chosen = StageSelect();
+        if (chosen != -1) {
+          FlyCursor(kCursorX, CursorY(kItemSelect), kCursorAway, kCursorAway);
+          progress.currentStage = chosen;
+          HarnessTrace("title-choice %d", TitleChoiceCode(item));
+          return TitleChoiceCode(item);
+        }
+        CopyFull(displayDevice.viewSurface, displayDevice.savedScreen);
+        DrawTitleMenu(kItemSelect, 1);
+        FlyCursor(cursorAtX, cursorAtY, kCursorX, CursorY(kItemSelect));
+        HarnessTrace("menu title");
+      } else if (item == kItemSettings) {
+        cursorAtX = kCursorX;
+        cursorAtY = CursorY(kItemSettings);
+        SettingsScreen(kSettingsOverTitle);
+        CopyFull(displayDevice.viewSurface, displayDevice.savedScreen);
+        DrawTitleMenu(kItemSettings, 1);
+        FlyCursor(cursorAtX, cursorAtY, kCursorX, CursorY(kItemSettings));
+        HarnessTrace("menu title");
+      } else {
+        FlyCursor(kCursorX, CursorY(item), kCursorAway, kCursorAway);
+        HarnessTrace("title-choice %d", TitleChoiceCode(item));
+        return TitleChoiceCode(item);
+      }
+    }
+    MenuFrame(kCursorX, CursorY(item));
+  }
+}
