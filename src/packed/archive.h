@@ -28,6 +28,21 @@ enum ListReadResult : int32_t {
 // consumed, so reading can go on with the next one.
 int32_t ReadListRecord(std::FILE* list, ArchiveRecord* record);
 
+// Finds the first record named `name` (letters compared without regard to
+// case) in base.afl and checks its offsets against base.afd. Returns 1 with
+// the record, or 0 with a one-line reason (no list, no such entry, a broken
+// list, an entry that lies outside the data file).
+int FindArchiveEntry(const std::string& base, const std::string& name, ArchiveRecord* record,
+                     std::string* error = nullptr);
+// Copies the bytes of `record` out of base.afd into `outPath` (created; with
+// `exclusive` it must not exist yet). Returns 1, or 0 with a reason; a copy
+// that fails half-way is deleted.
+int CopyArchiveEntry(const std::string& base, const ArchiveRecord& record, const std::string& outPath,
+                     bool exclusive, std::string* error = nullptr);
+// Every record of base.afl. Returns 1, or 0 with a reason on the first
+// unusable or truncated record (the records before it are kept).
+int ReadArchiveList(const std::string& base, std::vector<ArchiveRecord>* records, std::string* error = nullptr);
+
 // The longest entry name a record can hold.
 constexpr size_t kArchiveMaxName = 245;
 

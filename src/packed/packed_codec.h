@@ -41,6 +41,7 @@ struct DecoderBuffers {
   uint8_t input[kHuffmanMaxBlockLength];
   uint8_t output[kHuffmanBlockCapacity];
   uint8_t chunk[3][kPackedChunkSize];
+  const char* error = nullptr;  // why the last decode failed (a fixed text)
 };
 
 // Decode the whole of `in` (read from its current position) into `out`.
@@ -55,6 +56,20 @@ int DecodeStream(int32_t encoding, std::FILE* in, std::FILE* out, DecoderBuffers
 // (`length` bytes in all). Returns the number of bytes written to `output`
 // (at most `capacity`), or -1 when the block is malformed.
 int32_t DecodeHuffmanBlock(uint8_t* output, int32_t capacity, const uint8_t* block, int32_t length);
+
+// The code tree of one ".af3" block, built from its weights: nodes 0-255 are
+// the byte values, 256 the end of the block, 257 up the inner nodes in the
+// order of their making. Equal weights go to the higher node number first, so
+// the higher number becomes the 0-bit child.
+struct HuffmanTree {
+  int32_t root = -1;
+  int32_t innerCount = 0;  // inner nodes 257 .. 257 + innerCount - 1
+  int32_t zero[513] = {};  // the 0-bit child of an inner node
+  int32_t one[513] = {};   // the 1-bit child of an inner node
+};
+// Builds the tree from the 512 big-endian weight bytes of a block. Returns 1,
+// or 0 when the weights add up, with the end symbol's 1, to 65536 or more.
+int BuildHuffmanTree(const uint8_t* weightBytes, HuffmanTree* tree);
 
 // Whole-file and in-memory forms (tools and tests). Return 1 or 0 as above;
 // `error`, when given, receives a one-line reason on failure.

@@ -1,0 +1,170 @@
+// The data file loader and the archive reader. Everything they write goes to
+// the platform's private temporary folder under a fresh name: the data folder
+// may be read-only, and its files must never be replaced or deleted.
+#include "packed/data_file_loader.h"
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+#include "app/main_frame.h"
+#include "display/display_device.h"
+#include "packed/archive.h"
+#include "platform/harness.h"
+#include "platform/platform.h"
+
+std::string archiveBase;
+void (*gForcedExitHook)() = nullptr;
+
+void SetArchiveBase(const std::string& base) { archiveBase = base; }
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+std::atomic<uint32_t> temporarySerial{0};
+
+std::string LowerAscii(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Deletes a temporary file; one that cannot be deleted is left and reported.
+void RemoveTemporary(const std::string& path) {
+  if (std::remove(path.c_str()) != 0 && errno != ENOENT)
+    std::fprintf(stderr, "vatterbine: cannot delete the temporary file %s: %s\n", path.c_str(), std::strerror(errno));
+}
+
+}  // namespace
+
+std::string MakeTemporaryName(const std::string& name) {
+  std::string folder = PlatformTempDir();
+  if (folder.empty()) return std::string();
+  size_t slash = name.find_last_of('/');
+  std::string bare = slash == std::string::npos ? name : name.substr(slash + 1);
+  for (;;) {
+    std::string path = folder + "/" + std::to_string(temporarySerial.fetch_add(1)) + "-" + bare;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return path;
+  }
+}
+
+// ---- ArchiveReader ------------------------------------------------------------
+
+ArchiveReader::~ArchiveReader() { Discard(); }
+
+void ArchiveReader::Discard() {
+  if (extractedFile.empty()) return;
+  RemoveTemporary(extractedFile);
+  extractedFile.clear();
+}
+
+bool ArchiveReader::Extract(const std::string& base, const std::string& name) {
+  Discard();
+  if (base.empty()) return true;
+  ArchiveRecord record;
+  if (!FindArchiveEntry(base, name, &record)) return false;
+  std::string path = MakeTemporaryName(name);
+  if (path.empty() || !CopyArchiveEntry(base, record, path, true)) return false;
+  extractedFile = path;
+  return true;
+}
+
+// ---- DataFileLoader -----------------------------------------------------------
+
+DataFileLoader::DataFileLoader() : buffers_(std::make_unique<DecoderBuffers>()) {}
+
+DataFileLoader::~DataFileLoader() { Release(); }
+
+void DataFileLoader::Release() {
+  archiveReader.Discard();
+  if (!workingFile.empty()) {
+    RemoveTemporary(workingFile);
+    workingFile.clear();
+  }
+}
+
+bool DataFileLoader::Decode(int32_t encoding, const std::string& packedPath, const std::string& plainPath) {
+  FilePtr in(std::fopen(packedPath.c_str(), "rb"));
+  if (!in) return false;
+  FilePtr out(std::fopen(plainPath.c_str(), "wb"));
+  if (!out) return false;
+  bool ok = DecodeStream(encoding, in.get(), out.get(), buffers_.get()) == 1;
+  if (std::fclose(out.release()) != 0) ok = false;
+  return ok;
+}
+
+bool DataFileLoader::DecodeRun(const std::string& packedPath, const std::string& plainPath) {
+  return Decode(kPackedRun, packedPath, plainPath);
+}
+bool DataFileLoader::DecodeRepeat(const std::string& packedPath, const std::string& plainPath) {
+  return Decode(kPackedRepeat, packedPath, plainPath);
+}
+bool DataFileLoader::DecodeHuffman(const std::string& packedPath, const std::string& plainPath) {
+  return Decode(kPackedHuffman, packedPath, plainPath);
+}
+
+std::string DataFileLoader::Load(const std::string& name) {
+  Release();
+  archiveReader.Extract(archiveBase, name);  // a missing archive or entry leaves the loose files
+  // The archive entry, when there is one, wins over a loose file.
+  const std::string source = archiveReader.extractedFile.empty() ? name : archiveReader.extractedFile;
+  const int32_t encoding = PackedEncodingOfName(name);
+  if (encoding == kPackedNone) {
+    FilePtr probe(std::fopen(source.c_str(), "rb"));
+    if (probe) return source;
+  } else {
+    workingFile = MakeTemporaryName(PlainNameOf(name));
+    if (!workingFile.empty()) {
+      bool ok = encoding == kPackedHuffman  ? DecodeHuffman(source, workingFile)
+                : encoding == kPackedRepeat ? DecodeRepeat(source, workingFile)
+                                            : DecodeRun(source, workingFile);
+      if (ok) return workingFile;
+      RemoveTemporary(workingFile);  // no half-decoded file is left behind
+    }
+    workingFile.clear();
+  }
+  ForcedExit(LowerAscii(name));
+  return name;
+}
+
+// ---- forced exit ----------------------------------------------------------------
+
+void ForcedExitMessage(const std::string& lowerName, std::string* textSjis, std::string* captionSjis) {
+  // "File: %s がありません。\nﾌﾟﾛｸﾞﾗﾑが強制終了します。OKを押して下さい。"
+  *textSjis = "File: " + lowerName +
+              " \x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81"
+              "B\x0A\xCC\xDF\xDB\xB8\xDE\xD7\xD1\x82\xAA\x8B\xAD\x90\xA7\x8FI\x97\xB9\x82\xB5\x82\xDC\x82\xB7\x81"
+              "BOK\x82\xF0\x89\x9F\x82\xB5\x82\xC4\x89\xBA\x82\xB3\x82\xA2\x81"
+              "B";
+  bool huffman = lowerName.size() >= 4 && lowerName.compare(lowerName.size() - 4, 4, ".af3") == 0;
+  // "ﾌｧｲﾙがありません - UnCompess" / "ﾌｧｲﾙがありません。"
+  *captionSjis = huffman ? "\xCC\xA7\xB2\xD9\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1 - UnCompess"
+                         : "\xCC\xA7\xB2\xD9\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81"
+                           "B";
+}
+
+void ForcedExit(const std::string& lowerName) {
+  // Shutdown must neither save the settings nor release the devices again.
+  mainFrame.initComplete = 0;
+  displayDevice.Release();
+  if (gForcedExitHook) gForcedExitHook();
+  std::string text, caption;
+  ForcedExitMessage(lowerName, &text, &caption);
+  const std::string textUtf8 = SjisToUtf8(text);
+  PlatformMessageBox(textUtf8, SjisToUtf8(caption));
+  // The trace is one line per event.
+  std::string traced = textUtf8;
+  for (char& c : traced)
+    if (c == '\n') c = ' ';
+  HarnessTrace("message %s", traced.c_str());
+  PlatformPushEvent({kEventQuit, 0});
+}
