@@ -1,0 +1,46 @@
+// vatt-assets: builds the game's data set from the sources in assets/.
+//
+//   vatt-assets pictures ASSETS OUTDIR          tile sets, character, menus, title, logo, ending
+//   vatt-assets effects  ASSETS OUTDIR          the sound effects as PCM WAVE files
+//   vatt-assets music    ASSETS OUTDIR WAVDIR SOUNDFONT
+//                                               MIDI files (.mpw2) and their WAVE renderings
+//
+// Exit 0 on success; exit 1 with one line on standard error otherwise.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "asset_build.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: vatt-assets pictures ASSETS OUTDIR\n"
+               "       vatt-assets effects ASSETS OUTDIR\n"
+               "       vatt-assets music ASSETS OUTDIR WAVDIR SOUNDFONT\n");
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  std::string cmd = argv[1];
+  std::string error;
+  int ok = 0;
+  if (cmd == "pictures" && argc == 4) {
+    ok = BuildPictures(argv[2], argv[3], error);
+  } else if (cmd == "effects" && argc == 4) {
+    ok = BuildEffects(argv[2], argv[3], error);
+  } else if (cmd == "music" && argc == 6) {
+    ok = BuildMusic(argv[2], argv[3], argv[4], argv[5], error);
+  } else {
+    return Usage();
+  }
+  if (!ok) {
+    std::fprintf(stderr, "vatt-assets: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,737 @@
+#include "tile_set_art.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// One 32 x 32 cell drawn on its own board and then pasted on the sheet.
+using Cell = Canvas;
+
+Cell NewCell() { return Cell(32, 32); }
+
+void PutCell(Canvas& sheet, const Cell& c, int x, int y) { sheet.Put(c, x, y); }
+
+// ---- floors ---------------------------------------------------------------
+
+// The floor of a set. Grout pixels stay transparent: they are the key colour,
+// which the sheet's top-left pixel must hold.
+Cell Floor(const TileTheme& t) {
+  Cell c = NewCell();
+  if (t.style == "garden") {
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        double n = Noise(x, y, 11);
+        Rgb g = n > 0.82 ? Shade(t.floor, 1.18) : (n < 0.25 ? t.floor2 : t.floor);
+        // Blades: short vertical darker strokes.
+        if (Noise(x, y / 3, 12) > 0.9) g = Shade(t.floor2, 0.85);
+        c.Set(x, y, g);
+      }
+    // Tiny flowers.
+    const int fx[3] = {7, 22, 14}, fy[3] = {9, 6, 24};
+    for (int i = 0; i < 3; ++i) {
+      c.Set(fx[i], fy[i], t.accent);
+      c.Set(fx[i] - 1, fy[i], Shade(t.accent, 1.3));
+      c.Set(fx[i] + 1, fy[i], Shade(t.accent, 0.8));
+    }
+    c.Clear(0, 0);
+    c.Clear(31, 0);
+    c.Clear(0, 31);
+    for (int i = 1; i < 31; ++i)
+      if (Noise(i, 0, 13) > 0.6) c.Set(i, 0, Shade(t.floor2, 0.8));
+  } else if (t.style == "cave") {
+    // Flagstones: two slabs per cell with bevelled edges.
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        double n = Noise(x / 2, y / 2, 21);
+        Rgb s = Mix(t.floor2, t.floor, 0.4 + 0.6 * n);
+        c.Set(x, y, s);
+      }
+    auto slab = [&](int x0, int y0, int w, int h) {
+      for (int i = x0; i < x0 + w; ++i) {
+        c.Set(i, y0, Shade(c.Get(i, y0), 1.3));
+        c.Set(i, y0 + h - 1, Shade(t.floor2, 0.7));
+      }
+      for (int j = y0; j < y0 + h; ++j) {
+        c.Set(x0, j, Shade(c.Get(x0, j), 1.2));
+        c.Set(x0 + w - 1, j, Shade(t.floor2, 0.75));
+      }
+    };
+    for (int i = 0; i < 32; ++i) {
+      c.Clear(i, 0);
+      c.Clear(0, i);
+      c.Clear(i, 16);
+    }
+    for (int j = 16; j < 32; ++j) c.Clear(16, j);
+    slab(1, 1, 31, 15);
+    slab(1, 17, 15, 15);
+    slab(17, 17, 15, 15);
+  } else {
+    // Factory: a steel plate with a tread pattern and rivets.
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        Rgb s = Mix(t.floor, t.floor2, (x + y) / 62.0 * 0.6);
+        if (((x + 2 * y) % 8 == 0 && (x / 4 + y / 4) % 2 == 0)) s = Shade(s, 1.22);
+        if (((x + 2 * y) % 8 == 1 && (x / 4 + y / 4) % 2 == 0)) s = Shade(s, 0.8);
+        c.Set(x, y, s);
+      }
+    for (int i = 0; i < 32; ++i) {
+      c.Clear(i, 0);
+      c.Clear(0, i);
+      c.Set(i, 1, Shade(t.floor, 1.3));
+      c.Set(1, i, Shade(t.floor, 1.2));
+      c.Set(i, 31, Shade(t.floor2, 0.7));
+      c.Set(31, i, Shade(t.floor2, 0.7));
+    }
+    c.Set(1, 1, Shade(t.floor, 1.3));
+    const int rx[4] = {4, 27, 4, 27}, ry[4] = {4, 4, 27, 27};
+    for (int i = 0; i < 4; ++i) {
+      c.Set(rx[i], ry[i], Shade(t.floor, 1.5));
+      c.Set(rx[i] + 1, ry[i] + 1, Shade(t.floor2, 0.5));
+      c.Set(rx[i] + 1, ry[i], Shade(t.floor, 1.0));
+      c.Set(rx[i], ry[i] + 1, Shade(t.floor2, 0.8));
+    }
+  }
+  return c;
+}
+
+// ---- walls (also the heavy block's picture) ---------------------------------
+
+// A wall block inset by one pixel: drawn opaque as a wall its border shows the
+// dark key colour like mortar; drawn keyed as a heavy block the ground shows
+// round it, so the two read differently although they share the picture.
+Cell Wall(const TileTheme& t) {
+  Cell c = NewCell();
+  if (t.style == "garden") {
+    // A mossy stone block with a chiselled face.
+    for (int y = 1; y < 31; ++y)
+      for (int x = 1; x < 31; ++x) {
+        double n = Noise(x / 2, y / 2, 31);
+        Rgb s = Mix(t.wall2, t.wall, 0.55 + 0.45 * n);
+        double light = 1.0 + 0.25 * ((31 - x) + (31 - y)) / 62.0 - 0.12;
+        c.Set(x, y, Shade(s, light));
+      }
+    for (int i = 1; i < 31; ++i) {
+      c.Set(i, 1, Shade(t.wall, 1.4));
+      c.Set(1, i, Shade(t.wall, 1.3));
+      c.Set(i, 30, Shade(t.wall2, 0.55));
+      c.Set(30, i, Shade(t.wall2, 0.6));
+      c.Set(i, 29, Shade(t.wall2, 0.8));
+      c.Set(29, i, Shade(t.wall2, 0.8));
+    }
+    // Moss on top.
+    for (int x = 2; x < 30; ++x) {
+      int h = 2 + static_cast<int>(Noise(x, 0, 33) * 4);
+      for (int y = 2; y < 2 + h; ++y) c.Set(x, y, Noise(x, y, 34) > 0.5 ? t.floor : t.floor2);
+    }
+    // Crack.
+    c.Line(20, 10, 24, 18, Shade(t.wall2, 0.5));
+    c.Line(24, 18, 22, 24, Shade(t.wall2, 0.5));
+    c.Line(21, 10, 25, 18, Shade(t.wall, 1.2));
+  } else if (t.style == "cave") {
+    // An ice crystal boulder: facets lit from the top left.
+    for (int y = 1; y < 31; ++y)
+      for (int x = 1; x < 31; ++x) {
+        int facet = (x + y < 24) ? 0 : (x > y + 6 ? 1 : (y > x + 6 ? 2 : 3));
+        static const double f[4] = {1.35, 0.95, 0.75, 1.1};
+        Rgb s = Shade(Mix(t.wall2, t.wall, 0.7), f[facet]);
+        if (Noise(x, y, 41) > 0.93) s = Shade(s, 1.3);
+        c.Set(x, y, s);
+      }
+    c.Line(1, 23, 23, 1, Shade(t.wall, 1.6));
+    c.Line(7, 1, 30, 24, Shade(t.wall2, 0.8));
+    c.Line(1, 7, 24, 30, Shade(t.wall2, 0.7));
+    for (int i = 1; i < 31; ++i) {
+      c.Set(i, 30, Shade(t.wall2, 0.5));
+      c.Set(30, i, Shade(t.wall2, 0.55));
+    }
+    c.Set(8, 6, Rgb{255, 255, 255});
+    c.Set(9, 6, Shade(t.wall, 1.6));
+    c.Set(8, 7, Shade(t.wall, 1.6));
+  } else {
+    // A riveted steel crate with cross bracing.
+    c.Bevel(1, 1, 30, 30, t.wall, 2);
+    for (int y = 4; y < 28; ++y)
+      for (int x = 4; x < 28; ++x) c.Set(x, y, Mix(t.wall, t.wall2, (x + y - 8) / 48.0));
+    for (int k = 0; k < 24; ++k) {
+      c.Set(4 + k, 4 + k, Shade(t.wall, 1.4));
+      c.Set(5 + k, 4 + k, Shade(t.wall2, 0.7));
+      c.Set(27 - k, 4 + k, Shade(t.wall, 1.3));
+      c.Set(28 - k, 4 + k, Shade(t.wall2, 0.7));
+    }
+    const int rx[4] = {3, 27, 3, 27};
+    const int ry[4] = {3, 3, 27, 27};
+    for (int i = 0; i < 4; ++i) {
+      c.FillRect(rx[i], ry[i], 2, 2, Shade(t.wall, 1.6));
+      c.Set(rx[i] + 1, ry[i] + 1, Shade(t.wall2, 0.5));
+    }
+  }
+  return c;
+}
+
+// ---- shared shapes ----------------------------------------------------------
+
+// Arrow shape pointing up in a 32 x 32 cell, rotated by `dir` quarter turns
+// clockwise (0 up, 1 right, 2 down, 3 left); calls put(x, y, shade 0..1).
+template <typename F>
+void ArrowShape(int dir, int size, F put) {
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      // Map to the up-pointing frame.
+      int u = x, v = y;
+      switch (dir & 3) {
+        case 1: u = y; v = 31 - x; break;
+        case 2: u = 31 - x; v = 31 - y; break;
+        case 3: u = 31 - y; v = x; break;
+        default: break;
+      }
+      double cx = u - 15.5, cy = v - 15.5;
+      double s = size / 10.0;
+      bool head = cy >= -9 * s && cy <= -1 * s && std::fabs(cx) <= (cy + 9 * s) * 1.0 + 0.5;
+      bool shaft = cy > -1 * s && cy <= 8 * s && std::fabs(cx) <= 2.5 * s;
+      if (head || shaft) put(x, y, (cx + cy * 0.5 + 20) / 40.0);
+    }
+}
+
+// Shaded block face: the base of every pushable block.
+void BlockBody(Cell& c, Rgb face, int inset) {
+  int x0 = inset, y0 = inset, w = 32 - 2 * inset;
+  for (int y = y0; y < y0 + w; ++y)
+    for (int x = x0; x < x0 + w; ++x) {
+      double l = 1.18 - 0.36 * ((x - x0) + (y - y0)) / (2.0 * w);
+      Rgb s = Shade(face, l);
+      c.Set(x, y, s);
+    }
+  for (int i = x0; i < x0 + w; ++i) {
+    c.Set(i, y0, Shade(face, 1.5));
+    c.Set(i, y0 + 1, Shade(face, 1.25));
+    c.Set(i, y0 + w - 1, Shade(face, 0.45));
+    c.Set(i, y0 + w - 2, Shade(face, 0.65));
+  }
+  for (int j = y0; j < y0 + w; ++j) {
+    c.Set(x0, j, Shade(face, 1.4));
+    c.Set(x0 + 1, j, Shade(face, 1.2));
+    c.Set(x0 + w - 1, j, Shade(face, 0.45));
+    c.Set(x0 + w - 2, j, Shade(face, 0.65));
+  }
+  // Rounded corners.
+  c.Clear(x0, y0);
+  c.Clear(x0 + w - 1, y0);
+  c.Clear(x0, y0 + w - 1);
+  c.Clear(x0 + w - 1, y0 + w - 1);
+}
+
+Cell Crate(const TileTheme& t, bool onGoal) {
+  Cell c = NewCell();
+  Rgb face = onGoal ? Mix(t.block, t.goal, 0.35) : t.block;
+  BlockBody(c, face, 2);
+  // Planks or panels on the face.
+  for (int y = 5; y < 27; ++y)
+    for (int x = 5; x < 27; ++x) {
+      Rgb s = c.Get(x, y);
+      if ((y - 5) % 7 == 6) s = Shade(face, 0.6);
+      else if ((y - 5) % 7 == 0) s = Shade(s, 1.12);
+      else if (Noise(x / 3, y, 51) > 0.85) s = Shade(s, 0.9);
+      c.Set(x, y, s);
+    }
+  for (int j = 5; j < 27; ++j) {
+    c.Set(5, j, Shade(face, 0.7));
+    c.Set(26, j, Shade(face, 1.25));
+  }
+  if (onGoal) {
+    // Lit corner studs: the block sits on its goal.
+    const int px[4] = {6, 24, 6, 24}, py[4] = {6, 6, 24, 24};
+    for (int i = 0; i < 4; ++i) {
+      c.FillRect(px[i], py[i], 3, 3, Shade(t.goal, 1.3));
+      c.Set(px[i], py[i], Rgb{255, 255, 255});
+    }
+    c.FillEllipse(16, 16, 4.5, 4.5, Shade(t.goal, 0.8));
+    c.FillEllipse(16, 16, 3, 3, Shade(t.goal, 1.4));
+    c.Set(15, 14, Rgb{255, 255, 255});
+  }
+  c.Outline(Shade(t.grout, 0.7));
+  return c;
+}
+
+Cell ArrowBlock(const TileTheme& t, int dir) {
+  Cell c = NewCell();
+  Rgb face = Mix(t.block, Rgb{70, 90, 170}, 0.55);
+  BlockBody(c, face, 2);
+  Rgb arrow = t.accent;
+  ArrowShape(dir, 8, [&](int x, int y, double s) { c.Set(x, y, Shade(arrow, 0.8 + 0.5 * (1 - s))); });
+  // Arrow outline for contrast.
+  Cell mark = NewCell();
+  ArrowShape(dir, 8, [&](int x, int y, double) { mark.Set(x, y, arrow); });
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x)
+      if (!mark.Opaque(x, y) && (mark.Opaque(x + 1, y) || mark.Opaque(x - 1, y) ||
+                                 mark.Opaque(x, y + 1) || mark.Opaque(x, y - 1)))
+        c.Set(x, y, Shade(face, 0.4));
+  c.Outline(Shade(t.grout, 0.7));
+  return c;
+}
+
+Cell Bomb(const TileTheme& t, bool onGoal) {
+  Cell c = NewCell();
+  Rgb body = onGoal ? Mix(Rgb{50, 50, 60}, t.goal, 0.3) : Rgb{50, 50, 64};
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      double dx = (x + 0.5 - 16) / 11.5, dy = (y + 0.5 - 18) / 11.5;
+      double r2 = dx * dx + dy * dy;
+      if (r2 > 1) continue;
+      double lz = std::sqrt(1 - r2);
+      double light = 0.45 + 0.9 * std::max(0.0, -0.5 * dx - 0.6 * dy + 0.62 * lz);
+      c.Set(x, y, Shade(body, light + (Bayer(x, y) - 0.5) * 0.12));
+    }
+  c.FillEllipse(11.5, 13, 2.2, 1.6, Rgb{220, 220, 240});
+  c.Set(11, 12, Rgb{255, 255, 255});
+  // Fuse cap and fuse.
+  c.FillRect(13, 4, 6, 4, Rgb{150, 140, 120});
+  c.FillRect(13, 4, 6, 1, Rgb{200, 190, 170});
+  c.Line(18, 4, 21, 1, Rgb{200, 160, 90});
+  c.Line(19, 4, 22, 1, Rgb{150, 110, 60});
+  c.Set(23, 0, Rgb{255, 240, 120});
+  c.Set(22, 0, Rgb{255, 160, 40});
+  c.Set(24, 1, Rgb{255, 120, 30});
+  if (onGoal) {
+    c.FillEllipse(16, 20, 4, 4, Shade(t.goal, 1.2));
+    c.FillEllipse(16, 20, 2, 2, Rgb{255, 255, 255});
+  } else {
+    // A skull-free warning mark: a red band.
+    for (int x = 6; x < 27; ++x)
+      for (int y = 19; y < 22; ++y)
+        if (c.Opaque(x, y)) c.Set(x, y, Shade(Rgb{200, 40, 40}, 0.8 + 0.4 * (x < 16)));
+  }
+  c.Outline(Rgb{16, 12, 12});
+  return c;
+}
+
+Cell MagnetBlock(const TileTheme& t) {
+  Cell c = NewCell();
+  Rgb steel{150, 158, 170};
+  BlockBody(c, steel, 2);
+  (void)t;
+  // A horseshoe magnet: red and blue poles.
+  for (int y = 7; y < 26; ++y)
+    for (int x = 7; x < 26; ++x) {
+      double dx = x + 0.5 - 16.5, dy = y + 0.5 - 15;
+      double r = std::sqrt(dx * dx + dy * dy);
+      bool arc = dy <= 0 && r >= 4 && r <= 9;
+      bool legs = dy > 0 && dy <= 9 && std::fabs(dx) >= 4 && std::fabs(dx) <= 9;
+      if (!(arc || legs)) continue;
+      Rgb col = dx < 0 ? Rgb{220, 50, 50} : Rgb{60, 90, 220};
+      if (dy > 5) col = Rgb{235, 235, 240};
+      double l = 1.25 - 0.5 * (x - 7) / 19.0;
+      c.Set(x, y, Shade(col, l));
+    }
+  c.Outline(Shade(t.grout, 0.7));
+  return c;
+}
+
+// The warp marker: a ring of sparkles, transparent inside so that a block
+// under it stays visible.
+Cell WarpMarker(const TileTheme&) {
+  Cell c = NewCell();
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      double dx = x + 0.5 - 16, dy = y + 0.5 - 16;
+      double r = std::sqrt(dx * dx + dy * dy);
+      double a = std::atan2(dy, dx);
+      double swirl = std::sin(a * 3 + r * 0.5);
+      if (r >= 11.5 && r <= 15) {
+        Rgb col = Mix(Rgb{120, 40, 200}, Rgb{240, 160, 255}, 0.5 + 0.5 * swirl);
+        if (swirl > 0.2 || Bayer(x, y) < 0.5 + 0.5 * swirl) c.Set(x, y, col);
+      }
+    }
+  const int sx[4] = {16, 4, 27, 16}, sy[4] = {2, 16, 16, 29};
+  for (int i = 0; i < 4; ++i) {
+    c.Set(sx[i], sy[i], Rgb{255, 255, 255});
+    c.Set(sx[i] - 1, sy[i], Rgb{230, 200, 255});
+    c.Set(sx[i] + 1, sy[i], Rgb{230, 200, 255});
+    c.Set(sx[i], sy[i] - 1, Rgb{230, 200, 255});
+    c.Set(sx[i], sy[i] + 1, Rgb{230, 200, 255});
+  }
+  return c;
+}
+
+// ---- ground features ----------------------------------------------------------
+
+Cell OneWay(const TileTheme& t, const Cell& floor, int dir) {
+  Cell c = floor;
+  // A painted strip with chevrons in the allowed direction.
+  Rgb paint = Mix(t.accent, Rgb{255, 255, 255}, 0.1);
+  ArrowShape(dir, 7, [&](int x, int y, double s) {
+    c.Set(x, y, Shade(paint, 1.05 - 0.25 * s));
+  });
+  Cell mark = NewCell();
+  ArrowShape(dir, 7, [&](int x, int y, double) { mark.Set(x, y, paint); });
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x)
+      if (!mark.Opaque(x, y) && mark.Opaque(x - 1, y - 1)) c.Set(x, y, Shade(t.floor2, 0.55));
+  return c;
+}
+
+Cell Hole(const TileTheme& t) {
+  Cell c = NewCell();
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      // Depth: dark at the centre, the far (top) wall lit.
+      double d = std::min(std::min(x, 31 - x), std::min(y, 31 - y));
+      Rgb s = t.hole;
+      if (d < 5 && y < 16 + (16 - std::abs(x - 16))) {
+        double wall = (5 - d) / 5.0;
+        bool topWall = y <= x && y <= 31 - x;
+        s = Mix(t.hole, topWall ? Shade(t.wall2, 0.8) : Shade(t.wall2, 0.45), wall);
+      }
+      if (Bayer(x, y) < 0.15 && d > 6) s = Shade(t.hole, 1.5);
+      c.Set(x, y, s);
+    }
+  for (int i = 0; i < 32; ++i) {
+    c.Set(i, 0, Shade(t.floor2, 0.6));
+    c.Set(0, i, Shade(t.floor2, 0.6));
+    c.Set(i, 31, Shade(t.floor, 1.1));
+    c.Set(31, i, Shade(t.floor, 1.0));
+  }
+  return c;
+}
+
+// Water in a pit, frame 0..7: rings that drift and glints that travel.
+Cell Pit(const TileTheme& t, int frame) {
+  Cell c = Hole(t);
+  double ph = frame * 2 * kPi / 8;
+  for (int y = 4; y < 28; ++y)
+    for (int x = 4; x < 28; ++x) {
+      double dx = x - 15.5, dy = y - 15.5;
+      if (dx * dx / 144 + dy * dy / 144 > 1.0) continue;
+      double w = std::sin(std::sqrt(dx * dx + dy * dy) * 0.9 - ph) + 0.4 * std::sin(x * 0.7 + ph);
+      double tt = 0.5 + 0.35 * w;
+      Rgb s = Mix(t.water, t.water2, tt);
+      if (w > 1.15) s = Shade(t.water2, 1.4);
+      if (Bayer(x, y) > 0.5 + tt * 0.5) s = Shade(s, 0.9);
+      c.Set(x, y, s);
+    }
+  int gx = 8 + (frame * 2) % 16;
+  c.Set(gx, 10, Rgb{255, 255, 255});
+  c.Set(gx + 1, 10, Shade(t.water2, 1.5));
+  return c;
+}
+
+Cell Goal(const TileTheme& t, const Cell& floor, int frame) {
+  Cell c = floor;
+  double pulse = 0.5 + 0.5 * std::cos(frame * 2 * kPi / 8);
+  Rgb glow = Mix(Shade(t.goal, 0.7), Shade(t.goal, 1.5), pulse);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      double dx = x + 0.5 - 16, dy = y + 0.5 - 16;
+      double r = std::sqrt(dx * dx + dy * dy);
+      if (r <= 12.5 && r >= 9.5) c.Set(x, y, Shade(glow, 1.15 - (dx + dy) / 60.0));
+      else if (r < 9.5 && r >= 8.5) c.Set(x, y, Shade(t.goal, 0.45));
+      else if (r < 8.5) {
+        // A diamond in the middle, brighter at the pulse's peak.
+        if (std::fabs(dx) + std::fabs(dy) <= 5 + pulse * 2)
+          c.Set(x, y, Mix(glow, Rgb{255, 255, 255}, pulse * 0.6));
+        else if (Bayer(x, y) < 0.25 + 0.3 * pulse)
+          c.Blend(x, y, glow, 0.5);
+      } else if (r < 14.5 && Bayer(x, y) < 0.4 * pulse) {
+        c.Blend(x, y, glow, 0.6);
+      }
+    }
+  return c;
+}
+
+// Ice, frame 0..2: a glint that sweeps across; cracked ice adds cracks.
+Cell Ice(const TileTheme& t, int frame, bool cracked) {
+  Cell c = NewCell();
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      double tt = (x + y) / 62.0;
+      Rgb s = Mix(Shade(t.ice, 1.15), Shade(t.ice, 0.78), tt);
+      if ((x - y + 64) % 13 == 0) s = Shade(s, 1.1);
+      c.Set(x, y, s);
+    }
+  for (int i = 0; i < 32; ++i) {
+    c.Set(i, 0, Shade(t.ice, 1.35));
+    c.Set(0, i, Shade(t.ice, 1.3));
+    c.Set(i, 31, Shade(t.ice, 0.6));
+    c.Set(31, i, Shade(t.ice, 0.65));
+  }
+  // The glint: a diagonal band that moves with the frame.
+  int pos = 6 + frame * 10;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      int d = x + y - pos * 2 + 12;
+      if (d >= 0 && d < 3 && x > 1 && y > 1 && x < 30 && y < 30)
+        c.Set(x, y, d == 1 ? Rgb{255, 255, 255} : Shade(t.ice, 1.5));
+    }
+  if (cracked) {
+    Rgb dark = Shade(t.ice, 0.45), lite = Shade(t.ice, 1.45);
+    c.Line(16, 15, 4, 8, dark);
+    c.Line(16, 15, 27, 6, dark);
+    c.Line(16, 15, 22, 28, dark);
+    c.Line(16, 15, 5, 24, dark);
+    c.Line(10, 12, 9, 4, dark);
+    c.Line(22, 22, 28, 20, dark);
+    c.Line(16, 16, 4, 9, lite);
+    c.Line(17, 15, 28, 7, lite);
+    c.FillRect(15, 14, 3, 3, dark);
+  }
+  return c;
+}
+
+Cell JumpPad(const TileTheme& t, const Cell& floor, int lift) {
+  Cell c = floor;
+  // Base plate.
+  c.Bevel(4, 20, 24, 8, Rgb{120, 120, 135}, 1);
+  // Spring coils: lift 0 (rest) .. 6 (fully out).
+  int top = 19 - lift * 2;
+  for (int y = top; y < 20; ++y) {
+    bool coil = ((y - top) % 3) != 2;
+    if (!coil) continue;
+    for (int x = 10; x < 22; ++x) c.Set(x, y, Shade(Rgb{200, 200, 210}, 1.2 - (x - 10) / 14.0));
+  }
+  // The pad on top.
+  c.Bevel(5, top - 5, 22, 5, Mix(t.accent, Rgb{230, 60, 40}, 0.6), 1);
+  c.Set(8, top - 4, Rgb{255, 255, 255});
+  return c;
+}
+
+// Conveyor belt, frame 0..7, moving in dir (0 up, 1 right, 2 down, 3 left).
+Cell Conveyor(const TileTheme& t, int dir, int frame) {
+  Cell up = NewCell();
+  Rgb belt{70, 70, 78};
+  Rgb rail = Mix(t.wall, Rgb{150, 150, 160}, 0.5);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      Rgb s = belt;
+      if (x < 3 || x > 28) {
+        s = Shade(rail, x < 3 ? 1.1 + 0.1 * (2 - x) : 0.7);
+        if ((y + frame * 4) % 8 == 0 && (x == 1 || x == 30)) s = Shade(rail, 0.5);  // rollers
+      } else {
+        // Belt ridges scroll by 4 pixels a frame toward the top.
+        int v = (y + frame * 4) % 8;
+        if (v == 0) s = Shade(belt, 1.3);
+        else if (v == 7) s = Shade(belt, 0.7);
+        s = Shade(s, 1.05 - 0.1 * (x - 3) / 25.0);
+      }
+      up.Set(x, y, s);
+    }
+  // Chevrons riding on the belt.
+  for (int k = 0; k < 2; ++k) {
+    int base = ((k * 16 - frame * 4) % 32 + 32) % 32;
+    for (int i = 0; i < 6; ++i) {
+      for (int w = 0; w < 2; ++w) {
+        int y = (base + i + w) % 32;
+        up.Set(15 - i, y, t.accent);
+        up.Set(16 + i, y, t.accent);
+      }
+      up.Set(15 - i, (base + i + 2) % 32, Shade(t.accent, 0.5));
+      up.Set(16 + i, (base + i + 2) % 32, Shade(t.accent, 0.5));
+    }
+  }
+  if (dir == 0) return up;
+  Cell c = NewCell();
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      int u = x, v = y;
+      switch (dir) {
+        case 1: u = y; v = 31 - x; break;
+        case 2: u = 31 - x; v = 31 - y; break;
+        case 3: u = 31 - y; v = x; break;
+        default: break;
+      }
+      c.Set(x, y, up.Get(u, v));
+    }
+  return c;
+}
+
+Cell Bridge(const TileTheme& t, bool across, int variant) {
+  Cell c = Hole(t);
+  Rgb wood{160, 110, 60};
+  for (int p = 0; p < 4; ++p) {
+    int a0 = 1 + p * 8;
+    for (int a = a0; a < a0 + 7; ++a)
+      for (int b = 2; b < 30; ++b) {
+        double n = Noise(a, b / 4 + p * 7, 61 + variant);
+        Rgb s = Shade(wood, 0.85 + 0.3 * n - ((a == a0 + 6) ? 0.3 : 0) + ((a == a0) ? 0.25 : 0));
+        if (across) c.Set(b, a, s); else c.Set(a, b, s);
+      }
+  }
+  // Rope rails.
+  for (int b = 0; b < 32; ++b) {
+    Rgb rope{210, 190, 140};
+    if (across) {
+      c.Set(b, 1, rope);
+      c.Set(b, 30, Shade(rope, 0.7));
+    } else {
+      c.Set(1, b, rope);
+      c.Set(30, b, Shade(rope, 0.7));
+    }
+  }
+  return c;
+}
+
+Cell MagnetWall(const TileTheme& t) {
+  Cell c = NewCell();
+  Rgb iron{90, 96, 110};
+  c.Bevel(1, 1, 30, 30, iron, 2);
+  for (int y = 3; y < 29; ++y)
+    for (int x = 3; x < 29; ++x) c.Set(x, y, ((x / 4 + y / 4) % 2) ? iron : Shade(iron, 0.85));
+  // Red and blue pole plates and lightning marks.
+  c.Bevel(5, 5, 10, 22, Rgb{200, 40, 40}, 1);
+  c.Bevel(17, 5, 10, 22, Rgb{50, 80, 210}, 1);
+  c.FillRect(8, 14, 4, 2, Rgb{255, 255, 255});
+  c.FillRect(9, 13, 2, 4, Rgb{255, 255, 255});
+  c.FillRect(20, 14, 4, 2, Rgb{255, 255, 255});
+  (void)t;
+  return c;
+}
+
+Cell RubberWall(const TileTheme& t) {
+  Cell c = NewCell();
+  Rgb rubber{230, 80, 140};
+  for (int y = 1; y < 31; ++y)
+    for (int x = 1; x < 31; ++x) {
+      // A cushion: bright centre, rounded falloff.
+      double dx = (x - 15.5) / 15, dy = (y - 15.5) / 15;
+      double r = std::max(std::fabs(dx), std::fabs(dy));
+      double l = 1.3 - 0.6 * r * r - 0.15 * (dx + dy);
+      c.Set(x, y, Shade(rubber, l + (Bayer(x, y) - 0.5) * 0.1));
+    }
+  for (int i = 4; i < 28; i += 6) {
+    c.Line(i, 4, i, 27, Shade(rubber, 0.7));
+    c.Line(i + 1, 4, i + 1, 27, Shade(rubber, 1.25));
+  }
+  c.FillEllipse(10, 9, 3, 2, Shade(rubber, 1.6));
+  (void)t;
+  return c;
+}
+
+Cell Barrier(const TileTheme& t, const Cell& floor) {
+  Cell c = floor;
+  // A low grating: hazard stripes along the edges the blocks cannot cross.
+  Rgb yellow{230, 190, 40}, black{30, 30, 30};
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      int d = std::min(std::min(x, 31 - x), std::min(y, 31 - y));
+      if (d < 4) c.Set(x, y, ((x + y) / 4) % 2 ? yellow : black);
+      else if (d == 4) c.Set(x, y, Shade(t.floor2, 0.5));
+    }
+  // Posts at the corners.
+  const int px[4] = {2, 26, 2, 26}, py[4] = {2, 2, 26, 26};
+  for (int i = 0; i < 4; ++i) c.Bevel(px[i], py[i], 4, 4, Rgb{180, 180, 190}, 1);
+  return c;
+}
+
+}  // namespace
+
+bool LoadTileThemes(const std::string& path, std::vector<TileTheme>& themes, std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = "cannot read tile set recipes " + path;
+    return false;
+  }
+  themes.clear();
+  std::string line;
+  int lineNo = 0;
+  while (std::getline(in, line)) {
+    ++lineNo;
+    auto hash = line.find('#');
+    // A colour is written #rrggbb, so '#' starts a comment only at a line's
+    // start or after white space followed by a non-hex word.
+    if (hash == 0) continue;
+    std::istringstream ls(line);
+    std::string key;
+    if (!(ls >> key)) continue;
+    std::string rest;
+    std::getline(ls, rest);
+    size_t b = rest.find_first_not_of(" \t");
+    rest = b == std::string::npos ? "" : rest.substr(b);
+    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\r')) rest.pop_back();
+    if (key == "tileset") {
+      TileTheme t;
+      t.number = std::atoi(rest.c_str());
+      themes.push_back(t);
+      continue;
+    }
+    if (themes.empty()) {
+      error = path + ":" + std::to_string(lineNo) + ": '" + key + "' before any tileset";
+      return false;
+    }
+    TileTheme& t = themes.back();
+    const Rgb bad{255, 0, 255};
+    auto colour = [&](Rgb& field) {
+      field = ParseRgb(rest, bad);
+      if (field.r == 255 && field.g == 0 && field.b == 255) {
+        error = path + ":" + std::to_string(lineNo) + ": bad colour '" + rest + "'";
+        return false;
+      }
+      return true;
+    };
+    bool ok = true;
+    if (key == "name") t.name = rest;
+    else if (key == "style") t.style = rest;
+    else if (key == "grout") ok = colour(t.grout);
+    else if (key == "floor") ok = colour(t.floor);
+    else if (key == "floor2") ok = colour(t.floor2);
+    else if (key == "wall") ok = colour(t.wall);
+    else if (key == "wall2") ok = colour(t.wall2);
+    else if (key == "block") ok = colour(t.block);
+    else if (key == "accent") ok = colour(t.accent);
+    else if (key == "water") ok = colour(t.water);
+    else if (key == "water2") ok = colour(t.water2);
+    else if (key == "goal") ok = colour(t.goal);
+    else if (key == "ice") ok = colour(t.ice);
+    else if (key == "hole") ok = colour(t.hole);
+    else {
+      error = path + ":" + std::to_string(lineNo) + ": unknown key '" + key + "'";
+      return false;
+    }
+    if (!ok) return false;
+  }
+  if (themes.empty()) {
+    error = path + ": no tile sets";
+    return false;
+  }
+  return true;
+}
+
+Canvas DrawTileSet(const TileTheme& t) {
+  Canvas sheet(640, 480);  // all transparent: the key colour
+  const Cell floor = Floor(t);
+  PutCell(sheet, floor, 0, 0);
+  PutCell(sheet, Wall(t), 32, 0);
+  for (int d = 0; d < 4; ++d) PutCell(sheet, OneWay(t, floor, d), 64 + 32 * d, 0);
+  PutCell(sheet, Crate(t, false), 192, 0);
+  PutCell(sheet, Crate(t, true), 224, 0);
+  for (int d = 0; d < 4; ++d) PutCell(sheet, ArrowBlock(t, d), 256 + 32 * d, 0);
+  PutCell(sheet, Bomb(t, false), 384, 0);
+  PutCell(sheet, Bomb(t, true), 416, 0);
+  PutCell(sheet, Hole(t), 448, 0);
+  PutCell(sheet, WarpMarker(t), 480, 0);
+  PutCell(sheet, Bridge(t, true, 0), 512, 0);
+  PutCell(sheet, Bridge(t, true, 1), 544, 0);
+  PutCell(sheet, Bridge(t, false, 2), 576, 0);
+  PutCell(sheet, Bridge(t, false, 3), 512, 32);
+  PutCell(sheet, Bridge(t, false, 4), 544, 32);
+  for (int f = 0; f < 3; ++f) {
+    PutCell(sheet, Ice(t, f, false), 32 * f, 32);
+    PutCell(sheet, Ice(t, f, true), 32 * f, 64);
+  }
+  PutCell(sheet, MagnetWall(t), 160, 32);
+  PutCell(sheet, MagnetBlock(t), 192, 32);
+  PutCell(sheet, RubberWall(t), 224, 32);
+  PutCell(sheet, Barrier(t, floor), 256, 32);
+  for (int f = 0; f < 8; ++f) {
+    PutCell(sheet, Pit(t, f), 32 * f, 96);
+    PutCell(sheet, Goal(t, floor, f), 32 * f, 128);
+    for (int d = 0; d < 4; ++d) PutCell(sheet, Conveyor(t, d, f), 32 * f, 192 + 32 * d);
+  }
+  // Jump pad: 39 at rest, 40 to 43 the spring settling back after a throw.
+  static const int lifts[5] = {0, 6, 4, 2, 1};
+  for (int i = 0; i < 5; ++i) PutCell(sheet, JumpPad(t, floor, lifts[i]), 32 * i, 160);
+  // (0, 400) stays transparent: the picture of "no object".
+  return sheet;
+}
