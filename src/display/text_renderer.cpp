@@ -1,0 +1,223 @@
+#include "display/text_renderer.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "display/display_device.h"
+#include "display/frame_pacing.h"
+#include "platform/font_face.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int32_t kJisRowCount = 94;
+
+// Glyphs are fetched from the font once and kept: the panel renders seven
+// texts on every frame of play.
+struct CachedGlyph {
+  uint8_t state = 0;  // 0 not fetched yet, 1 present, 2 the font has none
+  uint16_t rows[kGlyphHeight] = {};
+};
+CachedGlyph halfGlyphs[256];
+CachedGlyph fullGlyphs[kJisRowCount * kJisRowCount];
+
+void ClearGlyphCache() {
+  for (CachedGlyph& g : halfGlyphs) g.state = 0;
+  for (CachedGlyph& g : fullGlyphs) g.state = 0;
+}
+
+// One character of a Shift-JIS text.
+struct SjisChar {
+  int32_t length = 1;   // bytes taken from the text
+  bool full = false;    // full-width (16 pixels) or half-width (8)
+  bool mapped = false;  // code below names a font cell
+  uint32_t code = 0;    // JIS X 0201 byte or JIS X 0208 code
+};
+
+bool IsLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+SjisChar NextChar(const std::string& text, size_t pos) {
+  SjisChar c;
+  const uint8_t b1 = static_cast<uint8_t>(text[pos]);
+  if (!IsLeadByte(b1) || pos + 1 >= text.size()) {
+    // A lone lead byte at the end still takes its half-width cell.
+    c.mapped = !IsLeadByte(b1);
+    c.code = b1;
+    return c;
+  }
+  const uint8_t b2 = static_cast<uint8_t>(text[pos + 1]);
+  c.length = 2;
+  c.full = true;
+  const bool trailOk = (b2 >= 0x40 && b2 <= 0x7E) || (b2 >= 0x80 && b2 <= 0xFC);
+  if (!trailOk || b1 > 0xEF) return c;  // user-defined or vendor area: no glyph
+  uint32_t lead = b1 >= 0xE0 ? b1 - 0x40u : b1;
+  uint32_t row = (lead - 0x81u) * 2u + 0x21u;
+  uint32_t cell;
+  if (b2 >= 0x9F) {
+    row += 1;
+    cell = b2 - 0x9Fu + 0x21u;
+  } else {
+    cell = b2 - 0x40u + 0x21u - (b2 >= 0x80 ? 1u : 0u);
+  }
+  c.mapped = true;
+  c.code = (row << 8) | cell;
+  return c;
+}
+
+// The glyph's rows, or nullptr when the font has no glyph for it.
+const uint16_t* GlyphRows(const SjisChar& c) {
+  if (!c.mapped || !gameFontFace.IsOpen()) return nullptr;
+  CachedGlyph* slot;
+  if (c.full) {
+    const uint32_t row = (c.code >> 8) - 0x21u;
+    const uint32_t cell = (c.code & 0xFFu) - 0x21u;
+    if (row >= kJisRowCount || cell >= kJisRowCount) return nullptr;
+    slot = &fullGlyphs[row * kJisRowCount + cell];
+  } else {
+    slot = &halfGlyphs[c.code & 0xFFu];
+  }
+  if (slot->state == 0) slot->state = gameFontFace.Glyph(c.full, c.code, slot->rows) ? 1 : 2;
+  return slot->state == 1 ? slot->rows : nullptr;
+}
+
+// Writes the text at (0, 0) of the surface: letter pixels in `pixel`, the
+// rest of each character cell black when opaque. Columns past the surface's
+// right edge are not written. Returns 0 when there is no font to draw with.
+int RenderText(Surface& surface, const std::string& text, uint16_t pixel, bool opaque) {
+  if (!gameFontFace.IsOpen() || !surface.Exists()) return 0;
+  const int32_t rows = surface.Height() < kGlyphHeight ? surface.Height() : kGlyphHeight;
+  int32_t penX = 0;
+  for (size_t pos = 0; pos < text.size() && penX < surface.Width();) {
+    const SjisChar c = NextChar(text, pos);
+    pos += c.length;
+    const int32_t cellWidth = c.full ? kFullGlyphWidth : kHalfGlyphWidth;
+    const uint16_t* glyph = GlyphRows(c);
+    const int32_t width = penX + cellWidth <= surface.Width() ? cellWidth : surface.Width() - penX;
+    for (int32_t y = 0; y < rows; ++y) {
+      uint16_t* out = surface.Row(y) + penX;
+      const uint16_t bits = glyph ? glyph[y] : 0;
+      for (int32_t x = 0; x < width; ++x) {
+        if (bits & (0x8000u >> x)) {
+          out[x] = pixel;
+        } else if (opaque) {
+          out[x] = 0;
+        }
+      }
+    }
+    penX += cellWidth;
+  }
+  return 1;
+}
+
+void LimitTextExtent() {
+  if (displayDevice.textExtent[0] > 639) displayDevice.textExtent[0] = 639;
+  if (displayDevice.textExtent[1] > 479) displayDevice.textExtent[1] = 479;
+}
+
+// The text output failed: Abort ends the game, Retry tries again, Ignore
+// goes on without the text.
+void RenderWithRetry(Surface& surface, const std::string& text, uint16_t pixel) {
+  while (!RenderText(surface, text, pixel, true)) {
+    const std::string message =
+        "\xE6\x96\x87\xE5\xAD\x97\xE5\x88\x97:" + SjisToUtf8(text) + " \n Error:the game font is not open";
+    const int answer = PlatformAbortRetryIgnore(message, "\xE6\x96\x87\xE5\xAD\x97\xE6\x8F\x8F\xE7\x94\xBB" "Error");
+    if (answer == 0) std::exit(1);
+    if (answer == 2) return;
+  }
+}
+
+}  // namespace
+
+int OpenGameFont() {
+  ClearGlyphCache();
+  for (int32_t i = 0; i < kGameFontFileCount; ++i) {
+    if (gameFontFace.Open(kGameFontFiles[i].halfWidth, kGameFontFiles[i].fullWidth)) {
+      displayDevice.font = &gameFontFace;
+      return 1;
+    }
+  }
+  displayDevice.font = nullptr;
+  return 0;
+}
+
+void CloseGameFont() {
+  gameFontFace.Close();
+  ClearGlyphCache();
+  displayDevice.font = nullptr;
+}
+
+bool GameFontOpen() { return gameFontFace.IsOpen(); }
+
+uint16_t ColourToPixel(uint32_t colour, PixelLayout layout) {
+  const uint32_t r = colour & 0xFFu;
+  const uint32_t g = (colour >> 8) & 0xFFu;
+  const uint32_t b = (colour >> 16) & 0xFFu;
+  if (layout == kLayout565) return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+  return static_cast<uint16_t>(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
+}
+
+void MeasureText(const std::string& sjis, int32_t* width, int32_t* height) {
+  int32_t w = 0;
+  for (size_t pos = 0; pos < sjis.size();) {
+    const SjisChar c = NextChar(sjis, pos);
+    pos += c.length;
+    w += c.full ? kFullGlyphWidth : kHalfGlyphWidth;
+  }
+  *width = w;
+  *height = kGlyphHeight;
+}
+
+bool FontCoversText(const std::string& sjis) {
+  for (size_t pos = 0; pos < sjis.size();) {
+    const SjisChar c = NextChar(sjis, pos);
+    pos += c.length;
+    if (!GlyphRows(c)) return false;
+  }
+  return true;
+}
+
+void DrawText(const std::string& sjis, int32_t x, int32_t y, uint32_t colour) {
+  Surface& scratch = displayDevice.textSurface;
+  if (!scratch.Exists() || scratch.IsLost()) return;
+  MeasureText(sjis, &displayDevice.textExtent[0], &displayDevice.textExtent[1]);
+  RenderWithRetry(scratch, sjis, ColourToPixel(colour, scratch.Layout()));
+  LimitTextExtent();
+  // A text wider than the scratch surface is refused here and not drawn.
+  displayDevice.panelSurface.Copy(x, y, scratch, Rect{0, 0, displayDevice.textExtent[0], displayDevice.textExtent[1]},
+                                  false);
+}
+
+void DrawTextBold(const std::string& sjis, int32_t x, int32_t y, uint32_t colour, int32_t target) {
+  Surface& scratch = displayDevice.textSurface;
+  if (!scratch.Exists() || scratch.IsLost()) return;
+  MeasureText(sjis, &displayDevice.textExtent[0], &displayDevice.textExtent[1]);
+  const int32_t height = displayDevice.textExtent[1];
+  scratch.Fill(0);
+  const uint16_t pixel = ColourToPixel(colour, scratch.Layout());
+  RenderText(scratch, sjis, pixel, true);
+  // The probe just below the text: the value the letters really got, which
+  // the menus' blended showing must keep unmixed.
+  if (height + 1 < scratch.Height()) scratch.Row(height + 1)[0] = pixel;
+  PumpMessage();
+  const uint16_t* pixels = scratch.Lock();
+  if (!pixels || height + 1 >= scratch.Height()) return;
+  const uint32_t probe = scratch.Row(height + 1)[0];
+  scratch.Unlock();
+  bool known = false;
+  const int32_t count = displayDevice.solidColourCount < 0 ? 0 : displayDevice.solidColourCount;
+  for (int32_t i = 0; i < count && i < kMaxSolidColours; ++i) {
+    if (displayDevice.solidColours[i] == probe) {
+      known = true;
+      break;
+    }
+  }
+  if (!known && count < kMaxSolidColours) {
+    displayDevice.solidColours[count] = probe;
+    displayDevice.solidColourCount = count + 1;
+  }
+  LimitTextExtent();
+  Surface& dest = target == 1 ? displayDevice.menuSurface : displayDevice.overlaySurface;
+  const Rect box{0, 0, displayDevice.textExtent[0], displayDevice.textExtent[1]};
+  dest.Copy(x, y, scratch, box, true);
+  dest.Copy(x + 1, y, scratch, box, true);
+}

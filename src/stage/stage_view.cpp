@@ -1,0 +1,237 @@
+#include "stage/stage_view.h"
+
+#include <cstring>
+
+#include "display/display_device.h"
+#include "play/stage.h"
+
+namespace {
+
+// Top-left corners in pictureSheet, by ground code (x, y pairs).
+constexpr int16_t kGroundPictures[110][2] = {
+    {0, 0},     {32, 0},    {0, 0},     {64, 0},    {96, 0},    {128, 0},   {160, 0},   {0, 32},    {32, 32},
+    {64, 32},   {0, 64},    {32, 64},   {64, 64},   {0, 0},     {0, 0},     {0, 0},     {0, 0},     {0, 0},
+    {0, 0},     {0, 0},     {0, 0},     {448, 0},   {0, 96},    {32, 96},   {64, 96},   {96, 96},   {128, 96},
+    {160, 96},  {192, 96},  {224, 96},  {0, 128},   {32, 128},  {64, 128},  {96, 128},  {128, 128}, {160, 128},
+    {192, 128}, {224, 128}, {0, 0},     {0, 160},   {32, 160},  {64, 160},  {96, 160},  {128, 160}, {0, 192},
+    {32, 192},  {64, 192},  {96, 192},  {128, 192}, {160, 192}, {192, 192}, {224, 192}, {0, 224},   {32, 224},
+    {64, 224},  {96, 224},  {128, 224}, {160, 224}, {192, 224}, {224, 224}, {0, 256},   {32, 256},  {64, 256},
+    {96, 256},  {128, 256}, {160, 256}, {192, 256}, {224, 256}, {0, 288},   {32, 288},  {64, 288},  {96, 288},
+    {128, 288}, {160, 288}, {192, 288}, {224, 288}, {512, 0},   {544, 0},   {576, 0},   {512, 32},  {544, 32},
+    {160, 32},  {224, 32},  {256, 32},  {0, 0},     {0, 0},     {0, 0},     {0, 0},     {0, 0},     {0, 0},
+    {192, 0},   {224, 0},   {256, 0},   {288, 0},   {320, 0},   {352, 0},   {0, 0},     {192, 32},  {0, 0},
+    {32, 0},    {0, 96},    {0, 96},    {0, 96},    {0, 96},    {0, 96},    {0, 96},    {0, 96},    {0, 96},
+    {0, 0},     {0, 0},
+};
+
+// By object code.
+constexpr int16_t kObjectPictures[12][2] = {
+    {0, 400}, {192, 0}, {224, 0}, {256, 0}, {288, 0}, {320, 0},
+    {352, 0}, {384, 0}, {416, 0}, {480, 0}, {32, 0},  {192, 32},
+};
+
+constexpr int32_t kWarpMarkerX = 480;
+constexpr int32_t kWarpMarkerY = 0;
+constexpr int32_t kRingWidth = kRingColumns * kCellPixels;  // 640
+constexpr int32_t kRingHeight = kRingRows * kCellPixels;    // 544
+
+int32_t PositiveMod(int32_t value, int32_t modulus) {
+  const int32_t r = value % modulus;
+  return r < 0 ? r + modulus : r;
+}
+
+Rect CellRect(int32_t x, int32_t y) { return Rect{x, y, x + kCellPixels, y + kCellPixels}; }
+
+Rect GroundRect(int32_t code) {
+  int32_t x, y;
+  GroundPicture(code, &x, &y);
+  return CellRect(x, y);
+}
+
+Rect ObjectRect(int32_t code) {
+  int32_t x, y;
+  ObjectPicture(code, &x, &y);
+  return CellRect(x, y);
+}
+
+// A filled hole or pit shows the filling block shrunk to 24 x 24 in the
+// middle of its cell.
+void DrawInset(int32_t px, int32_t py, const Rect& picture) {
+  displayDevice.viewSurface.ScaledCopy(Rect{px + 4, py + 4, px + 28, py + 28}, displayDevice.pictureSheet, picture,
+                                       true);
+}
+
+bool IsDepartureCell(int32_t x, int32_t y) {
+  const int32_t count = stage.moverCount < 0 ? 0 : (stage.moverCount > kMaxMovers ? kMaxMovers : stage.moverCount);
+  for (int32_t i = 0; i < count; ++i) {
+    if (stage.movers[i].fromX == x && stage.movers[i].fromY == y) return true;
+  }
+  return false;
+}
+
+// Draws the cell when it needs it (or force), then its warp markers.
+void RefreshCell(int32_t x, int32_t y, bool force) {
+  if (!InGrid(x, y)) return;
+  const int32_t index = CellIndex(x, y);
+  const int32_t ground = stage.groundTiles[index];
+  const int32_t object = stage.objectTiles[index];
+  const int32_t px = PositiveMod(x, kRingColumns) * kCellPixels;
+  const int32_t py = PositiveMod(y, kRingRows) * kCellPixels;
+  Surface& ring = displayDevice.viewSurface;
+  const Surface& sheet = displayDevice.pictureSheet;
+  // The block leaving this cell is drawn on the overlay; the cell shows only
+  // its ground until the block has gone.
+  const bool departure = IsDepartureCell(x, y);
+
+  if (ground != stage.drawnGround[index] || object != 0 || force) {
+    if (ground >= 90 && ground <= 99) {
+      ring.Copy(px, py, sheet, GroundRect(21), false);
+      DrawInset(px, py, GroundRect(ground));
+    } else if (ground >= 100 && ground <= 109) {
+      ring.Copy(px, py, sheet, GroundRect(22 + stage.animPhase), false);
+      DrawInset(px, py, ObjectRect(ground == 109 ? 10 : 2));
+    } else {
+      ring.Copy(px, py, sheet, GroundRect(ground), false);
+    }
+    if (departure) return;
+    int32_t shown = object;
+    if (ground >= 22 && ground <= 37) {
+      if (object == 1 || object == 3 || object == 4 || object == 5 || object == 6 || object == 11) shown = 2;
+      if (object == 7) shown = 8;
+    }
+    ring.Copy(px, py, sheet, ObjectRect(shown), true);
+  }
+  if (departure) return;
+  const int32_t warps = stage.warpCount > kMaxWarps ? kMaxWarps : stage.warpCount;
+  for (int32_t i = 0; i < warps; ++i) {
+    if (stage.warps[i].fromX == x && stage.warps[i].fromY == y)
+      ring.Copy(px, py, sheet, CellRect(kWarpMarkerX, kWarpMarkerY), true);
+  }
+}
+
+bool InOverlay(int32_t c, int32_t r) {
+  return c >= 0 && c <= stage.viewColumns + 1 && r >= 0 && r <= stage.viewRows + 1;
+}
+
+// A block sprite: unscaled at sink 16, else a square of side (32 - sink) x 2
+// centred on the cell's centre; the warp effect squeezes it by the insets.
+void DrawBlockSprite(int32_t objectCode, int32_t bx, int32_t by, int32_t sink, bool warpCase) {
+  Surface& overlay = displayDevice.overlaySurface;
+  const Rect picture = ObjectRect(objectCode);
+  if (sink == 16) {
+    overlay.Copy(bx, by, displayDevice.pictureSheet, picture, true);
+  } else if (warpCase && sink == 100) {
+    const int32_t left = bx + stage.warpInsetX;
+    const int32_t top = by + stage.warpInsetY;
+    overlay.ScaledCopy(Rect{left, top, left + (16 - stage.warpInsetX) * 2, top + (16 - stage.warpInsetY) * 2},
+                       displayDevice.pictureSheet, picture, true);
+  } else {
+    const int32_t left = bx + sink - 16;
+    const int32_t top = by + sink - 16;
+    const int32_t side = (32 - sink) * 2;
+    overlay.ScaledCopy(Rect{left, top, left + side, top + side}, displayDevice.pictureSheet, picture, true);
+  }
+}
+
+}  // namespace
+
+void GroundPicture(int32_t code, int32_t* x, int32_t* y) {
+  if (code < 0 || code >= 110) code = 0;
+  *x = kGroundPictures[code][0];
+  *y = kGroundPictures[code][1];
+}
+
+void ObjectPicture(int32_t code, int32_t* x, int32_t* y) {
+  if (code < 0 || code > 11) code = 9;
+  *x = kObjectPictures[code][0];
+  *y = kObjectPictures[code][1];
+}
+
+void CharacterPicture(int32_t frame, int32_t* x, int32_t* y) {
+  static constexpr int32_t kColumns[4] = {0, 64, 32, 64};
+  *x = kColumns[frame & 3];
+  *y = (frame >> 2) * kCellPixels;
+}
+
+void DrawCell(int32_t x, int32_t y, bool force) { RefreshCell(x, y, force); }
+
+void DrawView(int32_t offsetX, int32_t offsetY, bool force, Surface* target, bool withRing) {
+  Surface& out = target ? *target : displayDevice.backBuffer;
+  const int32_t columns = stage.viewColumns;
+  const int32_t rows = stage.viewRows;
+  for (int32_t j = 0; j < rows; ++j)
+    for (int32_t i = 0; i < columns; ++i) RefreshCell(stage.viewX + i, stage.viewY + j, force);
+  if (withRing) {
+    for (int32_t j = -1; j <= rows; ++j) {
+      RefreshCell(stage.viewX - 1, stage.viewY + j, true);
+      RefreshCell(stage.viewX + columns, stage.viewY + j, true);
+    }
+    for (int32_t i = 0; i < columns; ++i) {
+      RefreshCell(stage.viewX + i, stage.viewY - 1, true);
+      RefreshCell(stage.viewX + i, stage.viewY + rows, true);
+    }
+  }
+
+  const Surface& ring = displayDevice.viewSurface;
+  const int32_t sx = PositiveMod(offsetX + kCellPixels * stage.viewX, kRingWidth);
+  const int32_t sy = PositiveMod(offsetY + kCellPixels * stage.viewY, kRingHeight);
+  const int32_t w = kCellPixels * columns;
+  const int32_t h = kCellPixels * rows;
+  const int32_t left = stage.viewLeft;
+  const int32_t top = stage.viewTop;
+  const bool wrapX = sx + w >= kRingWidth;
+  const bool wrapY = sy + h >= kRingHeight;
+  const int32_t endX = (sx + w) % kRingWidth;
+  const int32_t endY = (sy + h) % kRingHeight;
+  if (!wrapX && !wrapY) {
+    out.Copy(left, top, ring, Rect{sx, sy, sx + w, sy + h}, false);
+  } else if (!wrapX) {
+    out.Copy(left, top, ring, Rect{sx, sy, sx + w, kRingHeight}, false);
+    out.Copy(left, top + kRingHeight - sy, ring, Rect{sx, 0, sx + w, endY}, false);
+  } else if (!wrapY) {
+    out.Copy(left, top, ring, Rect{sx, sy, kRingWidth, sy + h}, false);
+    out.Copy(left + kRingWidth - sx, top, ring, Rect{0, sy, endX, sy + h}, false);
+  } else {
+    out.Copy(left, top, ring, Rect{sx, sy, kRingWidth, kRingHeight}, false);
+    out.Copy(left + kRingWidth - sx, top, ring, Rect{0, sy, endX, kRingHeight}, false);
+    out.Copy(left, top + kRingHeight - sy, ring, Rect{sx, 0, kRingWidth, endY}, false);
+    out.Copy(left + kRingWidth - sx, top + kRingHeight - sy, ring, Rect{0, 0, endX, endY}, false);
+  }
+  out.Copy(left, top, displayDevice.overlaySurface,
+           Rect{offsetX + kCellPixels, offsetY + kCellPixels, offsetX + kCellPixels + w, offsetY + kCellPixels + h},
+           true);
+
+  std::memcpy(stage.drawnGround, stage.groundTiles, sizeof stage.drawnGround);
+  std::memcpy(stage.drawnObjects, stage.objectTiles, sizeof stage.drawnObjects);
+  std::memcpy(stage.drawnExtra, stage.extraTiles, sizeof stage.drawnExtra);
+}
+
+void DrawSprites(int32_t offsetX, int32_t offsetY) {
+  Surface& overlay = displayDevice.overlaySurface;
+  overlay.Fill(0);
+  const int32_t pc = stage.playerX - stage.viewX + 1;
+  const int32_t pr = stage.playerY - stage.viewY + 1;
+  if (InOverlay(pc, pr)) {
+    int32_t fx, fy;
+    CharacterPicture(stage.playerFrame, &fx, &fy);
+    overlay.Copy(pc * kCellPixels + offsetX, pr * kCellPixels + offsetY, displayDevice.charSheet,
+                 CellRect(fx, fy), true);
+  }
+  const int32_t movers = stage.moverCount < 0 ? 0 : (stage.moverCount > kMaxMovers ? kMaxMovers : stage.moverCount);
+  for (int32_t i = 0; i < movers; ++i) {
+    const Mover& m = stage.movers[i];
+    const int32_t c = m.fromX - stage.viewX + 1;
+    const int32_t r = m.fromY - stage.viewY + 1;
+    if (!InOverlay(c, r) || !InGrid(m.fromX, m.fromY)) continue;
+    DrawBlockSprite(stage.objectTiles[CellIndex(m.fromX, m.fromY)], c * kCellPixels + m.offsetX,
+                    r * kCellPixels + m.offsetY, m.sink, true);
+  }
+  const int32_t flyers = stage.flyerCount < 0 ? 0 : (stage.flyerCount > kMaxFlyers ? kMaxFlyers : stage.flyerCount);
+  for (int32_t i = 0; i < flyers; ++i) {
+    const Flyer& f = stage.flyers[i];
+    const int32_t c = f.fromX - stage.viewX + 1;
+    const int32_t r = f.fromY - stage.viewY + 1;
+    if (!InOverlay(c, r)) continue;
+    DrawBlockSprite(f.carried, c * kCellPixels + f.offsetX, r * kCellPixels + f.offsetY, f.sink, false);
+  }
+}
