@@ -185,9 +185,6 @@ void AudioMixer::Release(int32_t slot) {
 
 void AudioMixer::ReleaseAll() {
   for (int32_t slot = 0; slot < kSlots; ++slot) Release(slot);
-  std::lock_guard<std::mutex> lock(mutex);
-  source = nullptr;
-  sourceContext = nullptr;
 }
 
 bool AudioMixer::Exists(int32_t slot) {

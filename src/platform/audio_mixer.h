@@ -54,6 +54,7 @@ class AudioMixer {
   int SetNotifications(int32_t slot, const uint32_t* offsets, int32_t count, NotifyFn notify,
                        void* context);
   void Release(int32_t slot);
+  // Every slot (the source stays: it belongs to the synthesizer).
   void ReleaseAll();
 
   bool Exists(int32_t slot);

@@ -1,5 +1,7 @@
 #include "platform/audio_output.h"
 
+#include "platform/platform.h"
+
 #include <SDL.h>
 
 #include <atomic>
@@ -71,12 +73,15 @@ int AudioOpen(const AudioOutputOptions& options) {
     return 0;
   }
   available.store(true);
+  // Virtual time pulls the mixer each time the clock moves.
+  if (options.virtualClock) PlatformSetClockAdvanceHook(AudioAdvanceTo);
   return 1;
 }
 
 void AudioClose() {
   if (!available.load()) return;
   available.store(false);
+  if (deterministic.load()) PlatformSetClockAdvanceHook(nullptr);
   if (device != 0) {
     SDL_CloseAudioDevice(device);  // waits for the callback to finish
     device = 0;

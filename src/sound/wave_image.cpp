@@ -30,8 +30,8 @@ int WaveImage::Open(const std::string& path) {
 
 int WaveImage::OpenMemory(const uint8_t* bytes, size_t size) {
   image.clear();
-  if (bytes == nullptr || size > 0xFFFFFFFFu) return 0;
-  image.assign(bytes, bytes + size);
+  if ((bytes == nullptr && size != 0) || size > 0xFFFFFFFFu) return 0;
+  if (size != 0) image.assign(bytes, bytes + size);
   return 1;
 }
 

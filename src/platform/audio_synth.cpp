@@ -1,0 +1,126 @@
+#include "platform/audio_synth.h"
+
+#include <fluidsynth.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+fluid_synth_t* S(void* p) { return static_cast<fluid_synth_t*>(p); }
+bool Channel(int32_t c) { return c >= 0 && c < 16; }
+int Data(int32_t v) { return v < 0 ? 0 : v > 127 ? 127 : v; }
+void Quiet(int, const char*, void*) {}
+}  // namespace
+
+std::string AudioDefaultSoundFont() {
+  if (const char* env = std::getenv("VATT_SOUNDFONT")) return env;
+  const char* candidates[] = {"/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/default-GM.sf2"};
+  for (const char* c : candidates) {
+    struct stat st;
+    if (stat(c, &st) == 0) return c;
+  }
+  return candidates[0];
+}
+
+AudioSynth::~AudioSynth() { Close(); }
+
+int AudioSynth::Open(const std::string& path) {
+  Close();
+  struct stat st;
+  if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  // FluidSynth would print its own complaints; the caller says what matters once.
+  for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+    fluid_set_log_function(level, Quiet, nullptr);
+  fluid_settings_t* s = new_fluid_settings();
+  if (s == nullptr) return 0;
+  fluid_settings_setnum(s, "synth.sample-rate", 44100.0);
+  fluid_settings_setnum(s, "synth.gain", 0.5);
+  fluid_settings_setint(s, "synth.threadsafe-api", 0);
+  fluid_settings_setint(s, "synth.cpu-cores", 1);
+  fluid_settings_setint(s, "synth.audio-channels", 1);
+  fluid_synth_t* sy = new_fluid_synth(s);
+  if (sy == nullptr) {
+    delete_fluid_settings(s);
+    return 0;
+  }
+  int id = fluid_synth_sfload(sy, path.c_str(), 1);
+  if (id == FLUID_FAILED) {
+    delete_fluid_synth(sy);
+    delete_fluid_settings(s);
+    return 0;
+  }
+  settings = s;
+  synth = sy;
+  fontId = id;
+  return 1;
+}
+
+void AudioSynth::Close() {
+  if (synth) delete_fluid_synth(S(synth));
+  if (settings) delete_fluid_settings(static_cast<fluid_settings_t*>(settings));
+  synth = nullptr;
+  settings = nullptr;
+  fontId = -1;
+}
+
+void AudioSynth::NoteOn(int32_t c, int32_t key, int32_t velocity) {
+  if (!synth || !Channel(c)) return;
+  if (velocity == 0) {
+    fluid_synth_noteoff(S(synth), c, Data(key));
+    return;
+  }
+  fluid_synth_noteon(S(synth), c, Data(key), Data(velocity));
+}
+
+void AudioSynth::NoteOff(int32_t c, int32_t key) {
+  if (synth && Channel(c)) fluid_synth_noteoff(S(synth), c, Data(key));
+}
+
+void AudioSynth::ControlChange(int32_t c, int32_t control, int32_t value) {
+  if (synth && Channel(c)) fluid_synth_cc(S(synth), c, Data(control), Data(value));
+}
+
+void AudioSynth::ProgramSelect(int32_t c, int32_t bank, int32_t program, bool drums) {
+  if (!synth || !Channel(c)) return;
+  fluid_synth_set_channel_type(S(synth), c, drums ? CHANNEL_TYPE_DRUM : CHANNEL_TYPE_MELODIC);
+  int p = Data(program);
+  if (drums) {
+    if (fluid_synth_program_select(S(synth), c, fontId, 128, p) != FLUID_OK)
+      fluid_synth_program_select(S(synth), c, fontId, 128, 0);
+    return;
+  }
+  if (bank < 0 || bank > 16383 ||
+      fluid_synth_program_select(S(synth), c, fontId, bank, p) != FLUID_OK)
+    fluid_synth_program_select(S(synth), c, fontId, 0, p);
+}
+
+void AudioSynth::PitchBend(int32_t c, int32_t value) {
+  if (synth && Channel(c)) fluid_synth_pitch_bend(S(synth), c, value < 0 ? 0 : value > 16383 ? 16383 : value);
+}
+
+void AudioSynth::ChannelPressure(int32_t c, int32_t value) {
+  if (synth && Channel(c)) fluid_synth_channel_pressure(S(synth), c, Data(value));
+}
+
+void AudioSynth::KeyPressure(int32_t c, int32_t key, int32_t value) {
+  if (synth && Channel(c)) fluid_synth_key_pressure(S(synth), c, Data(key), Data(value));
+}
+
+void AudioSynth::Reset() {
+  if (synth) fluid_synth_system_reset(S(synth));
+}
+
+void AudioSynth::AllSoundOff() {
+  if (synth) fluid_synth_all_sounds_off(S(synth), -1);
+}
+
+bool AudioSynth::Sounding() const { return synth && fluid_synth_get_active_voice_count(S(synth)) > 0; }
+
+void AudioSynth::Render(int16_t* stereo, int32_t frames) {
+  if (!synth) {
+    std::memset(stereo, 0, static_cast<size_t>(frames) * 4);
+    return;
+  }
+  fluid_synth_write_s16(S(synth), frames, stereo, 0, 2, stereo, 1, 2);
+}
