@@ -1,6 +1,81 @@
 // The game's own services behind the play loop.
+#include "app/main_frame.h"
+#include "display/display_device.h"
+#include "display/frame_pacing.h"
+#include "display/screen_effects.h"
+#include "display/screen_ui.h"
+#include "input/input_devices.h"
+#include "platform/harness.h"
 #include "play/play_services.h"
+#include "play/play_stage.h"
+#include "sound/sound_device.h"
+#include "stage/stage_view.h"
 
-// Until every device of the game is in place the game plays with the inert
-// services (no sound, no drawing); they are replaced one by one.
-PlayServices playServices = InertPlayServices();
+namespace {
+
+void GameLoadEffect(const char* name, int32_t slot) { soundDevice.LoadEffect(name, slot); }
+void GamePlayEffect(int32_t slot) { soundDevice.PlayEffect(slot); }
+
+void GameDrawMiniMap() { screenUi.DrawMiniMap(); }
+
+void GameDrawPlayFrame(const CharacterMotion& m) {
+  DrawSprites(m.stepPixelX, m.stepPixelY);
+  DrawView(m.scrollPixelX, m.scrollPixelY, false, &displayDevice.backBuffer, true);
+  screenUi.DrawPanel(1);
+  displayDevice.Present();
+}
+
+void GameDrawWarpFrame(const CharacterMotion& m) {
+  DrawSprites(m.stepPixelX, m.stepPixelY);
+  DrawView(m.scrollPixelX, m.scrollPixelY, false, &displayDevice.backBuffer, true);
+  displayDevice.Present();
+}
+
+void GameWaitFrames(uint32_t frames, int32_t reset, int32_t pump) { screenEffects.WaitFrames(frames, reset, pump); }
+int32_t GameReadKey(int32_t consume) { return inputDevices.ReadKey(consume); }
+int32_t GameCancelPressed(int32_t consume) { return inputDevices.CancelPressed(consume); }
+
+// A script's moves come first; the devices answer only when it has none.
+int32_t GameReadDirection(bool blocksMoving, int32_t* dx, int32_t* dy) {
+  if (HarnessDirectionRead(blocksMoving, dx, dy) != 0) return kDirectionHeld;
+  inputDevices.ReadHeld(*dx, *dy, mainFrame.button);
+  return kDirectionHeld;
+}
+
+int32_t GamePauseMenu() { return mainFrame.PauseMenu(); }
+void GameSetPlayState(int32_t state) { mainFrame.playState = state; }
+int32_t GameScroll() { return mainFrame.scroll; }
+uint32_t GameElapsed(uint32_t& stamp, int32_t pump) { return ElapsedSince(stamp, pump); }
+void GamePace(uint32_t stamp, uint32_t refreshes) { PumpUntil(stamp, FrameTimeMs(refreshes)); }
+int32_t GameFrameDone() { return 0; }
+void GameTrace(int32_t result, int32_t steps, uint32_t time) {
+  HarnessTrace("play-result %d steps=%d time=%u", result, steps, time);
+}
+
+PlayServices GameServices() {
+  PlayServices s;
+  s.motion = &mainFrame.motion;
+  s.startSpeed = 1;
+  s.adaptSpeed = true;
+  s.loadEffect = GameLoadEffect;
+  s.playEffect = GamePlayEffect;
+  s.drawMiniMap = GameDrawMiniMap;
+  s.drawPlayFrame = GameDrawPlayFrame;
+  s.drawWarpFrame = GameDrawWarpFrame;
+  s.waitFrames = GameWaitFrames;
+  s.readKey = GameReadKey;
+  s.cancelPressed = GameCancelPressed;
+  s.readDirection = GameReadDirection;
+  s.pauseMenu = GamePauseMenu;
+  s.setPlayState = GameSetPlayState;
+  s.scrollSetting = GameScroll;
+  s.elapsedSince = GameElapsed;
+  s.pace = GamePace;
+  s.frameDone = GameFrameDone;
+  s.traceResult = GameTrace;
+  return s;
+}
+
+}  // namespace
+
+PlayServices playServices = GameServices();

@@ -1,0 +1,26 @@
+// Loading a stage into the stage record with its tile set and music, and the
+// fixed pictures of the talk sheet, the full-screen pictures and the
+// character sheet.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The data file names of a stage, its tile set picture and its music.
+std::string StageFileName(int32_t stageNumber);
+std::string TileSetFileName(int32_t tileSetNumber);
+std::string StageMusicName(int32_t tileSetNumber);
+
+// Reads stage file "stage%03d.map.af" into `stage`, then LoadStageAssets. A
+// damaged file ends the game with a message that says so.
+void LoadStage(int32_t stageNumber);
+// The tile set picture into pictureSheet, and the stage music.
+void LoadStageAssets();
+void LoadTalkPicture(const std::string& name);
+void LoadPicture(const std::string& name);
+void LoadCharacterPicture(const std::string& name);
+
+// Reads the stage file at `plainPath` (already a plain file) into `stage`.
+// Returns 1; 0 when it cannot be opened (record untouched); -1 when it is
+// damaged (record untouched, *reason says why).
+int ReadStageFile(const std::string& plainPath, std::string* reason);
