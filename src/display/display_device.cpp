@@ -3,9 +3,12 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "app/app_options.h"
 #include "app/main_frame.h"
 #include "display/frame_pacing.h"
 #include "display/screen_effects.h"
+#include "display/screen_ui.h"
+#include "display/text_renderer.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
 #include "play/stage.h"
@@ -71,6 +74,16 @@ void DisplayDevice::Init() {
   framePeriod = 1000.0f / r + 0.1f;
   PumpMessage();
   initialised_ = true;
+  if (!OpenGameFont()) {
+    // Drawing no text at all would leave every menu blank: say why and end.
+    PlatformMessageBox(
+        "The game's 16-dot Japanese font could not be loaded. Install the Debian package xfonts-shinonome "
+        "and start the game again.",
+        "Vatterbine Version 2");
+    HarnessTrace("message font missing");
+    Release();
+    EndProcess(0);
+  }
 }
 
 int DisplayDevice::Flip() {
@@ -108,7 +121,7 @@ void DisplayDevice::Present(uint32_t flags) {
   RestoreSurfaces();
   stage.MarkAllForRedraw();
   if (mainFrame.playState == 1 || mainFrame.playState == 2) {
-    if (restorePanelHook) restorePanelHook();
+    screenUi.RestorePanelBackground();
   }
   mainFrame.redrawPending = 1;
   HarnessTrace("display-restored");
@@ -137,7 +150,7 @@ void DisplayDevice::Release() {
   if (!initialised_) return;
   backBuffer.Fill(0);
   Present(kFlipWait);
-  if (closeFontHook) closeFontHook();
+  CloseGameFont();
   for (int32_t i = 9; i >= 0; --i) backupSurfaces[i].Destroy();
   for (Surface* s : {&savedScreen, &menuSurface, &textSurface, &charSheet, &pictureSheet, &talkSheet, &panelSurface,
                      &effectSurface, &overlaySurface, &viewSurface, &backBuffer, &primarySurface})

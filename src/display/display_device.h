@@ -39,13 +39,8 @@ class DisplayDevice {
   Surface savedScreen;
   Surface backupSurfaces[10];
 
-  // The font belongs to the text drawing code, which opens it when Init
-  // reaches that step and closes it at Release.
-  void* font = nullptr;
-  int (*openFontHook)() = nullptr;
-  void (*closeFontHook)() = nullptr;
-  // Refills the panel background after a restore during play.
-  void (*restorePanelHook)() = nullptr;
+  // The font is the text drawing code's (display/text_renderer.h): Init
+  // opens it as its last step, Release closes it.
 
   void Init();
   void Release();
