@@ -41,6 +41,7 @@ class DisplayDevice {
 
   // The font is the text drawing code's (display/text_renderer.h): Init
   // opens it as its last step, Release closes it.
+  void* font = nullptr;
 
   void Init();
   void Release();
