@@ -133,8 +133,14 @@ void CMainFrame::StageInfo() {
   d.overlaySurface.Fill(0);
 
   DrawTextBold(MenuText("ＳＴＡＧＥ　データ"), 176, 20, kColourSelected, 0);
-  DrawTextBold(MenuText("　　　　 最短時間 最短歩数　　　 最短時間 最短歩数　　　 最短時間 最短歩数"), 0, 60,
-               kColourSelected, 0);
+  // The column header is wider than the text scratch surface takes in one
+  // piece (592 of 500 pixels), so it goes in two, the second where the first
+  // ends; the font is fixed-pitch, so the line looks as if drawn whole.
+  const std::string& headerLeft = MenuText("　　　　 最短時間 最短歩数　　　 最短時間 最短歩数");
+  int32_t leftWidth = 0, leftHeight = 0;
+  MeasureText(headerLeft, &leftWidth, &leftHeight);
+  DrawTextBold(headerLeft, 0, 60, kColourSelected, 0);
+  DrawTextBold(MenuText("　　　 最短時間 最短歩数"), leftWidth, 60, kColourSelected, 0);
   DrawTextBold(MenuText("←前のページへ　→次のページへ"), 128, 440, kColourSelected, 0);
   CopyFull(d.pictureSheet, d.overlaySurface);
   CopyFull(d.backBuffer, d.overlaySurface);

@@ -319,6 +319,8 @@ TEST_F(MenuSession, RecordsPages) {
   EXPECT_TRUE(WhiteTextIn(40, 80, 232, 96));
   EXPECT_FALSE(WhiteTextIn(232, 80, 640, 96));
   EXPECT_FALSE(WhiteTextIn(0, 100, 640, 400));
-  // The fixed texts stay.
+  // The fixed texts stay, the column header across the whole width.
   EXPECT_TRUE(WhiteTextIn(176, 20, 400, 36));
+  EXPECT_TRUE(WhiteTextIn(72, 60, 136, 76));
+  EXPECT_TRUE(WhiteTextIn(520, 60, 592, 76));
 }
