@@ -1,0 +1,231 @@
+// The loop the game runs once its devices are up: the logo once, then the
+// title screen and whatever is chosen there, until the player quits.
+#include "app/main_flow.h"
+
+#include <memory>
+
+#include "app/main_frame.h"
+#include "display/display_device.h"
+#include "display/screen_effects.h"
+#include "display/screen_ui.h"
+#include "input/input_devices.h"
+#include "platform/harness.h"
+#include "play/play_stage.h"
+#include "play/stage.h"
+#include "sound/music_player.h"
+#include "stage/records_file.h"
+#include "stage/stage_file.h"
+#include "stage/stage_view.h"
+
+namespace {
+
+constexpr uint32_t kBlack = 0x000000;
+constexpr uint32_t kFull = 0xFFFFFF;
+
+void FadeOut() { displayDevice.Fade(kFull, kBlack, 1, 4, 1); }
+void FadeIn() { displayDevice.Fade(kBlack, kFull, 1, 4, 1); }
+
+// Both pages of the display black.
+void Blank() {
+  displayDevice.backBuffer.Fill(0);
+  displayDevice.Present(kFlipWait);
+  displayDevice.backBuffer.Fill(0);
+}
+
+void SaveRecords(bool withSuspend) {
+  HarnessTrace("records-write suspend=%d", withSuspend ? 1 : 0);
+  WriteRecords(withSuspend);
+}
+
+// The suspended game's layers, positions and counts came from the records
+// file, which holds neither warps nor the start camera; those come from the
+// stage's own file, so that the resumed stage plays with its warps.
+void CompleteResume() {
+  auto saved = std::make_unique<Stage>(stage);
+  LoadStage(progress.currentStage);
+  std::copy(std::begin(saved->groundTiles), std::end(saved->groundTiles), stage.groundTiles);
+  std::copy(std::begin(saved->objectTiles), std::end(saved->objectTiles), stage.objectTiles);
+  std::copy(std::begin(saved->extraTiles), std::end(saved->extraTiles), stage.extraTiles);
+  stage.MarkAllForRedraw();
+  stage.playerX = saved->playerX;
+  stage.playerY = saved->playerY;
+  stage.viewX = saved->viewX;
+  stage.viewY = saved->viewY;
+  stage.stageWidth = saved->stageWidth;
+  stage.stageHeight = saved->stageHeight;
+  stage.tileSetNumber = saved->tileSetNumber;
+  // The tile set and music of the suspended game itself.
+  LoadStageAssets();
+}
+
+// The stage start and the zoom into the stage; returns the play result.
+int32_t StartStage(bool resumed) {
+  if (!resumed) {
+    progress.stepCount = 0;
+    progress.timeCount = 0;
+  }
+  stage.playerFrame = 0;
+  stage.Reset();
+  if (resumed) {
+    CompleteResume();
+    mainFrame.suspendedStage = 0;
+  } else {
+    LoadStage(progress.currentStage);
+  }
+  HarnessTrace("stage-start %d", progress.currentStage);
+  LoadCharacterPicture("char00.bmp.af");
+  stage.SetView(15, 15, 0, 0);
+  stage.PlaceCamera();
+  screenUi.DrawMiniMap();
+  screenUi.DrawPanel(1);
+  DrawSprites(0, 0);
+
+  DisplayDevice& d = displayDevice;
+  screenEffects.WaitFrames(1, 1, 1);
+  d.StartFade(kBlack, kFull, 1, 4);
+  // The view grows from its central 42 x 42 pixels to nearly the whole square.
+  for (int32_t k = 0; k <= 72; ++k) {
+    const int32_t inset = 219 - 3 * k;
+    const int32_t edge = 261 + 3 * k;
+    stage.AnimateTiles(2);
+    DrawView(0, 0, false, &d.savedScreen, false);
+    d.backBuffer.ScaledCopy(Rect{0, 0, 480, 480}, d.savedScreen, Rect{inset, inset, edge, edge}, false);
+    screenUi.DrawPanel(0);
+    d.Present(kFlipWait);
+    screenEffects.WaitFrames(2, 0, 1);
+  }
+  d.backBuffer.Copy(0, 0, d.savedScreen, Rect{0, 0, 480, 480}, false);
+  d.Present(kFlipWait);
+  return PlayStage();
+}
+
+// Stores the cleared stage's time and steps when strictly better.
+void RecordClear() {
+  const int32_t n = progress.currentStage;
+  if (n >= 1 && n < kMaxStages) {
+    if (progress.timeCount < progress.bestTimes[n]) progress.bestTimes[n] = progress.timeCount;
+    if (static_cast<uint32_t>(progress.stepCount) < progress.bestSteps[n])
+      progress.bestSteps[n] = static_cast<uint32_t>(progress.stepCount);
+  }
+  progress.currentStage += 1;
+  if (progress.reachedStage < progress.currentStage) {
+    progress.reachedStage += 1;
+    if (progress.reachedStage > progress.maxStage) progress.reachedStage = progress.maxStage;
+  }
+}
+
+void Ending() {
+  musicPlayer.Fade();
+  FadeOut();
+  musicPlayer.Stop();
+  screenEffects.PlayEnding();
+}
+
+// A run of stages from progress.currentStage; returns at the title screen.
+void RunStages(bool resume) {
+  FadeOut();
+  mainFrame.playState = 1;
+  Blank();
+  bool resumed = resume;
+  for (;;) {
+    const int32_t result = StartStage(resumed);
+    resumed = false;
+    switch (result) {
+      case kPlayCleared:
+        if (progress.currentStage == 0) return;  // the custom stage records nothing
+        RecordClear();
+        SaveRecords(false);
+        if (progress.currentStage > progress.maxStage) {
+          musicPlayer.Fade();
+          FadeOut();
+          musicPlayer.Stop();
+          clearFlag = 1;  // before the ending, so that closing the window during it keeps the flag
+          screenEffects.PlayEnding();
+          return;
+        }
+        FadeOut();
+        Blank();
+        break;
+      case kPlayPreviousStage:
+      case kPlayNextStage:
+      case kPlayRetry:
+        FadeOut();
+        Blank();
+        break;
+      case kPlaySuspend:
+        SaveRecords(true);
+        musicPlayer.Fade();
+        FadeOut();
+        Blank();
+        return;
+      default:  // back to the title
+        musicPlayer.Fade();
+        FadeOut();
+        Blank();
+        return;
+    }
+  }
+}
+
+}  // namespace
+
+void MainFlow() {
+  recordsFile.saveDir = mainFrame.saveDir;
+  mainFrame.playState = 0;
+  screenEffects.PlayLogo();
+  Blank();
+  LoadTalkPicture("talk.bmp.af");
+  for (;;) {
+    musicPlayer.Play("menu.mpw2.af3", 0);
+    mainFrame.suspendedStage = ReadRecords();
+    LoadPicture("title.bmp.af2");
+    displayDevice.backBuffer.Copy(0, 0, displayDevice.pictureSheet, Rect{0, 0, 640, 480}, false);
+    displayDevice.Present(kFlipWait);
+    FadeIn();
+    const int32_t choice = mainFrame.TitleMenu();
+    inputDevices.ReadKey(1);
+    switch (choice) {
+      case kTitleFirstStage:
+        progress.currentStage = 1;
+        RunStages(false);
+        break;
+      case kTitleLastStage:
+        progress.currentStage =
+            progress.reachedStage < progress.maxStage ? progress.reachedStage : progress.maxStage;
+        RunStages(false);
+        break;
+      case kTitleCustomStage:
+        progress.currentStage = 0;
+        RunStages(false);
+        break;
+      case kTitleStageInfo:
+        FadeOut();
+        Blank();
+        displayDevice.viewSurface.Fill(0);
+        mainFrame.StageInfo();
+        FadeOut();
+        Blank();
+        break;
+      case kTitleResume: {
+        const bool resume = mainFrame.suspendedStage != 0;
+        if (resume) {
+          progress.currentStage = mainFrame.suspendedStage;
+          SaveRecords(false);  // a suspended game is resumed once only
+        }
+        RunStages(resume);
+        break;
+      }
+      case kTitleQuit:
+        musicPlayer.Fade();
+        FadeOut();
+        Blank();
+        return;
+      case kTitleEnding:
+        Ending();
+        break;
+      default:  // the chosen stage (2) or anything else: the stage already set
+        RunStages(false);
+        break;
+    }
+  }
+}
