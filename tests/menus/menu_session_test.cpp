@@ -210,13 +210,32 @@ TEST_F(MenuSession, OnlyStageOneReachedStillStartsTheLastStage) {
     for (int32_t x = 226 + 146; x < 420; ++x) EXPECT_NE(displayDevice.viewSurface.PixelAt(x, y), red) << x << "," << y;
 }
 
-TEST_F(MenuSession, DisplayLossRebuildsTheWindowAndBlendsItAgain) {
-  Session s;
-  EXPECT_EQ(RunTitle("wait 20\nlose-display\nwait 10\nkey Up\nwait 2\nkey Return\n", &s), 6);
-  const int restored = s.Find("display-restored");
-  ASSERT_GE(restored, 0);
-  EXPECT_GE(s.Find("window 14 14 130", restored), 0);
-  EXPECT_EQ(s.Count("window 14 14 130"), 2);
+TEST_F(MenuSession, DisplayLossRebuildsTheWindowsAndBlendsThemAgain) {
+  struct Case {
+    const char* name;
+    std::function<void()> screen;
+    std::string leave;                 // keys that end the screen afterwards
+    std::vector<std::string> windows;  // windows blended fresh after the restore
+  };
+  const Case cases[] = {
+      {"title menu", [] { mainFrame.TitleMenu(); }, "key Up\nwait 2\nkey Return\n", {"window 14 14 130"}},
+      {"pause menu", [] { mainFrame.PauseMenu(); }, "key Escape\n", {"window 10 11 130"}},
+      {"settings over the title", [] { mainFrame.SettingsScreen(kSettingsOverTitle); }, "key Escape\n",
+       {"window 14 14 130", "window 17 12 130"}},
+      {"settings over the pause menu", [] { mainFrame.SettingsScreen(kSettingsOverPause); }, "key Escape\n",
+       {"window 10 11 130", "window 17 12 130"}},
+      {"stage chooser", [] { mainFrame.StageSelect(); }, "key Escape\n", {"window 14 14 130", "window 14 6 130"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s = Run("wait 20\nlose-display\nwait 10\n" + c.leave, c.screen);
+    int at = s.Find("display-restored");
+    ASSERT_GE(at, 0);
+    for (const std::string& w : c.windows) {
+      at = s.Find(w, at);
+      EXPECT_GE(at, 0) << w;
+    }
+  }
 }
 
 TEST_F(MenuSession, PauseMenuAvailability) {
