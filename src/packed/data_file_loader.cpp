@@ -119,8 +119,10 @@ std::string DataFileLoader::Load(const std::string& name) {
   const std::string source = archiveReader.extractedFile.empty() ? name : archiveReader.extractedFile;
   const int32_t encoding = PackedEncodingOfName(name);
   if (encoding == kPackedNone) {
+    // Only a regular file counts as found (a folder opens, but reads nothing).
     FilePtr probe(std::fopen(source.c_str(), "rb"));
-    if (probe) return source;
+    struct stat st;
+    if (probe && fstat(fileno(probe.get()), &st) == 0 && S_ISREG(st.st_mode)) return source;
   } else {
     workingFile = MakeTemporaryName(PlainNameOf(name));
     if (!workingFile.empty()) {

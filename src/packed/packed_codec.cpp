@@ -46,14 +46,21 @@ std::string PlainNameOf(const std::string& name) {
 }
 
 int DecodeStream(int32_t encoding, std::FILE* in, std::FILE* out, DecoderBuffers* buffers) {
+  int ok = 0;
   switch (encoding) {
-    case kPackedRun: return DecodeRunStream(in, out, buffers);
-    case kPackedRepeat: return DecodeRepeatStream(in, out, buffers);
-    case kPackedHuffman: return DecodeHuffmanStream(in, out, buffers);
+    case kPackedRun: ok = DecodeRunStream(in, out, buffers); break;
+    case kPackedRepeat: ok = DecodeRepeatStream(in, out, buffers); break;
+    case kPackedHuffman: ok = DecodeHuffmanStream(in, out, buffers); break;
     default:
       buffers->error = "not a packed encoding";
       return 0;
   }
+  // A read that failed is not the end of the file.
+  if (ok && std::ferror(in)) {
+    buffers->error = "cannot read the packed file";
+    ok = 0;
+  }
+  return ok;
 }
 
 int DecodePackedFile(const std::string& inPath, const std::string& outPath, int32_t encoding,

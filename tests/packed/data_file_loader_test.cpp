@@ -235,6 +235,8 @@ TEST_F(DataFileLoaderTest, MissingOrBrokenFileTakesTheForcedExit) {
   WriteBytes("broken.wav.af3", broken);
   WriteBytes("short.bmp.af2", {0, 0, 1, 0, 0, 0});
   MakeArchive({{"archived.wav.af3", broken}});
+  fs::create_directory("folder.bmp.af");
+  fs::create_directory("folder.txt");
   const std::string uncompress = "ﾌｧｲﾙがありません - UnCompess", missing = "ﾌｧｲﾙがありません。";
   struct Case {
     const char* name;
@@ -248,6 +250,8 @@ TEST_F(DataFileLoaderTest, MissingOrBrokenFileTakesTheForcedExit) {
       {"archived.wav.af3", "archived.wav.af3", uncompress},
       {"short.bmp.af2", "short.bmp.af2", missing},
       {"nothing.txt", "nothing.txt", missing},
+      {"folder.bmp.af", "folder.bmp.af", missing},  // a folder is not a data file
+      {"folder.txt", "folder.txt", missing},
   };
   for (const Case& c : cases) {
     hookCalls = 0;
