@@ -1,0 +1,129 @@
+// One whole frame of play drawing on a busy stage: the mini-map, the sprites,
+// the view with its ring, the panel with its seven texts, and the present.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "display/display_device.h"
+#include "display/screen_ui.h"
+#include "display/text_renderer.h"
+#include "platform/harness.h"
+#include "platform/platform.h"
+#include "play/stage.h"
+#include "stage/stage_view.h"
+
+namespace {
+
+void MakeBusyStage() {
+  stage = Stage();
+  stage.SetView(15, 15, 0, 0);
+  stage.stageWidth = 64;
+  stage.stageHeight = 64;
+  for (int32_t y = 0; y < 64; ++y)
+    for (int32_t x = 0; x < 64; ++x) {
+      const int32_t i = CellIndex(x, y);
+      stage.groundTiles[i] = static_cast<uint8_t>((x * 7 + y * 3) % 110);
+      // Half the cells hold an object: each of those is drawn every frame.
+      stage.objectTiles[i] = static_cast<uint8_t>((x + y) % 2 ? 1 + (x * y) % 11 : 0);
+    }
+  stage.viewX = 20;
+  stage.viewY = 20;
+  stage.playerX = 27;
+  stage.playerY = 27;
+  for (int32_t k = 0; k < 16; ++k) {
+    Mover& m = stage.movers[stage.moverCount++];
+    m.fromX = 21 + k % 13;
+    m.fromY = 21 + k / 2;
+    m.toX = m.fromX + 1;
+    m.toY = m.fromY;
+    m.offsetX = static_cast<int8_t>(k);
+    m.sink = k % 3 ? 16 : 20;
+    Flyer& f = stage.flyers[stage.flyerCount++];
+    f.fromX = 22 + k % 11;
+    f.fromY = 30 - k / 3;
+    f.offsetY = static_cast<int8_t>(-k);
+    f.sink = k % 4 ? 16 : 0;
+    f.carried = 3;
+    stage.warps[stage.warpCount++] = Warp{static_cast<uint8_t>(20 + k), static_cast<uint8_t>(25), 0, 0, 0};
+  }
+  stage.MarkAllForRedraw();
+  progress.currentStage = 12;
+  progress.stepCount = 1234;
+  progress.timeCount = 4321;
+}
+
+bool SetUpOnce() {
+  static int ready = -1;
+  if (ready >= 0) return ready == 1;
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  PlatformOptions options;
+  options.window = true;
+  PlatformInit(options);
+  HarnessInit(HarnessOptions{});
+  displayDevice.Init();
+  ready = OpenGameFont();
+  for (int32_t y = 0; y < 480; ++y)
+    for (int32_t x = 0; x < 640; ++x) {
+      displayDevice.pictureSheet.Row(y)[x] = static_cast<uint16_t>(x * 97 + y * 31);
+      displayDevice.charSheet.Row(y)[x] = static_cast<uint16_t>(x * 13 + y * 71);
+    }
+  displayDevice.pictureSheet.SetColorKey(0xF81F);
+  displayDevice.charSheet.SetColorKey(0xF81F);
+  MakeBusyStage();
+  return ready == 1;
+}
+
+// What the play loop draws in one frame; the present follows when asked.
+void DrawFrame(int32_t frame) {
+  // Tile animation: a few grounds change each frame, and the view scrolls.
+  for (int32_t k = 0; k < 8; ++k) {
+    const int32_t i = CellIndex(20 + (frame + k * 5) % 15, 20 + k);
+    stage.groundTiles[i] = static_cast<uint8_t>(22 + (stage.groundTiles[i] + 1) % 8);
+  }
+  stage.animPhase = frame & 7;
+  screenUi.DrawMiniMap();
+  DrawSprites(frame % 32 - 16, 0);
+  DrawView(frame % 32 - 16, 0, false, nullptr, true);
+  screenUi.DrawPanel(1);
+}
+
+void BM_PlayFrame(benchmark::State& state) {
+  if (!SetUpOnce()) {
+    state.SkipWithError("no game font installed");
+    return;
+  }
+  int32_t frame = 0;
+  const bool present = state.range(0) == 1;
+  for (auto _ : state) {
+    DrawFrame(frame++);
+    if (present) displayDevice.Present(kFlipWait);
+  }
+}
+
+void BM_PanelTexts(benchmark::State& state) {
+  if (!SetUpOnce()) {
+    state.SkipWithError("no game font installed");
+    return;
+  }
+  for (auto _ : state) screenUi.DrawPanel(1);
+}
+
+void BM_ViewAndSprites(benchmark::State& state) {
+  if (!SetUpOnce()) {
+    state.SkipWithError("no game font installed");
+    return;
+  }
+  int32_t frame = 0;
+  for (auto _ : state) {
+    ++frame;
+    DrawSprites(frame % 32 - 16, 0);
+    DrawView(frame % 32 - 16, 0, false, nullptr, true);
+  }
+}
+
+}  // namespace
+
+// Argument 1: with the present; 0: the drawing alone.
+BENCHMARK(BM_PlayFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PanelTexts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ViewAndSprites)->Unit(benchmark::kMicrosecond);
