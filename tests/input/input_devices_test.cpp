@@ -261,3 +261,22 @@ TEST(InputPollThreaded, ShutdownEndsThePollThreadUnderTheVirtualClock) {
   }
   ClockSetVirtual(false);
 }
+
+// Key-downs reach the mailbox through the window's event pump; two presses
+// before a read leave only the second.
+TEST(InputKeyRead, LastKeyDownWinsThroughTheEventPump) {
+  ClearAll();
+  PlatformOptions options;
+  options.headless = true;
+  options.virtualClock = true;
+  ASSERT_EQ(PlatformInit(options), 1);
+  PlatformPushEvent(PlatformEvent{kEventKeyDown, VK_DOWN});
+  PlatformPushEvent(PlatformEvent{kEventKeyDown, VK_UP});
+  EXPECT_EQ(inputDevices.ReadKey(1), VK_UP);
+  EXPECT_EQ(inputDevices.ReadKey(1), 0);
+  PlatformPushEvent(PlatformEvent{kEventKeyDown, VK_DOWN});
+  EXPECT_EQ(inputDevices.ConfirmPressed(1), 0);
+  EXPECT_EQ(inputDevices.ReadKey(1), 0);  // the Down press went with the confirm test
+  PlatformQuit();
+  ClockSetVirtual(false);
+}
