@@ -50,6 +50,8 @@ std::string MakeTemporaryName(const std::string& name) {
   if (folder.empty()) return std::string();
   size_t slash = name.find_last_of('/');
   std::string bare = slash == std::string::npos ? name : name.substr(slash + 1);
+  // Room for the serial number within the 255 bytes a file name may have.
+  if (bare.size() > 200) bare.erase(0, bare.size() - 200);
   for (;;) {
     std::string path = folder + "/" + std::to_string(temporarySerial.fetch_add(1)) + "-" + bare;
     struct stat st;

@@ -112,7 +112,9 @@ TEST_F(DataFileLoaderTest, EveryFormLoadsAndOnlyTemporaryFilesAreDeleted) {
   WriteBytes("readme.txt", Text("plain"));
   WriteBytes("logo.bmp.af", Packed(kPackedRun, Text("the loose one")));
   WriteBytes("inside.txt", Text("the loose one"));
+  const std::string longName = std::string(235, 'n') + ".bmp.af";  // near the longest an entry may have
   MakeArchive({{"logo.bmp.af", Packed(kPackedRun, archived)},
+               {longName, Packed(kPackedRun, archived)},
                {"inside.txt", archived},
                {"end.mpw2.af3", Packed(kPackedHuffman, archived)}});
   const auto before = Snapshot(dataDir_);
@@ -132,6 +134,7 @@ TEST_F(DataFileLoaderTest, EveryFormLoadsAndOnlyTemporaryFilesAreDeleted) {
       {"LOGO.BMP.AF", archived, "-LOGO.BMP", true},   // entry names ignore case
       {"inside.txt", archived, "-inside.txt", true},  // a plain name copied out of the archive
       {"end.mpw2.af3", archived, "-end.mpw2", true},
+      {longName.c_str(), archived, "nnnnnnnn.bmp", true},
   };
   for (const Case& c : cases) {
     DataFileLoader loader;
