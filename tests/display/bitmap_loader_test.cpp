@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "display/surface_loader.h"
+#include "packed/packed_codec.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -106,8 +109,18 @@ TEST(BitmapConvert, ColoursIntoBothLayouts) {
   rgb16masked565.maskValues[0] = 0xF800;
   rgb16masked565.maskValues[1] = 0x07E0;
   rgb16masked565.maskValues[2] = 0x001F;
+  BmpSpec rgb16masked444 = rgb16masked565;
+  rgb16masked444.maskValues[0] = 0x0F00;
+  rgb16masked444.maskValues[1] = 0x00F0;
+  rgb16masked444.maskValues[2] = 0x000F;
   BmpSpec rgb32;
   rgb32.bits = 32;
+  BmpSpec rgb32masked = rgb32;  // red in the low byte
+  rgb32masked.compression = 3;
+  rgb32masked.masks = true;
+  rgb32masked.maskValues[0] = 0x000000FF;
+  rgb32masked.maskValues[1] = 0x0000FF00;
+  rgb32masked.maskValues[2] = 0x00FF0000;
   const Case cases[] = {
       {"palette white", pal8, 1, 0xFFFF, 0x7FFF},
       {"palette 8,8,8", pal8, 2, 0x0841, 0x0421},
@@ -119,7 +132,9 @@ TEST(BitmapConvert, ColoursIntoBothLayouts) {
       {"16-bit 5-5-5 green", rgb16, 0x03E0, 0x07C0, 0x03E0},
       {"16-bit 5-6-5 source", rgb16masked565, 0xFFFF, 0xFFFF, 0x7FFF},
       {"16-bit 5-6-5 green", rgb16masked565, 0x07E0, 0x07E0, 0x03E0},
+      {"16-bit 4-4-4 masks", rgb16masked444, 0x0F0F, 0xF81F, 0x7C1F},
       {"32-bit blue", rgb32, 0x000000FF, 0x001F, 0x001F},
+      {"32-bit with masks", rgb32masked, 0x000000FF, 0xF800, 0x7C00},
       {"32-bit 8,8,8", rgb32, 0x00080808, 0x0841, 0x0421},
   };
   for (const Case& c : cases) {
@@ -313,6 +328,29 @@ TEST(BitmapConvert, LoadsPlainFile) {
   EXPECT_EQ(loader.LoadBitmap(s, path), 1);
   EXPECT_EQ(loader.cornerColour, 0xF81Fu);
   EXPECT_EQ(s.PixelAt(1, 0), 0x0000);
+  std::remove(path.c_str());
+}
+
+// A packed picture: decoded to a temporary file that is gone once loaded.
+TEST(BitmapConvert, LoadsPackedFileAndLeavesNoTemporaryFiles) {
+  BmpSpec spec;
+  spec.width = 20;
+  const auto file = MakeBmp(spec, [](int32_t x, int32_t) { return x < 10 ? 0x00FF00u : 0x0000FFu; });
+  std::vector<uint8_t> packed;
+  ASSERT_EQ(EncodeHuffman(file.data(), file.size(), &packed), 1);
+  const std::string path = std::string(VATT_BINARY_DIR) + "/bitmap_loader_test.bmp.af3";
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(packed.data(), 1, packed.size(), f);
+  std::fclose(f);
+  Surface s(32, 8);
+  SurfaceLoader loader;
+  EXPECT_EQ(loader.LoadBitmap(s, path), 1);
+  EXPECT_EQ(s.PixelAt(9, 2), 0x07E0);
+  EXPECT_EQ(s.PixelAt(10, 2), 0x001F);
+  const std::string temp = PlatformTempDir();
+  ASSERT_FALSE(temp.empty());
+  EXPECT_TRUE(std::filesystem::is_empty(temp));
   std::remove(path.c_str());
 }
 
