@@ -299,6 +299,35 @@ TEST(BitmapConvert, RefusesBrokenFiles) {
   }
 }
 
+// Random damage to the headers and palette of pictures of every depth:
+// whatever the loader makes of it, it stays inside the file (checked by the
+// sanitizer build) and inside the surface.
+TEST(BitmapConvert, SurvivesDamagedHeaders) {
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int32_t bits : {1, 4, 8, 16, 24, 32}) {
+    BmpSpec spec;
+    spec.width = 9;
+    spec.height = 7;
+    spec.bits = bits;
+    if (bits <= 8)
+      for (int32_t i = 0; i < (1 << bits); ++i) spec.palette.push_back(static_cast<uint32_t>(i));
+    const auto good = MakeBmp(spec, [](int32_t x, int32_t y) { return static_cast<uint32_t>(x + y); });
+    const size_t headerBytes = 54 + spec.palette.size() * 4;
+    for (int32_t round = 0; round < 3000; ++round) {
+      std::vector<uint8_t> bad(good);
+      const int32_t hits = 1 + static_cast<int32_t>(next() % 4);
+      for (int32_t k = 0; k < hits; ++k) bad[2 + next() % (headerBytes - 2)] = static_cast<uint8_t>(next());
+      if (next() % 4 == 0) bad.resize(next() % bad.size());
+      Surface s(12, 12);
+      Convert(s, bad, static_cast<int32_t>(next() % 12), static_cast<int32_t>(next() % 12), 0, 0);
+    }
+  }
+}
+
 // A palette index beyond the colours the file lists draws black.
 TEST(BitmapConvert, IndexBeyondPaletteIsBlack) {
   BmpSpec spec;

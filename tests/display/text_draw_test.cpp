@@ -7,6 +7,7 @@
 #include <string>
 
 #include "display/text_renderer.h"
+#include "platform/font_face.h"
 #include "stage_view_fixture.h"
 
 namespace {
@@ -136,6 +137,27 @@ TEST_F(TextDraw, TextWiderThanScratchIsRefused) {
   EXPECT_EQ(drawtest::BoundsOf(panel, 0xFFFF).right, 0);
   DrawText(std::string(62, 'W'), 0, 0, 0xFFFFFF);  // 496 pixels fit
   EXPECT_GT(drawtest::BoundsOf(panel, 0xFFFF).right, 480);
+}
+
+TEST(FontFile, RefusesUnusableFiles) {
+  const std::string half = kGameFontFiles[0].halfWidth;
+  const std::string full = kGameFontFiles[0].fullWidth;
+  struct Case {
+    const char* name;
+    std::string half, full;
+    int want;
+  };
+  const Case cases[] = {
+      {"the game's pair", half, full, 1},
+      {"missing file", "/nonexistent/font.pcf.gz", full, 0},
+      {"not a font", std::string(VATT_SOURCE_DIR) + "/CMakeLists.txt", full, 0},
+      {"cells of the wrong width", full, half, 0},
+  };
+  for (const Case& c : cases) {
+    FontFace face;
+    EXPECT_EQ(face.Open(c.half, c.full), c.want) << c.name;
+    EXPECT_EQ(face.IsOpen(), c.want == 1) << c.name;
+  }
 }
 
 // Every text the game shows has all its glyphs in the font.
