@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <initializer_list>
+#include <string>
 #include <set>
 #include <vector>
 
 #include "app/main_frame.h"
+#include "platform/harness.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 
@@ -277,6 +281,47 @@ TEST(InputKeyRead, LastKeyDownWinsThroughTheEventPump) {
   PlatformPushEvent(PlatformEvent{kEventKeyDown, VK_DOWN});
   EXPECT_EQ(inputDevices.ConfirmPressed(1), 0);
   EXPECT_EQ(inputDevices.ReadKey(1), 0);  // the Down press went with the confirm test
+  PlatformQuit();
+  ClockSetVirtual(false);
+}
+
+// The held read over the real key state (keys held by a script).
+TEST(InputHeldRead, HeldKeysThroughTheKeyState) {
+  struct Case {
+    const char* script;
+    int32_t dx, dy, button;
+  };
+  const Case cases[] = {
+      {"hold Left\nhold Right\n", 1, 0, 0},
+      {"hold Space\nhold KP0\nhold Up\n", 0, -1, 2},
+      {"hold Escape\nhold KP2\n", 0, 1, 0},
+      {"hold Return\nhold KP4\n", -1, 0, 1},
+  };
+  PlatformOptions options;
+  options.headless = true;
+  options.virtualClock = true;
+  ASSERT_EQ(PlatformInit(options), 1);
+  const std::string path = std::string(::testing::TempDir()) + "input_held_script.txt";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    {
+      std::ofstream out(path);
+      out << c.script;
+    }
+    HarnessOptions harness;
+    harness.scriptPath = path;
+    ASSERT_EQ(HarnessInit(harness), 1);
+    int32_t dx = 7, dy = 7, button = 7;
+    inputDevices.ReadHeld(dx, dy, button);
+    EXPECT_EQ(dx, c.dx);
+    EXPECT_EQ(dy, c.dy);
+    EXPECT_EQ(button, c.button);
+    std::ofstream(path) << "release Left\nrelease Right\nrelease Up\nrelease Space\nrelease KP0\nrelease Escape\n"
+                           "release KP2\nrelease Return\nrelease KP4\n";
+    HarnessInit(harness);
+  }
+  std::remove(path.c_str());
+  HarnessInit(HarnessOptions{});
   PlatformQuit();
   ClockSetVirtual(false);
 }
