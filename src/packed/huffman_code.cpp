@@ -91,59 +91,84 @@ int32_t DecodeHuffmanBlock(uint8_t* output, int32_t capacity, const uint8_t* blo
   TableEntry table[1u << kTableBits];
   if (!FillTable(tree, tree.root, 0, 0, table)) return -1;
 
+  // Bits are taken from the top of `bits`. Past the end of the block it is
+  // filled with zero bytes, counted in `pad`: once a code has used any of
+  // them (fewer bits held than were padded), the bits ran out before the end
+  // symbol and the block is malformed.
   const uint8_t* p = block + kHuffmanWeightBytes;
-  const uint8_t* end = block + length;
-  const uint64_t totalBits = static_cast<uint64_t>(end - p) * 8;
-  // Bits are taken from the top of `bits`; past the end of the block it is
-  // filled with zeros, and a code that used any of them makes the block
-  // malformed (the bits ran out before the end symbol).
+  const uint8_t* const end = block + length;
   uint64_t bits = 0;
   int32_t held = 0;
-  uint64_t used = 0;
+  int32_t pad = 0;
   int32_t count = 0;
-  for (;;) {
-    if (held < 32) {
-      if (end - p >= 8) {
-        // Eight bytes at once; the part of a byte that does not fit is
-        // or-ed in again, to the same place, by the next refill.
-        uint64_t word = 0;
-        for (int32_t i = 0; i < 8; ++i) word = (word << 8) | p[i];
-        bits |= word >> held;
-        p += (63 - held) >> 3;
-        held |= 56;
-      } else {
-        while (held <= 56) {
-          uint64_t byte = p < end ? *p++ : 0;
-          bits |= byte << (56 - held);
-          held += 8;
-        }
+  auto nextByte = [&]() -> uint64_t {
+    if (p < end) return *p++;
+    pad += 8;
+    return 0;
+  };
+  // A code longer than the table: bit by bit on from the inner node reached.
+  auto walk = [&](int32_t node) {
+    while (node > kEndSymbol) {
+      if (held == 0) {
+        bits = nextByte() << 56;
+        held = 8;
       }
+      int32_t child = (bits >> 63) ? tree.one[node] : tree.zero[node];
+      bits <<= 1;
+      --held;
+      if (child >= node) return -1;
+      node = child;
+      if (held < pad) return -1;
+    }
+    return node;
+  };
+
+  // While eight real bytes remain: refill without checks, then up to four
+  // table codes from the 56 bits or more now held.
+  while (end - p >= 8) {
+    uint64_t word = 0;
+    for (int32_t i = 0; i < 8; ++i) word = (word << 8) | p[i];
+    // The part of a byte that does not fit is or-ed in again, to the same
+    // place, by the next refill.
+    bits |= word >> held;
+    p += (63 - held) >> 3;
+    held |= 56;
+    for (int32_t k = 0; k < 4; ++k) {
+      TableEntry e = table[bits >> (64 - kTableBits)];
+      int32_t node = e.node;
+      if (e.bits == 0) {
+        bits <<= kTableBits;
+        held -= kTableBits;
+        node = walk(node);
+        if (node < 0 || held < pad) return -1;
+        k = 4;  // refill before the next code
+      } else {
+        bits <<= e.bits;
+        held -= e.bits;
+      }
+      if (node == kEndSymbol) return count;
+      if (count >= capacity) return -1;
+      output[count++] = static_cast<uint8_t>(node);
+    }
+  }
+  // The last bytes, with the checks.
+  for (;;) {
+    while (held <= 56) {
+      bits |= nextByte() << (56 - held);
+      held += 8;
     }
     TableEntry e = table[bits >> (64 - kTableBits)];
     int32_t node = e.node;
-    if (e.bits != 0) {
-      bits <<= e.bits;
-      held -= e.bits;
-      used += e.bits;
-    } else {
+    if (e.bits == 0) {
       bits <<= kTableBits;
       held -= kTableBits;
-      used += kTableBits;
-      while (node > kEndSymbol) {
-        if (held == 0) {
-          bits = static_cast<uint64_t>(p < end ? *p++ : 0) << 56;
-          held = 8;
-        }
-        int32_t child = (bits >> 63) ? tree.one[node] : tree.zero[node];
-        bits <<= 1;
-        --held;
-        ++used;
-        if (child >= node) return -1;
-        node = child;
-        if (used > totalBits) return -1;
-      }
+      node = walk(node);
+      if (node < 0) return -1;
+    } else {
+      bits <<= e.bits;
+      held -= e.bits;
     }
-    if (used > totalBits) return -1;
+    if (held < pad) return -1;
     if (node == kEndSymbol) return count;
     if (count >= capacity) return -1;
     output[count++] = static_cast<uint8_t>(node);

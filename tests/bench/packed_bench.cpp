@@ -162,6 +162,25 @@ void BM_Decode(benchmark::State& state) {
 }
 BENCHMARK(BM_Decode)->Arg(kPackedRun)->Arg(kPackedRepeat)->Arg(kPackedHuffman)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The ".af3" blocks from memory into memory: the block decoder alone.
+void BM_HuffmanBlocks(benchmark::State& state) {
+  Fixture& f = Content();
+  std::FILE* in = std::fopen(f.packedPath[kPackedHuffman].c_str(), "rb");
+  Bytes packed(fs::file_size(f.packedPath[kPackedHuffman]));
+  if (!in || std::fread(packed.data(), 1, packed.size(), in) != packed.size()) std::abort();
+  std::fclose(in);
+  Bytes out(kHuffmanBlockCapacity);
+  for (auto _ : state) {
+    for (size_t at = 0; at + 2 <= packed.size();) {
+      int32_t length = (packed[at] << 8) | packed[at + 1];
+      benchmark::DoNotOptimize(DecodeHuffmanBlock(out.data(), kHuffmanBlockCapacity, packed.data() + at + 2, length));
+      at += 2 + static_cast<size_t>(length);
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.plainSize));
+}
+BENCHMARK(BM_HuffmanBlocks)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The same bytes through `gzip -dc` (one process start included).
 void BM_GzipDc(benchmark::State& state) {
   Fixture& f = Content();
