@@ -27,7 +27,7 @@ int BuildPictures(const std::string& assets, const std::string& out, std::string
   }
   PixelFont font;
   if (!font.Load(assets + "/art/font.txt", error)) return 0;
-  const Rgb spriteKey{255, 0, 255};
+  const Rgb spriteKey{0, 0, 0};
   if (!Write(DrawCharacterSheet(), out + "/char00.bmp", &spriteKey, error)) return 0;
   const Rgb talkKey{0, 0, 0};
   if (!Write(DrawTalkSheet(font), out + "/talk.bmp", &talkKey, error)) return 0;

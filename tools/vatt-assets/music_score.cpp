@@ -203,7 +203,7 @@ class MmlParser {
           pos_ = save;
           times = 2;
         }
-        if (times < 1 || times > 64) return Fail("repeat count 1..64");
+        if (times < 1 || times > 256) return Fail("repeat count 1..256");
         size_t after = pos_;
         for (int k = 1; k < times; ++k) {
           pos_ = bodyStart;
@@ -412,29 +412,19 @@ bool RenderScore(const Score& score, const std::string& soundFont, std::vector<i
   }
   const double samplesPerTick = kRate * 60.0 / (score.tempo * kTicksPerQuarter);
   const int64_t loopSamples = static_cast<int64_t>(std::llround(score.lengthTicks * samplesPerTick));
-  out.clear();
-  out.reserve(static_cast<size_t>(loopSamples) * 2);
+  std::vector<float> pcm;
+  pcm.reserve(static_cast<size_t>(loopSamples) * 2);
   std::vector<float> left(4096), right(4096);
   int64_t rendered = 0;
   auto renderTo = [&](int64_t until) {
     while (rendered < until) {
       int n = static_cast<int>(std::min<int64_t>(4096, until - rendered));
       fluid_synth_write_float(synth, n, left.data(), 0, 1, right.data(), 0, 1);
-      if (rendered >= loopSamples) {
-        for (int i = 0; i < n; ++i) {
-          auto conv = [](float v) {
-            long s = std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f);
-            return static_cast<int16_t>(s);
-          };
-          out.push_back(conv(left[i]));
-          out.push_back(conv(right[i]));
-        }
-      } else if (rendered + n > loopSamples) {
-        // Keep only the part from the loop point on.
-        for (int i = static_cast<int>(loopSamples - rendered); i < n; ++i) {
-          out.push_back(static_cast<int16_t>(std::lround(std::clamp(left[i], -1.0f, 1.0f) * 32767.0f)));
-          out.push_back(static_cast<int16_t>(std::lround(std::clamp(right[i], -1.0f, 1.0f) * 32767.0f)));
-        }
+      // Keep only the second pass: from the loop point on.
+      int first = rendered >= loopSamples ? 0 : static_cast<int>(std::max<int64_t>(0, loopSamples - rendered));
+      for (int i = first; i < n; ++i) {
+        pcm.push_back(left[i]);
+        pcm.push_back(right[i]);
       }
       rendered += n;
     }
@@ -454,6 +444,19 @@ bool RenderScore(const Score& score, const std::string& soundFont, std::vector<i
     }
   }
   renderTo(2 * loopSamples);
+  // Level every tune alike: an RMS of -20 dBFS, peaks never above -1 dBFS.
+  double sum = 0, peak = 0;
+  for (float v : pcm) {
+    sum += static_cast<double>(v) * v;
+    peak = std::max(peak, static_cast<double>(std::fabs(v)));
+  }
+  double rms = pcm.empty() ? 0 : std::sqrt(sum / pcm.size());
+  double gain = 1.0;
+  if (rms > 0) gain = std::min(0.1 / rms, 0.891 / std::max(peak, 1e-9));
+  out.clear();
+  out.reserve(pcm.size());
+  for (float v : pcm)
+    out.push_back(static_cast<int16_t>(std::lround(std::clamp(v * gain, -1.0, 1.0) * 32767.0)));
   delete_fluid_synth(synth);
   delete_fluid_settings(settings);
   return true;
