@@ -144,6 +144,7 @@ TEST(PackedHuffman, BlocksAndMalformedInput) {
       {"weights add up to 65536", Block({{0x41, 65535}}, {0xC0}), 0, {}},
       {"weights over two bytes add up to 65536", Block({{0x41, 40000}, {0x42, 25535}}, {0x00}), 0, {}},
       {"bits run out before the end symbol", Block({{0x41, 1}}, {0xFF}), 0, {}},
+      {"bits run out after many bytes", Block({{0x41, 1}}, Bytes(40, 0xFF)), 0, {}},
       {"length with no block data", {0x02, 0x01}, 0, {}},
       {"zero length", {0x00, 0x00}, 0, {}},
       {"one byte of length", Cat(endOnly, {0x02}), 0, {}},
@@ -258,8 +259,11 @@ Bytes Sample(int kind, size_t size, uint32_t seed) {
     case 3:  // pairs and repeats of the last four bytes
       for (size_t i = 0; i < size; ++i) b[i] = i >= 4 && rng() % 3 ? b[i - 1 - rng() % 4] : static_cast<uint8_t>(rng() % 40);
       break;
-    default:  // text-like: skewed letters
+    case 4:  // text-like: skewed letters
       for (auto& v : b) v = static_cast<uint8_t>('a' + (rng() % 26) * (rng() % 26) / 26);
+      break;
+    default:  // halving frequencies: ".af3" codes longer than one table look-up
+      for (auto& v : b) v = static_cast<uint8_t>(__builtin_ctz(rng() | 0x80000000u));
       break;
   }
   return b;
@@ -268,7 +272,7 @@ Bytes Sample(int kind, size_t size, uint32_t seed) {
 TEST(PackedCodec, RoundTripsOfManySizesAndKinds) {
   const size_t sizes[] = {0, 1, 2, 3, 256, 257, 258, 259, 9999, 10000, 10001, 59999, 60000, 60001, 120001, 150000};
   for (int32_t encoding : {kPackedRun, kPackedRepeat, kPackedHuffman}) {
-    for (int kind = 0; kind < 5; ++kind) {
+    for (int kind = 0; kind < 6; ++kind) {
       for (size_t size : sizes) {
         Bytes plain = Sample(kind, size, static_cast<uint32_t>(size * 7 + kind));
         Bytes packed;
@@ -283,7 +287,7 @@ TEST(PackedCodec, RoundTripsOfManySizesAndKinds) {
 }
 
 TEST(PackedHuffman, EncoderKeepsBlocksWithinTheInputBuffer) {
-  for (int kind : {0, 2, 4}) {
+  for (int kind : {0, 2, 4, 5}) {
     Bytes plain = Sample(kind, 250000, 11);
     Bytes packed;
     ASSERT_EQ(EncodeHuffman(plain.data(), plain.size(), &packed), 1);
