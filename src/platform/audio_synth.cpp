@@ -2,9 +2,11 @@
 
 #include <fluidsynth.h>
 
+#include <dlfcn.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace {
 fluid_synth_t* S(void* p) { return static_cast<fluid_synth_t*>(p); }
@@ -39,6 +41,10 @@ int AudioSynth::Open(const std::string& path) {
   fluid_settings_setint(s, "synth.threadsafe-api", 0);
   fluid_settings_setint(s, "synth.cpu-cores", 1);
   fluid_settings_setint(s, "synth.audio-channels", 1);
+  // The library may load samples with a team of OpenMP threads that nothing
+  // here can join or watch; one thread (the caller's) loads them instead.
+  using SetThreads = void (*)(int);
+  if (auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"))) set(1);
   fluid_synth_t* sy = new_fluid_synth(s);
   if (sy == nullptr) {
     delete_fluid_settings(s);
@@ -108,19 +114,62 @@ void AudioSynth::KeyPressure(int32_t c, int32_t key, int32_t value) {
 }
 
 void AudioSynth::Reset() {
-  if (synth) fluid_synth_system_reset(S(synth));
+  if (!synth) return;
+  AllSoundOff();
+  // Controllers back to their power-on values by hand: the library's own
+  // system reset lets the voices just silenced sound on.
+  fluid_synth_t* sy = S(synth);
+  for (int c = 0; c < 16; ++c) {
+    fluid_synth_cc(sy, c, 121, 0);  // reset all controllers
+    fluid_synth_cc(sy, c, 7, 100);
+    fluid_synth_cc(sy, c, 10, 64);
+    fluid_synth_cc(sy, c, 91, 40);
+    fluid_synth_cc(sy, c, 93, 0);
+    // Pitch-bend range two semitones, then no parameter selected.
+    fluid_synth_cc(sy, c, 101, 0);
+    fluid_synth_cc(sy, c, 100, 0);
+    fluid_synth_cc(sy, c, 6, 2);
+    fluid_synth_cc(sy, c, 38, 0);
+    fluid_synth_cc(sy, c, 101, 127);
+    fluid_synth_cc(sy, c, 100, 127);
+    fluid_synth_pitch_bend(sy, c, 8192);
+  }
+  // The silenced voices end within a block or two, and a block rendered
+  // ahead is still queued: drop them here rather than hear them later.
+  float discard[2 * 256];
+  fluid_synth_write_float(sy, 256, discard, 0, 2, discard, 1, 2);
 }
 
 void AudioSynth::AllSoundOff() {
-  if (synth) fluid_synth_all_sounds_off(S(synth), -1);
+  if (!synth) return;
+  for (int c = 0; c < 16; ++c) fluid_synth_all_sounds_off(S(synth), c);
 }
 
 bool AudioSynth::Sounding() const { return synth && fluid_synth_get_active_voice_count(S(synth)) > 0; }
+
+bool AudioSynth::ProgramOf(int32_t c, int32_t* bank, int32_t* program) const {
+  if (!synth || !Channel(c)) return false;
+  int font = 0, b = 0, p = 0;
+  if (fluid_synth_get_program(S(synth), c, &font, &b, &p) != FLUID_OK) return false;
+  *bank = b;
+  *program = p;
+  return true;
+}
 
 void AudioSynth::Render(int16_t* stereo, int32_t frames) {
   if (!synth) {
     std::memset(stereo, 0, static_cast<size_t>(frames) * 4);
     return;
   }
-  fluid_synth_write_s16(S(synth), frames, stereo, 0, 2, stereo, 1, 2);
+  // Float output converted here: silence stays exact zeros (no dither).
+  float buffer[2 * 512];
+  for (int32_t done = 0; done < frames;) {
+    int32_t n = frames - done < 512 ? frames - done : 512;
+    fluid_synth_write_float(S(synth), n, buffer, 0, 2, buffer, 1, 2);
+    for (int32_t i = 0; i < n * 2; ++i) {
+      float v = buffer[i] * 32767.0f;
+      stereo[done * 2 + i] = static_cast<int16_t>(v > 32767.0f ? 32767 : v < -32768.0f ? -32768 : static_cast<int>(v));
+    }
+    done += n;
+  }
 }

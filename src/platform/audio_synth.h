@@ -32,6 +32,8 @@ class AudioSynth {
   void Reset();
   void AllSoundOff();
   bool Sounding() const;
+  // The bank and program selected on a channel; false without a selection.
+  bool ProgramOf(int32_t channel, int32_t* bank, int32_t* program) const;
   // Writes frames of interleaved stereo.
   void Render(int16_t* stereo, int32_t frames);
 

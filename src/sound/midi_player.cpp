@@ -25,8 +25,8 @@ void MidiPlayer::Start(MidiSequence&& newSequence, Convention newConvention, uin
   fading = false;
   fadeLeft = 0;
   ResetChannels();
-  // An empty sequence has nothing to loop.
-  playing = !sequence.events.empty() && sequence.lengthFrames > 0;
+  loopFrames = std::max(sequence.lengthFrames, kShortestLoop);
+  playing = !sequence.events.empty();
 }
 
 void MidiPlayer::Stop() {
@@ -34,6 +34,8 @@ void MidiPlayer::Stop() {
   fading = false;
   if (synth) synth->AllSoundOff();
 }
+
+// Stopped music is silent at once: no release or reverb tail follows.
 
 void MidiPlayer::Fade() {
   if (!playing || fading) return;
@@ -88,7 +90,7 @@ void MidiPlayer::Dispatch(const MidiEvent& e) {
 }
 
 void MidiPlayer::Render(int16_t* out, int32_t frames) {
-  if (!synth || (!playing && !synth->Sounding())) {
+  if (!synth || !playing) {
     std::memset(out, 0, static_cast<size_t>(frames) * 4);
     return;
   }
@@ -123,7 +125,7 @@ void MidiPlayer::Render(int16_t* out, int32_t frames) {
     if (playing) {
       position += static_cast<uint64_t>(n);
       stepLeft -= static_cast<uint32_t>(std::min<int32_t>(n, static_cast<int32_t>(stepLeft)));
-      if (position >= sequence.lengthFrames && next >= sequence.events.size()) {
+      if (position >= loopFrames && next >= sequence.events.size()) {
         // The end: every note off and the controllers reset, then from the top.
         for (int c = 0; c < 16; ++c) {
           synth->ControlChange(c, 123, 0);

@@ -14,6 +14,8 @@ class MidiPlayer {
  public:
   enum Convention : int32_t { kGm = 0, kGs = 1, kXg = 2 };
   static constexpr uint32_t kFadeFrames = 2 * MidiSequence::kRate;
+  // A music shorter than this loops at this length, not step after step.
+  static constexpr uint64_t kShortestLoop = MidiSequence::kRate;
 
   AudioSynth* synth = nullptr;
 
@@ -38,6 +40,7 @@ class MidiPlayer {
   MidiSequence sequence;
   Convention convention = kGm;
   bool playing = false;
+  uint64_t loopFrames = kShortestLoop;
   size_t next = 0;
   uint32_t stepFrames = 441;
   uint32_t stepLeft = 0;

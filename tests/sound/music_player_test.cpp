@@ -1,0 +1,188 @@
+#include "sound/music_player.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "app/main_frame.h"
+#include "sound/sasami.h"
+#include "sound/sound_device.h"
+#include "sound_test_util.h"
+
+using namespace soundtest;
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// The game's folders: the data folder is the current one, the WAV files lie
+// in ../wav beside it.
+class MusicPlayerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    saved = mainFrame;
+    mainFrame.bgm = 1;
+    mainFrame.bgmVol = 8;
+    mainFrame.sasamiMode = 3;
+    // These tests watch the calls, not the sound: no sound font is loaded.
+    setenv("VATT_SOUNDFONT", "/nonexistent/font.sf2", 1);
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    oldDir = cwd;
+    dir.File("data/menu.mpw2", ChordSmf());
+    dir.File("data/s00003.mpw2", ChordSmf());
+    dir.File("wav/menu.wav", Wave(2, 44100, 16, CountingStereo(100000)));
+    ASSERT_EQ(chdir((dir.path + "/data").c_str()), 0);
+    OpenTestAudio();
+    soundDevice.Init();
+    sasamiCallLog = &log;
+  }
+  void TearDown() override {
+    player.Close();
+    sasamiCallLog = nullptr;
+    soundDevice.Release();
+    ASSERT_EQ(chdir(oldDir.c_str()), 0);
+    unsetenv("VATT_SOUNDFONT");
+    mainFrame.bgm = saved.bgm;
+    mainFrame.bgmVol = saved.bgmVol;
+    mainFrame.sasamiMode = saved.sasamiMode;
+  }
+  void OpenMidi() {
+    player.musicMode = 0;
+    player.Open(10);
+    log.clear();
+  }
+  CMainFrame saved;
+  TempDir dir;
+  std::string oldDir;
+  Log log;
+  MusicPlayer player;
+};
+
+TEST_F(MusicPlayerTest, OpenCallsTheLibraryOnceInOrder) {
+  player.Open(12);
+  player.Open(4);
+  EXPECT_EQ(log, (Log{"SET_MODELV 1", "OPEN 4294967295 100", "INTERVAL 12", "SET_FREE 1 10"}));
+  EXPECT_EQ(player.interval, 12);
+}
+
+TEST_F(MusicPlayerTest, RepeatedPlayDoesNothingAndResumeRestarts) {
+  OpenMidi();
+  player.Play("menu.mpw2", 0);
+  EXPECT_EQ(log, (Log{"STOP", "PLAY menu.mpw2"}));
+  log.clear();
+  player.Play("menu.mpw2", 0);
+  EXPECT_TRUE(log.empty());
+  // A non-zero interval restarts the same music with that interval.
+  player.Resume(10);
+  EXPECT_EQ(log, (Log{"STOP", "INTERVAL 10", "PLAY menu.mpw2"}));
+}
+
+TEST_F(MusicPlayerTest, ResumeWithNoMusicDoesNothing) {
+  OpenMidi();
+  player.Resume(10);
+  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(player.currentName.empty());
+}
+
+TEST_F(MusicPlayerTest, WavModeStreamsTheFileBesideTheDataFolder) {
+  player.Open(10);
+  log.clear();
+  EXPECT_EQ(MusicPlayer::WavPathFor("menu.mpw2.af3"), "../wav/menu.wav");
+  EXPECT_EQ(MusicPlayer::WavPathFor("s00012.mpw2.af3"), "../wav/s00012.wav");
+  player.Play("menu.mpw2", 0);
+  EXPECT_EQ(player.currentName, "menu.mpw2");
+  EXPECT_EQ(soundDevice.streamThreadRunning.load(), 1);
+  EXPECT_TRUE(log.empty());  // the MIDI library is not asked
+  player.Stop();
+  EXPECT_EQ(soundDevice.streamThreadRunning.load(), 0);
+  EXPECT_EQ(player.currentName, "menu.mpw2");
+  player.Resume(10);  // active again: the file from its beginning
+  EXPECT_EQ(soundDevice.streamThreadRunning.load(), 1);
+  EXPECT_EQ(AudioGetMixer().Position(SoundDevice::kStreamSlot), 0u);
+}
+
+TEST_F(MusicPlayerTest, MissingWavFallsBackToMidiForTheRestOfTheRun) {
+  player.Open(10);
+  log.clear();
+  player.Play("s00003.mpw2", 0);
+  EXPECT_EQ(player.musicMode, 0);
+  EXPECT_EQ(player.wavMissing, 1);
+  EXPECT_EQ(mainFrame.sasamiMode, -1);
+  EXPECT_EQ(log, (Log{"STOP", "PLAY s00003.mpw2"}));
+  EXPECT_EQ(player.currentName, "s00003.mpw2");
+  // From now on even a music whose WAV file exists plays through MIDI.
+  log.clear();
+  player.Play("menu.mpw2", 0);
+  EXPECT_EQ(log, (Log{"STOP", "PLAY menu.mpw2"}));
+  EXPECT_EQ(soundDevice.streamThreadRunning.load(), 0);
+}
+
+TEST_F(MusicPlayerTest, BgmOffStopsTheOldMusicAndRemembersTheNew) {
+  player.Play("menu.mpw2", 0);  // WAV mode: streaming
+  ASSERT_EQ(soundDevice.streamThreadRunning.load(), 1);
+  mainFrame.bgm = 0;
+  player.Play("menu.mpw2", 10);
+  EXPECT_EQ(soundDevice.streamThreadRunning.load(), 0);
+  EXPECT_EQ(player.currentName, "menu.mpw2");
+  OpenMidi();
+  player.Play("s00003.mpw2", 0);
+  EXPECT_EQ(log, (Log{"STOP"}));
+  EXPECT_EQ(player.currentName, "s00003.mpw2");
+  mainFrame.bgm = 1;
+  log.clear();
+  player.Resume(10);  // switched on again: the right music starts
+  EXPECT_EQ(log, (Log{"STOP", "INTERVAL 10", "PLAY s00003.mpw2"}));
+}
+
+TEST_F(MusicPlayerTest, FadeThenStop) {
+  OpenMidi();
+  player.Play("menu.mpw2", 0);
+  log.clear();
+  player.Fade();
+  player.Stop();
+  EXPECT_EQ(log, (Log{"FADE 1", "STOP"}));
+  // In WAV mode the fade is the stream's own.
+  player.musicMode = 2;
+  player.Play("menu.mpw2", 10);
+  log.clear();
+  player.Fade();
+  EXPECT_EQ(soundDevice.fadeRequested.load(), 1);
+  player.Stop();
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(soundDevice.streamThreadRunning.load(), 0);
+}
+
+TEST_F(MusicPlayerTest, SetModuleChoosesTheBankConventionOnlyInMidiMode) {
+  const std::pair<int32_t, const char*> cases[] = {{-1, "SET -1"}, {0, "SET 1"}, {1, "SET 0"}, {2, "SET 2"}};
+  OpenMidi();
+  for (const auto& [mode, call] : cases) {
+    log.clear();
+    player.SetModule(mode);
+    EXPECT_EQ(log, Log{call}) << mode;
+  }
+  log.clear();
+  player.SetModule(3);
+  player.SetModule(7);
+  player.musicMode = 2;
+  player.SetModule(-1);
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(MusicPlayerTest, CloseTwiceClosesOnce) {
+  OpenMidi();
+  player.Play("menu.mpw2", 0);
+  log.clear();
+  player.Close();
+  player.Close();
+  EXPECT_EQ(log, (Log{"STOP", "CLOSE"}));
+}
+
+TEST_F(MusicPlayerTest, OtherModesPlayNothing) {
+  player.musicMode = 5;
+  player.Play("menu.mpw2", 0);
+  EXPECT_TRUE(player.currentName.empty());
+  EXPECT_TRUE(log.empty());
+}
+
+}  // namespace
