@@ -185,6 +185,25 @@ TEST_F(DataFileLoaderTest, NextLoadAndDestructionDeleteTheTemporaryFiles) {
   EXPECT_EQ(CountFiles(tempDir_), tempFilesBefore_);
 }
 
+TEST_F(DataFileLoaderTest, TemporaryFileThatCannotBeDeletedIsLeftAndReported) {
+  WriteBytes("logo.bmp.af", Packed(kPackedRun, Text("picture")));
+  DataFileLoader loader;
+  const std::string got = loader.Load("logo.bmp.af");
+  // Something else has put a folder with contents in its place.
+  fs::remove(got);
+  fs::create_directory(got);
+  WriteBytes(got + "/held", Text("x"));
+  testing::internal::CaptureStderr();
+  loader.Release();
+  loader.Release();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("cannot delete the temporary file " + got), std::string::npos) << err;
+  EXPECT_EQ(err.find('\n'), err.size() - 1) << "reported once: " << err;
+  EXPECT_TRUE(loader.workingFile.empty());
+  EXPECT_TRUE(fs::exists(got + "/held"));
+  fs::remove_all(got);
+}
+
 TEST_F(DataFileLoaderTest, UnusableListRecordsLeaveTheLooseFile) {
   WriteBytes("logo.bmp.af", Packed(kPackedRun, Text("loose")));
   auto record = [](const std::string& name, uint32_t start, uint32_t end, int lengthDelta = 0, bool zero = true) {
