@@ -73,25 +73,22 @@ int ReadStageFile(const std::string& plainPath, std::string* reason) {
 void LoadStage(int32_t stageNumber) {
   stage.stageNumber = stageNumber;
   const std::string name = StageFileName(stageNumber);
-  bool damaged = false;
+  std::string reason;
+  int read = 0;
   {
     DataFileLoader loader;
-    const std::string plain = loader.Load(name);
-    std::string reason;
-    const int read = ReadStageFile(plain, &reason);
-    if (read == 1) {
-      stage.MarkAllForRedraw();
-    } else if (read < 0) {
-      damaged = true;
-      loader.Release();
-      DamagedStageExit(name, reason);
-    }
-    loader.Release();
+    read = ReadStageFile(loader.Load(name), &reason);
+    loader.Release();  // the temporary files go at once
   }
+  if (read == 1) stage.MarkAllForRedraw();
   stage.animPhase = 0;
-  // The game is ending over a damaged stage: its tile set and music are of no
-  // use and could only add a second message.
-  if (!damaged) LoadStageAssets();
+  if (read < 0) {
+    // The game is ending over a damaged stage: its tile set and music are of
+    // no use and could only add a second message.
+    DamagedStageExit(name, reason);
+    return;
+  }
+  LoadStageAssets();
 }
 
 void LoadStageAssets() {

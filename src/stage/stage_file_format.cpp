@@ -1,11 +1,20 @@
 #include "stage/stage_file_format.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 namespace {
 
-std::string CellText(int32_t x, int32_t y) {
-  return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+// printf-style text of a reason.
+std::string Reason(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Reason(const char* format, ...) {
+  char text[160];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return text;
 }
 
 }  // namespace
@@ -16,30 +25,24 @@ int ParseStageFile(const uint8_t* data, size_t size, Stage& out, std::string* re
     return 0;
   };
   if (size < 12290) {
-    return fail("file is " + std::to_string(size) + " bytes, shorter than its three layers and warp count (12290)");
+    return fail(Reason("file is %zu bytes, shorter than its three layers and warp count (12290)", size));
   }
   const uint32_t warpCount = data[12289];
-  if (warpCount > static_cast<uint32_t>(kMaxWarps)) {
-    return fail("warp count " + std::to_string(warpCount) + " is above 64");
-  }
+  if (warpCount > static_cast<uint32_t>(kMaxWarps)) return fail(Reason("warp count %u is above 64", warpCount));
   const size_t need = kStageFileBaseSize + 4 * static_cast<size_t>(warpCount);
-  if (size < need) {
-    return fail("file is " + std::to_string(size) + " bytes, but " + std::to_string(warpCount) + " warps need " +
-                std::to_string(need));
-  }
+  if (size < need) return fail(Reason("file is %zu bytes, but %u warps need %zu", size, warpCount, need));
   const uint8_t* w = data + 12290;
   for (uint32_t i = 0; i < warpCount; ++i) {
     const uint8_t* e = w + 4 * i;
     if (!InGrid(e[0], e[1]) || !InGrid(e[2], e[3])) {
-      return fail("warp " + std::to_string(i + 1) + " from " + CellText(e[0], e[1]) + " to " + CellText(e[2], e[3]) +
-                  " leaves the 64 x 64 grid");
+      return fail(Reason("warp %u from (%d, %d) to (%d, %d) leaves the 64 x 64 grid", i + 1, e[0], e[1], e[2], e[3]));
     }
   }
   const uint8_t* t = w + 4 * warpCount;
-  if (!InGrid(t[0], t[1])) return fail("start cell " + CellText(t[0], t[1]) + " is outside the 64 x 64 grid");
-  if (t[2] == 0 || t[2] > kGridSize) return fail("stage width " + std::to_string(t[2]) + " is not 1..64");
-  if (t[3] == 0 || t[3] > kGridSize) return fail("stage height " + std::to_string(t[3]) + " is not 1..64");
-  if (!InGrid(t[4], t[5])) return fail("view start " + CellText(t[4], t[5]) + " is outside the 64 x 64 grid");
+  if (!InGrid(t[0], t[1])) return fail(Reason("start cell (%d, %d) is outside the 64 x 64 grid", t[0], t[1]));
+  if (t[2] == 0 || t[2] > kGridSize) return fail(Reason("stage width %d is not 1..64", t[2]));
+  if (t[3] == 0 || t[3] > kGridSize) return fail(Reason("stage height %d is not 1..64", t[3]));
+  if (!InGrid(t[4], t[5])) return fail(Reason("view start (%d, %d) is outside the 64 x 64 grid", t[4], t[5]));
 
   std::memcpy(out.groundTiles, data, kGridCells);
   std::memcpy(out.objectTiles, data + kGridCells, kGridCells);

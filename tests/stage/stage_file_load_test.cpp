@@ -1,0 +1,82 @@
+// LoadStage through the data file loader: a damaged stage ends the game
+// saying it is damaged, not missing, and leaves the record alone.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/main_frame.h"
+#include "packed/data_file_loader.h"
+#include "packed/packed_codec.h"
+#include "platform/platform.h"
+#include "play/stage.h"
+#include "stage/stage_file.h"
+#include "stage/stage_file_format.h"
+#include "stage/stage_text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class StageFileLoad : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vatt-stage-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dataDir_ = pattern;
+    oldDir_ = fs::current_path();
+    fs::current_path(dataDir_);
+    SetArchiveBase("");
+    PlatformEvent e;
+    while (PlatformPollEvent(&e)) {
+    }
+  }
+  void TearDown() override {
+    fs::current_path(oldDir_);
+    fs::remove_all(dataDir_);
+  }
+  void WritePacked(const std::string& name, const std::vector<uint8_t>& plain) {
+    std::vector<uint8_t> packed;
+    ASSERT_EQ(EncodePacked(plain, kPackedRun, &packed), 1);
+    std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(packed.data()),
+                                                static_cast<std::streamsize>(packed.size()));
+  }
+  // Loads, and returns standard error; *quit tells whether the game is ending.
+  std::string Load(int32_t number, bool* quit) {
+    mainFrame.initComplete = 1;
+    testing::internal::CaptureStderr();
+    LoadStage(number);
+    const std::string err = testing::internal::GetCapturedStderr();
+    *quit = false;
+    PlatformEvent e;
+    while (PlatformPollEvent(&e)) {
+      if (e.type == kEventQuit) *quit = true;
+    }
+    return err;
+  }
+  std::string dataDir_;
+  fs::path oldDir_;
+};
+
+TEST_F(StageFileLoad, DamagedStageEndsTheGameSayingSo) {
+  Stage text;
+  std::string error;
+  ASSERT_EQ(CompileStageText("map\n####\n#@x#\n####\nend\n", text, &error), 1) << error;
+  std::vector<uint8_t> file = WriteStageFile(text);
+  file.resize(12296);
+  WritePacked("stage002.map.af", file);
+  stage.playerX = 42;
+  bool quit = false;
+  const std::string err = Load(2, &quit);
+  EXPECT_TRUE(quit);
+  EXPECT_EQ(mainFrame.initComplete, 0);
+  EXPECT_EQ(stage.playerX, 42);  // nothing of the damaged file was taken
+  EXPECT_NE(err.find("File: stage002.map.af が壊れています"), std::string::npos) << err;
+  EXPECT_NE(err.find("need 12300"), std::string::npos) << err;
+  EXPECT_EQ(err.find("がありません"), std::string::npos) << err;  // not reported missing
+}
+
+}  // namespace
