@@ -154,20 +154,32 @@ int WriteArchiveEntries(const std::string& base, const std::vector<ArchiveInput>
   FilePtr list(std::fopen(listPath.c_str(), "wb"));
   if (!list) return fail("cannot create " + listPath);
   FilePtr data(std::fopen(dataPath.c_str(), "wb"));
-  if (!data) return fail("cannot create " + dataPath);
+  if (!data) {
+    list.reset();
+    std::remove(listPath.c_str());
+    return fail("cannot create " + dataPath);
+  }
+  // A half-written archive pair is removed again.
+  auto failWritten = [&](const std::string& why) {
+    list.reset();
+    data.reset();
+    std::remove(listPath.c_str());
+    std::remove(dataPath.c_str());
+    return fail(why);
+  };
   uint64_t offset = 0;
   std::vector<uint8_t> chunk(65536);
   for (const ArchiveInput& e : entries) {
     FilePtr in(std::fopen(e.path.c_str(), "rb"));
-    if (!in) return fail("cannot open " + e.path);
+    if (!in) return failWritten("cannot open " + e.path);
     uint64_t start = offset;
     size_t got;
     while ((got = std::fread(chunk.data(), 1, chunk.size(), in.get())) > 0) {
-      if (std::fwrite(chunk.data(), 1, got, data.get()) != got) return fail("cannot write " + dataPath);
+      if (std::fwrite(chunk.data(), 1, got, data.get()) != got) return failWritten("cannot write " + dataPath);
       offset += got;
-      if (offset > 0xFFFFFFFFu) return fail("archive data larger than 4 GiB");
+      if (offset > 0xFFFFFFFFu) return failWritten("archive data larger than 4 GiB");
     }
-    if (std::ferror(in.get())) return fail("cannot read " + e.path);
+    if (std::ferror(in.get())) return failWritten("cannot read " + e.path);
     uint8_t record[256];
     size_t n = e.name.size();
     record[0] = static_cast<uint8_t>(n + 10);
@@ -177,9 +189,9 @@ int WriteArchiveEntries(const std::string& base, const std::vector<ArchiveInput>
     for (int32_t v = 0; v < 2; ++v)
       for (int32_t i = 0; i < 4; ++i) record[2 + n + 4 * v + i] = static_cast<uint8_t>(values[v] >> (24 - 8 * i));
     record[10 + n] = 0;
-    if (std::fwrite(record, 1, n + 11, list.get()) != n + 11) return fail("cannot write " + listPath);
+    if (std::fwrite(record, 1, n + 11, list.get()) != n + 11) return failWritten("cannot write " + listPath);
   }
-  if (std::fclose(list.release()) != 0) return fail("cannot write " + listPath);
-  if (std::fclose(data.release()) != 0) return fail("cannot write " + dataPath);
+  if (std::fclose(list.release()) != 0) return failWritten("cannot write " + listPath);
+  if (std::fclose(data.release()) != 0) return failWritten("cannot write " + dataPath);
   return 1;
 }

@@ -67,6 +67,8 @@ expect_bad "unknown command" "$tool" squash script.sh
 expect_bad "no such entry" "$tool" archive extract arc nothing.txt
 expect_bad "broken list" "$tool" archive list arc2
 expect_bad "repeated entry" "$tool" archive create arc3 second.txt "$work/second.txt"
+expect_bad "missing archive input" "$tool" archive create arc4 second.txt nothing.bin
+[ ! -e arc4.afl ] && [ ! -e arc4.afd ] || fail "a failed archive create left files behind"
 expect_bad "dangling -o" "$tool" decode run.af -o
 expect_bad "no arguments" "$tool"
 
