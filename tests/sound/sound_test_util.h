@@ -112,6 +112,11 @@ inline std::vector<int16_t> MixFrames(int32_t frames) {
   return out;
 }
 
+inline uint32_t ReadLe32Of(const std::vector<uint8_t>& b, size_t at) {
+  return static_cast<uint32_t>(b[at]) | (static_cast<uint32_t>(b[at + 1]) << 8) |
+         (static_cast<uint32_t>(b[at + 2]) << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+}
+
 inline double Rms(const std::vector<int16_t>& s) {
   if (s.empty()) return 0;
   double sum = 0;

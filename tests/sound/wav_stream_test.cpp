@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include "app/main_frame.h"
 #include "sound/sound_device.h"
 #include "sound/wav_stream.h"
@@ -173,6 +176,101 @@ TEST(WavStream, FormatRecordKeepsTheExtraBytesOfANonPcmFile) {
   uint8_t out[40];
   EXPECT_EQ(stream.FillLooping(out, 40), 1);  // wraps to the beginning of the data
   EXPECT_EQ(stream.Remaining(), 8u);
+}
+
+}  // namespace
+
+namespace {
+
+// Plays a stream and an effect on a fixed schedule of clock moves, captured.
+std::vector<uint8_t> CapturedRun(const std::string& music, const std::string& effect, const std::string& capture) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  AudioOutputOptions options;
+  options.headless = true;
+  options.virtualClock = true;
+  options.capturePath = capture;
+  EXPECT_EQ(AudioOpen(options), 1);
+  SoundDevice device;
+  device.Init();
+  device.LoadEffect(effect, 0);
+  uint32_t now = 1000;
+  AudioAdvanceTo(now);
+  device.StartStream(music);
+  for (int frame = 0; frame < 400; ++frame) {
+    if (frame == 40) device.PlayEffect(0);
+    if (frame == 60) device.FadeStream();
+    now += frame % 3 == 0 ? 17 : 16;
+    AudioAdvanceTo(now);
+  }
+  device.Release();
+  std::FILE* f = std::fopen(capture.c_str(), "rb");
+  std::vector<uint8_t> bytes;
+  if (f) {
+    uint8_t buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+TEST(CaptureThreaded, VirtualTimeCapturesTheSameSoundEveryRun) {
+  TempDir dir;
+  // Quiet music, a loud effect.
+  std::vector<uint8_t> quiet;
+  for (int i = 0; i < 150000; ++i) Put32(quiet, 500u | (500u << 16));
+  std::string music = dir.File("m.wav", Wave(2, 44100, 16, quiet));
+  std::string effect = dir.File("e.wav", Wave(1, 11025, 8, std::vector<uint8_t>(3000, 0xE0)));
+  std::vector<uint8_t> first = CapturedRun(music, effect, dir.path + "/a.wav");
+  std::vector<uint8_t> second = CapturedRun(music, effect, dir.path + "/b.wav");
+  // About six and a half seconds of 44100 Hz stereo behind a 44-byte header.
+  ASSERT_GT(first.size(), 44u + 6u * 44100u * 4u);
+  EXPECT_EQ(std::memcmp(first.data(), "RIFF", 4), 0);
+  EXPECT_EQ(ReadLe32Of(first, 40), first.size() - 44);
+  EXPECT_TRUE(first == second);
+  // The effect is heard where it was played: frame 40 is about 0.65 s in.
+  auto frameAt = [&](double seconds) { return 44 + static_cast<size_t>(seconds * 44100) * 4; };
+  auto rmsBetween = [&](double from, double to) {
+    std::vector<int16_t> s;
+    for (size_t i = frameAt(from); i + 1 < frameAt(to) && i + 1 < first.size(); i += 2)
+      s.push_back(static_cast<int16_t>(first[i] | (first[i + 1] << 8)));
+    return Rms(s);
+  };
+  EXPECT_NEAR(rmsBetween(0.1, 0.6), 500.0, 1.0);  // the music alone
+  EXPECT_GT(rmsBetween(0.7, 0.9), 20000.0);       // the effect over it
+  // The fade from frame 60 (about 1 s) falls 3 dB a block and ends in silence
+  // 17 blocks (4.8 s) later.
+  EXPECT_LT(rmsBetween(3.0, 3.1), 250.0);
+  EXPECT_EQ(rmsBetween(6.2, 6.4), 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DeviceThreaded, TheDeviceCallbackDrivesTheStreamInRealTime) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  AudioOutputOptions options;
+  options.headless = true;
+  ASSERT_EQ(AudioOpen(options), 1);
+  ASSERT_FALSE(AudioDeterministic());
+  TempDir dir;
+  SoundDevice device;
+  device.Init();
+  device.LoadEffect(dir.File("e.wav", Wave(1, 22050, 8, std::vector<uint8_t>(2000, 0xF0))), 1);
+  device.StartStream(dir.File("m.wav", Wave(2, 44100, 16, CountingStereo(100000))));
+  // The mixer runs on SDL's thread while this one plays effects and the stream
+  // thread refills: two refills take about half a second of sound.
+  for (int i = 0; i < 500 && device.refillCount.load() < 2; ++i) {
+    device.PlayEffect(1);
+    device.ApplyVolumes();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_GE(device.refillCount.load(), 2u);
+  device.FadeStream();
+  device.StopStream();
+  device.Release();
+  EXPECT_FALSE(AudioAvailable());
 }
 
 }  // namespace
