@@ -14,7 +14,7 @@ struct Simulation {
   CharacterMotion motion;
   SimulationResult* result = nullptr;
   std::string slotNames[10];
-  int64_t lastLetterFrame = 0;
+  int64_t lastLetterFrame = 0;  // number of the frame that took the last letter
 };
 Simulation* current = nullptr;
 
@@ -33,7 +33,8 @@ int32_t SimDirection(bool blocksMoving, int32_t* dx, int32_t* dy) {
     // No letters left: the run ends once nothing moves or flies.
     return blocksMoving ? kDirectionHeld : kDirectionStop;
   }
-  if (*dx != 0 || *dy != 0) current->lastLetterFrame = current->result->frames;
+  // The frame that takes a letter is the one now running.
+  if (*dx != 0 || *dy != 0) current->lastLetterFrame = current->result->frames + 1;
   return kDirectionHeld;
 }
 

@@ -9,7 +9,9 @@
 
 #include "play/stage.h"
 
-constexpr int64_t kSimulationIdleLimit = 100000;  // frames without a letter taken
+// Frames that may run after the frame that took the last letter (or after the
+// start, without letters) before the run is stopped.
+constexpr int64_t kSimulationIdleLimit = 100000;
 
 struct SimulationResult {
   int32_t cleared = 0;
@@ -17,7 +19,7 @@ struct SimulationResult {
   uint32_t time = 0;
   int32_t playerX = 0, playerY = 0;
   int64_t frames = 0;
-  bool limitReached = false;  // ended after kSimulationIdleLimit frames with no letter taken
+  bool limitReached = false;  // stopped by kSimulationIdleLimit
   std::vector<std::string> effects;  // every effect played, in order
 };
 

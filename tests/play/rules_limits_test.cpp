@@ -216,9 +216,10 @@ TEST_F(RulesLimits, ConveyorLoopEndsTheSimulationAtTheIdleLimit) {
   std::string error;
   ASSERT_EQ(CompileStageText("define c 52 1\nmap\n#####\n#c2.#\n#84x#\n#@..#\n#####\nend\n", loaded, &error), 1)
       << error;
-  const SimulationResult r = SimulateStage(loaded, "", 32);
+  const SimulationResult r = SimulateStage(loaded, "R", 32);
   EXPECT_TRUE(r.limitReached);
-  EXPECT_EQ(r.frames, kSimulationIdleLimit);
+  EXPECT_EQ(r.frames, 2 + kSimulationIdleLimit);  // frame 2 took the letter
+  EXPECT_EQ(r.playerX, 2);
   EXPECT_EQ(r.cleared, 0);
 }
 
