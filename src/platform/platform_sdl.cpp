@@ -19,7 +19,9 @@ PlatformOptions options;
 bool videoUp = false;
 SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
-SDL_Texture* texture = nullptr;
+SDL_Texture* texture = nullptr;      // ARGB8888, for a ramp that changes colours
+SDL_Texture* texture565 = nullptr;   // the picture as it is, at full brightness
+bool rampIsIdentity = true;
 bool fullscreen = true;
 bool minimised = false;
 std::atomic<bool> forcedLoss{false};
@@ -43,6 +45,12 @@ void InitRamp() {
     pendingRamp[i] = pendingRamp[256 + i] = pendingRamp[512 + i] = static_cast<uint16_t>(i * 255);
 }
 
+bool IsIdentity(const uint16_t* ramp) {
+  for (int i = 0; i < 768; ++i)
+    if (ramp[i] != static_cast<uint16_t>((i & 255) * 255)) return false;
+  return true;
+}
+
 // Rebuilds the 5-6-5 colour table when the ramp changed. Each channel is
 // widened to 8 bits and then scaled as the ramp says: v becomes ramp[v] / 255.
 bool RebuildColourTable() {
@@ -52,6 +60,7 @@ bool RebuildColourTable() {
     std::lock_guard<std::mutex> lock(rampMutex);
     std::memcpy(ramp, pendingRamp, sizeof ramp);
   }
+  rampIsIdentity = IsIdentity(ramp);
   uint8_t red[32], green[64], blue[32];
   for (int v = 0; v < 32; ++v) {
     const int wide = (v << 3) | (v >> 2);
@@ -70,6 +79,14 @@ bool RebuildColourTable() {
 void ShowLastFrame() {
   lastRgbValid = false;
   if (!renderer || !texture) return;
+  if (rampIsIdentity && texture565) {
+    // Full brightness: the 5-6-5 picture goes up as it is.
+    SDL_UpdateTexture(texture565, nullptr, lastFrame.data(), 640 * 2);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture565, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+    return;
+  }
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return;
@@ -170,12 +187,15 @@ int PlatformInit(const PlatformOptions& opts) {
   if (renderer) {
     SDL_RenderSetLogicalSize(renderer, 640, 480);  // letter-boxed
     texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 640, 480);
+    texture565 = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, 640, 480);
   }
   return 1;
 }
 
 void PlatformQuit() {
   if (texture) SDL_DestroyTexture(texture);
+  if (texture565) SDL_DestroyTexture(texture565);
+  texture565 = nullptr;
   if (renderer) SDL_DestroyRenderer(renderer);
   if (window) SDL_DestroyWindow(window);
   texture = nullptr;

@@ -3,6 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+// Branch-free keyed row copy: sprites mix key and picture pixels in no
+// predictable pattern, and a per-pixel branch costs more than the select.
+inline void KeyedRow(uint16_t* d, const uint16_t* s, int32_t w, uint16_t key) {
+  for (int32_t i = 0; i < w; ++i) d[i] = s[i] != key ? s[i] : d[i];
+}
+
+}  // namespace
+
 Surface::Surface(int32_t width, int32_t height, PixelLayout layout) { Create(width, height, layout); }
 
 void Surface::Create(int32_t width, int32_t height, PixelLayout layout) {
@@ -62,8 +72,7 @@ int Surface::Copy(int32_t x, int32_t y, const Surface& src, const Rect& srcRect,
       if (!useKey) {
         std::memcpy(d, s, w * 2u);
       } else {
-        for (int32_t i = 0; i < w; ++i)
-          if (s[i] != key) d[i] = s[i];
+        KeyedRow(d, s, w, key);
       }
     }
     return 1;
@@ -74,8 +83,7 @@ int Surface::Copy(int32_t x, int32_t y, const Surface& src, const Rect& srcRect,
     if (!useKey) {
       std::memcpy(d, s, w * 2u);
     } else {
-      for (int32_t i = 0; i < w; ++i)
-        if (s[i] != key) d[i] = s[i];
+      KeyedRow(d, s, w, key);
     }
   }
   return 1;
@@ -102,7 +110,14 @@ int Surface::ScaledCopy(const Rect& dstRect, const Surface& src, const Rect& src
     from = &snapshot;
     fromRect = Rect{0, 0, sw, sh};
   }
-  std::vector<int32_t> columns(dw);
+  // Column map on the stack for every width a screen surface can have.
+  int32_t stackColumns[2048];
+  std::vector<int32_t> heapColumns;
+  int32_t* columns = stackColumns;
+  if (dw > 2048) {
+    heapColumns.resize(dw);
+    columns = heapColumns.data();
+  }
   for (int32_t i = 0; i < dw; ++i)
     columns[i] = fromRect.left + static_cast<int32_t>((static_cast<int64_t>(i) * sw) / dw);
   for (int32_t row = 0; row < dh; ++row) {
