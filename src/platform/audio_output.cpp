@@ -11,7 +11,9 @@
 
 namespace {
 
-AudioMixer mixer;
+// Never destroyed: services of other files may still stop their voices while
+// the program's statics are being torn down.
+AudioMixer& mixer = *new AudioMixer;
 SDL_AudioDeviceID device = 0;
 bool audioInitialised = false;
 std::atomic<bool> available{false};
@@ -34,6 +36,11 @@ void Callback(void*, Uint8* stream, int len) {
   mixer.Mix(out, frames);
   if (capture.IsOpen()) capture.Write(out, frames);
 }
+
+// An output left open at exit is closed before the capture and the device go.
+struct CloseAtExit {
+  ~CloseAtExit() { AudioClose(); }
+} closeAtExit;
 
 void PutLe16(uint8_t* p, uint32_t v) {
   p[0] = static_cast<uint8_t>(v);

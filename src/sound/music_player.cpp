@@ -8,7 +8,10 @@
 
 MusicPlayer musicPlayer;
 
-MusicPlayer::~MusicPlayer() { Close(); }
+// At exit each service takes down its own part (the stream stops with the
+// sound device, the synthesizer with the library); the waits of Close have no
+// place once the display may be gone.
+MusicPlayer::~MusicPlayer() = default;
 
 std::string MusicPlayer::WavPathFor(const std::string& name) {
   return "../wav/" + name.substr(0, name.find('.')) + ".wav";

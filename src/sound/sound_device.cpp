@@ -51,8 +51,7 @@ void SoundDevice::LoadEffect(const std::string& name, int32_t slot) {
   uint32_t copied = image.ReadData(data.data(), static_cast<uint32_t>(data.size()));
   // A slot whose sound cannot be made stays without a buffer: silent, and its
   // name still recorded so that the next load of it is skipped.
-  if (!mixer.LoadStatic(slot, AudioFormatFromRecord(record), data.data(), copied)) return;
-  mixer.SetVolume(slot, VolumeToAttenuation(SoundSettingEffectVolume()));
+  mixer.LoadStatic(slot, AudioFormatFromRecord(record), data.data(), copied);
 }
 
 void SoundDevice::PlayEffect(int32_t slot) {
