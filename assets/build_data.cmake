@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.25)
 # Makes the data set from scratch, so the same sources always give the same
 # bytes. Run by the `data` target with the folders and tools as -D values.
 foreach(var ASSETS WORK DATA WAV SOUND_FONT VATT_ASSETS VATT_STAGE VATT_PACK STAMP)

@@ -4,13 +4,18 @@
 //   vatt-assets effects  ASSETS OUTDIR          the sound effects as PCM WAVE files
 //   vatt-assets music    ASSETS OUTDIR WAVDIR SOUNDFONT
 //                                               MIDI files (.mpw2) and their WAVE renderings
+//   vatt-assets coverage FILE.map...            ground and object codes per stage; exit 1
+//                                               unless every kind appears somewhere
 //
 // Exit 0 on success; exit 1 with one line on standard error otherwise.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include <vector>
+
 #include "asset_build.h"
+#include "stage_coverage.h"
 
 namespace {
 
@@ -18,7 +23,8 @@ int Usage() {
   std::fprintf(stderr,
                "usage: vatt-assets pictures ASSETS OUTDIR\n"
                "       vatt-assets effects ASSETS OUTDIR\n"
-               "       vatt-assets music ASSETS OUTDIR WAVDIR SOUNDFONT\n");
+               "       vatt-assets music ASSETS OUTDIR WAVDIR SOUNDFONT\n"
+               "       vatt-assets coverage FILE.map...\n");
   return 1;
 }
 
@@ -35,6 +41,8 @@ int main(int argc, char** argv) {
     ok = BuildEffects(argv[2], argv[3], error);
   } else if (cmd == "music" && argc == 6) {
     ok = BuildMusic(argv[2], argv[3], argv[4], argv[5], error);
+  } else if (cmd == "coverage" && argc >= 3) {
+    ok = CheckStageCoverage(std::vector<std::string>(argv + 2, argv + argc), error);
   } else {
     return Usage();
   }

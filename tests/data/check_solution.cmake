@@ -1,0 +1,33 @@
+cmake_minimum_required(VERSION 3.25)
+# Compiles one stage text and plays its solution at every speed the game uses;
+# each run must end with cleared=1.
+get_filename_component(stem "${TEXT}" NAME_WE)
+set(map "${WORK}/${stem}.map")
+execute_process(COMMAND "${VATT_STAGE}" compile "${TEXT}" -o "${map}"
+  RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${stem}: does not compile: ${err}")
+endif()
+if(NOT EXISTS "${SOLUTION}")
+  message(FATAL_ERROR "${stem}: no solution file ${SOLUTION}")
+endif()
+# Solution files allow white space and comments from '#' to the end of a line.
+file(STRINGS "${SOLUTION}" lines)
+set(moves "")
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "#.*$" "" line "${line}")
+  string(REGEX REPLACE "[ \t\r]" "" line "${line}")
+  string(APPEND moves "${line}")
+endforeach()
+if(NOT moves MATCHES "^[UDLR.]+$")
+  message(FATAL_ERROR "${stem}: the solution holds letters other than U D L R and '.'")
+endif()
+foreach(speed 2 4 8 16)
+  execute_process(COMMAND "${VATT_STAGE}" play "${map}" --moves "${moves}" --speed ${speed}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "cleared=1 ")
+    message(FATAL_ERROR "${stem} at speed ${speed}: not cleared\n${out}${err}")
+  endif()
+  string(REGEX MATCH "steps=[0-9]+" steps "${out}")
+  message(STATUS "${stem} speed ${speed}: cleared, ${steps}")
+endforeach()
