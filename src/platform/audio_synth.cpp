@@ -145,8 +145,6 @@ void AudioSynth::AllSoundOff() {
   for (int c = 0; c < 16; ++c) fluid_synth_all_sounds_off(S(synth), c);
 }
 
-bool AudioSynth::Sounding() const { return synth && fluid_synth_get_active_voice_count(S(synth)) > 0; }
-
 bool AudioSynth::ProgramOf(int32_t c, int32_t* bank, int32_t* program) const {
   if (!synth || !Channel(c)) return false;
   int font = 0, b = 0, p = 0;

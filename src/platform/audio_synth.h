@@ -31,7 +31,6 @@ class AudioSynth {
   // Every channel back to its power-on state, every voice silenced.
   void Reset();
   void AllSoundOff();
-  bool Sounding() const;
   // The bank and program selected on a channel; false without a selection.
   bool ProgramOf(int32_t channel, int32_t* bank, int32_t* program) const;
   // Writes frames of interleaved stereo.

@@ -29,13 +29,13 @@ void MidiPlayer::Start(MidiSequence&& newSequence, Convention newConvention, uin
   playing = !sequence.events.empty();
 }
 
+// Stopped music is silent at once: no release or reverb tail follows (Render
+// writes silence while nothing plays).
 void MidiPlayer::Stop() {
   playing = false;
   fading = false;
   if (synth) synth->AllSoundOff();
 }
-
-// Stopped music is silent at once: no release or reverb tail follows.
 
 void MidiPlayer::Fade() {
   if (!playing || fading) return;
@@ -96,14 +96,19 @@ void MidiPlayer::Render(int16_t* out, int32_t frames) {
   }
   int32_t done = 0;
   while (done < frames) {
-    if (playing && stepLeft == 0) {
+    if (!playing) {
+      // Faded out within this call: the rest is silence.
+      std::memset(out + done * 2, 0, static_cast<size_t>(frames - done) * 4);
+      break;
+    }
+    if (stepLeft == 0) {
       // Everything due within this step starts at its beginning.
       const uint64_t stepEnd = position + stepFrames;
       while (next < sequence.events.size() && sequence.events[next].frame < stepEnd)
         Dispatch(sequence.events[next++]);
       stepLeft = stepFrames;
     }
-    int32_t n = std::min<int32_t>(frames - done, static_cast<int32_t>(stepLeft ? stepLeft : frames - done));
+    int32_t n = std::min<int32_t>(frames - done, static_cast<int32_t>(stepLeft));
     int16_t* piece = out + done * 2;
     synth->Render(piece, n);
     if (fading) {
@@ -124,7 +129,7 @@ void MidiPlayer::Render(int16_t* out, int32_t frames) {
     done += n;
     if (playing) {
       position += static_cast<uint64_t>(n);
-      stepLeft -= static_cast<uint32_t>(std::min<int32_t>(n, static_cast<int32_t>(stepLeft)));
+      stepLeft -= static_cast<uint32_t>(n);
       if (position >= loopFrames && next >= sequence.events.size()) {
         // The end: every note off and the controllers reset, then from the top.
         for (int c = 0; c < 16; ++c) {
