@@ -542,10 +542,22 @@ void StartConveyors(Stage& s) {
 }
 
 bool StageCleared(const Stage& s) {
-  for (int32_t i = 0; i < kGridCells; ++i) {
-    const uint8_t g = s.groundTiles[i];
-    if (g == kGroundSpoiledPit) return false;
-    if (IsGoalOrPit(g) && !IsCovering(s.objectTiles[i])) return false;
+  // Most cells are neither goal, pit nor spoiled pit: a quick pass over each
+  // row of 64 finds the rows worth looking at cell by cell.
+  for (int32_t row = 0; row < kGridCells; row += kGridSize) {
+    const uint8_t* ground = s.groundTiles + row;
+    uint8_t candidate = 0;
+    for (int32_t k = 0; k < kGridSize; ++k) {
+      const uint8_t g = ground[k];
+      candidate |= static_cast<uint8_t>(static_cast<uint8_t>(g - 22) < 16) | static_cast<uint8_t>(g == kGroundSpoiledPit);
+    }
+    if (candidate == 0) continue;
+    const uint8_t* object = s.objectTiles + row;
+    for (int32_t k = 0; k < kGridSize; ++k) {
+      const uint8_t g = ground[k];
+      if (g == kGroundSpoiledPit) return false;
+      if (IsGoalOrPit(g) && !IsCovering(object[k])) return false;
+    }
   }
   return true;
 }
