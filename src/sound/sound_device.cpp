@@ -72,7 +72,10 @@ void SoundDevice::PlayEffect(int32_t slot) {
 void SoundDevice::ApplyVolumes() {
   if (!deviceOpen) return;
   AudioMixer& mixer = AudioGetMixer();
-  if (mixer.Exists(kStreamSlot)) mixer.SetVolume(kStreamSlot, VolumeToAttenuation(SoundSettingBgmVolume()));
+  // A stream faded to silence is no longer refilled: raising it would loop
+  // stale blocks, so it stays silent until it is stopped.
+  if (mixer.Exists(kStreamSlot) && streamVolume.load() > kFadeFloor)
+    mixer.SetVolume(kStreamSlot, VolumeToAttenuation(SoundSettingBgmVolume()));
   int32_t effectLevel = VolumeToAttenuation(SoundSettingEffectVolume());
   for (int32_t slot = 0; slot < kStreamSlot; ++slot)
     if (mixer.Exists(slot)) mixer.SetVolume(slot, effectLevel);

@@ -107,6 +107,24 @@ TEST_F(StreamThreaded, FadeFromTheQuietestLevelIsSilentAfterFourteenBlocks) {
   EXPECT_EQ(refills, 13u);  // a faded stream is never refilled
   EXPECT_EQ(Rms(MixFrames(4000)), 0.0);
   EXPECT_TRUE(mixer.Playing(SoundDevice::kStreamSlot));  // still looping, unheard
+  // A volume change now does not bring back the stale ring.
+  mainFrame.bgmVol = 8;
+  device.ApplyVolumes();
+  EXPECT_EQ(Rms(MixFrames(4000)), 0.0);
+}
+
+TEST_F(StreamThreaded, VolumeAppliedDuringAFadeDoesNotResetTheFade) {
+  std::string path = dir.File("m.wav", Wave(2, 44100, 16, CountingStereo(200000)));
+  device.StartStream(path);
+  device.FadeStream();
+  AudioMixer& mixer = AudioGetMixer();
+  while (device.blockEventsHandled.load() < 2) MixFrames(AudioMixer::kPiece);
+  EXPECT_EQ(mixer.Volume(SoundDevice::kStreamSlot), -600);
+  mainFrame.bgmVol = 7;
+  device.ApplyVolumes();
+  EXPECT_EQ(mixer.Volume(SoundDevice::kStreamSlot), -20);
+  while (device.blockEventsHandled.load() < 3) MixFrames(AudioMixer::kPiece);
+  EXPECT_EQ(mixer.Volume(SoundDevice::kStreamSlot), -900);  // on from the stream's own level
 }
 
 TEST_F(StreamThreaded, StopIsAHandshakeAndHarmlessWhenRepeated) {
