@@ -55,7 +55,10 @@ bool WriteAll(const std::string& path, const void* data, size_t size) {
 // Reads and checks a stage file into `s`. Returns 1, or prints the reason.
 int LoadStageFile(const std::string& path, Stage& s) {
   std::string data;
-  if (!ReadAll(path, &data)) return Fail(path + ": cannot be read");
+  if (!ReadAll(path, &data)) {
+    Fail(path + ": cannot be read");
+    return 0;
+  }
   std::string reason;
   if (!ParseStageFile(reinterpret_cast<const uint8_t*>(data.data()), data.size(), s, &reason)) {
     Fail(path + ": damaged stage file: " + reason);

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# vatt-stage on bad input: exit 1 with one line on standard error that says
+# what is wrong (or the usage); never a crash.
+set -u
+tool=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+printf 'map\n#@$x#\nend\n' > "$work/good.txt"
+"$tool" compile "$work/good.txt" -o "$work/good.map" || { echo "FAIL: good stage does not compile"; exit 1; }
+head -c 12295 "$work/good.map" > "$work/short.map"
+{ head -c 12289 "$work/good.map"; printf '\101'; tail -c +12291 "$work/good.map"; } > "$work/warps.map"
+printf 'map\n#@?x#\nend\n' > "$work/unknown.txt"
+printf 'warp 1 1 70 1\nmap\n#@$x#\nend\n' > "$work/warp.txt"
+printf 'map\n#.$x#\nend\n' > "$work/nostart.txt"
+
+# expected exit code, expected text on standard error, command...
+check() {
+  local want=$1 text=$2
+  shift 2
+  local err rc
+  err=$("$@" 2>&1 >/dev/null)
+  rc=$?
+  if [ "$rc" != "$want" ]; then echo "FAIL: '$*' exited $rc, wanted $want"; failed=1; fi
+  case "$err" in
+    *"$text"*) ;;
+    *) echo "FAIL: '$*' said '$err', wanted '$text'"; failed=1 ;;
+  esac
+  if [ "$text" != usage ] && [ "$(printf '%s\n' "$err" | grep -c .)" -gt 1 ]; then echo "FAIL: '$*' said more than one line"; failed=1; fi
+}
+check 1 "damaged stage file: file is 12295 bytes" "$tool" check "$work/short.map"
+check 1 "warp count 65 is above 64" "$tool" check "$work/warps.map"
+check 1 "damaged stage file" "$tool" decompile "$work/short.map"
+check 1 "damaged stage file" "$tool" play "$work/short.map" --moves R
+check 1 "cannot be read" "$tool" check "$work/none.map"
+check 1 "line 2, column 3: unknown map character '?'" "$tool" compile "$work/unknown.txt" -o "$work/x.map"
+check 1 "line 1, column 10: '70' is not a number 0..63" "$tool" compile "$work/warp.txt" -o "$work/x.map"
+check 1 "no start cell" "$tool" compile "$work/nostart.txt" -o "$work/x.map"
+check 1 "--moves takes the letters U D L R and '.', not 'x'" "$tool" play "$work/good.map" --moves Rx
+check 1 "--speed takes a number 1..32" "$tool" play "$work/good.map" --moves R --speed 0
+check 1 "usage" "$tool" play "$work/good.map"
+check 1 "usage" "$tool" frobnicate
+check 0 "" "$tool" check "$work/good.map"
+[ -e "$work/x.map" ] && { echo "FAIL: a failed compile wrote its output"; failed=1; }
+exit $failed
