@@ -74,8 +74,10 @@ int32_t CMainFrame::PauseMenu() {
   DrawPauseMenu(0, 1);
   displayDevice.SaveBackup(1);
   displayDevice.SaveBackup(8);
-  HarnessTrace("menu pause");
   FlyCursor(kCursorAway, kCursorAway, kCursorX, kCursorTop);
+  // Traced once the screen takes input, so a script can wait for it and
+  // then press keys.
+  HarnessTrace("menu pause");
   int32_t item = 0;
 
   for (;;) {

@@ -189,8 +189,10 @@ void CMainFrame::SettingsScreen(int32_t background) {
   DrawSettings(0, 1);
   displayDevice.SaveBackup(1);
   displayDevice.SaveBackup(8);
-  HarnessTrace("menu settings");
   FlyCursor(cursorAtX, cursorAtY, kCursorX, kCursorTop);
+  // Traced once the screen takes input, so a script can wait for it and
+  // then press keys.
+  HarnessTrace("menu settings");
   int32_t row = 0;
 
   for (;;) {

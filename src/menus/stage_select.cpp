@@ -91,8 +91,10 @@ int32_t CMainFrame::StageSelect() {
   DrawStageSelect(n, 1);
   displayDevice.SaveBackup(1);
   displayDevice.SaveBackup(8);
-  HarnessTrace("menu stage-select");
   FlyCursor(cursorAtX, cursorAtY, kCursorX, kCursorY);
+  // Traced once the screen takes input, so a script can wait for it and
+  // then press keys.
+  HarnessTrace("menu stage-select");
 
   for (;;) {
     const int32_t key = inputDevices.ReadKey(0);
@@ -147,13 +149,12 @@ void CMainFrame::StageInfo() {
   d.Present();
   CopyFull(d.backBuffer, d.overlaySurface);
   d.Fade(0, 0xF6FFFF, 1, 4, 1);
-  HarnessTrace("menu stage-info");
 
   int32_t first = 1;
   bool fromLeft = true;
+  bool shown = false;
   for (;;) {
     DrawPageEntries(first);
-    HarnessTrace("stage-info-page %d", first);
     screenEffects.WaitFrames(1, 1, 1);
     for (int32_t k = kSlideFrames; k >= 1; --k) {
       const int32_t w = kScreenWidth / k;
@@ -165,6 +166,9 @@ void CMainFrame::StageInfo() {
       screenEffects.WaitFrames(2, 0, 1);
       d.Present();
     }
+    if (!shown) HarnessTrace("menu stage-info");
+    shown = true;
+    HarnessTrace("stage-info-page %d", first);
 
     int32_t turn = 0;  // -1 previous page, 1 next page
     while (turn == 0) {

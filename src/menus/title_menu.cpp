@@ -91,8 +91,10 @@ int32_t CMainFrame::TitleMenu() {
   DrawTitleMenu(0, 1);
   displayDevice.SaveBackup(1);
   displayDevice.SaveBackup(8);
-  HarnessTrace("menu title");
   FlyCursor(kCursorAway, kCursorAway, kCursorX, kCursorTop);
+  // Traced once the screen takes input, so a script can wait for it and
+  // then press keys.
+  HarnessTrace("menu title");
   int32_t item = 0;
 
   for (;;) {
