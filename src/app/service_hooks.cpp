@@ -4,8 +4,6 @@
 #include "display/screen_ui.h"
 #include "input/input_devices.h"
 #include "packed/data_file_loader.h"
-#include "platform/audio_output.h"
-#include "platform/platform.h"
 #include "sound/music_player.h"
 #include "sound/sound_device.h"
 
@@ -32,14 +30,7 @@ void ServiceMusicOpen(int32_t interval, int32_t module) {
 void ServiceMusicResume(int32_t interval) { musicPlayer.Resume(interval); }
 void ServiceMusicStop() { musicPlayer.Stop(); }
 void ServiceMusicClose() { musicPlayer.Close(); }
-void ServiceSoundInit() {
-  soundDevice.Init();
-  // Under the virtual clock the sound is mixed as the clock moves.
-  if (PlatformGetOptions().virtualClock) PlatformSetClockAdvanceHook(AudioAdvanceTo);
-}
+void ServiceSoundInit() { soundDevice.Init(); }
 void ServiceLoadEffect(const char* name, int32_t slot) { soundDevice.LoadEffect(name, slot); }
-void ServiceSoundRelease() {
-  soundDevice.Release();
-  PlatformSetClockAdvanceHook(nullptr);
-}
+void ServiceSoundRelease() { soundDevice.Release(); }
 void ServicePanelInit() { screenUi.InitCursor(); }
