@@ -81,15 +81,17 @@ void PlatformWaitUntil(uint32_t deadline) {
     VirtualAdvance(deadline);
     return;
   }
-  for (;;) {
-    const int32_t left = static_cast<int32_t>(deadline - RealTicks());
-    if (left <= 0) return;
-    if (left > 2) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(left - 2));
-    } else {
-      std::this_thread::yield();
-    }
-  }
+  const int32_t left = static_cast<int32_t>(deadline - RealTicks());
+  if (left <= 0) return;
+  // The moment the clock reads `deadline`: sleep until just before it, then
+  // spin the last fraction of a millisecond, so a waiting loop costs almost
+  // nothing yet still wakes on its millisecond.
+  const auto now = std::chrono::steady_clock::now();
+  const int64_t nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - realStart).count();
+  const auto target = realStart + std::chrono::milliseconds(nowMs + left);
+  const auto wake = target - std::chrono::microseconds(300);
+  if (wake > now && target - now < std::chrono::seconds(60)) std::this_thread::sleep_until(wake);
+  while (static_cast<int32_t>(deadline - RealTicks()) > 0) std::this_thread::yield();
 }
 
 void PlatformSleep(uint32_t ms) {
