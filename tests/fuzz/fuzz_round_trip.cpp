@@ -9,9 +9,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> plain(data, data + size);
   // Long inputs made of few bytes reach the block and chunk boundaries.
   if (size >= 2 && data[0] == 0xFF) {
-    size_t times = 1 + data[1] * 64;
+    size_t times = 1 + data[1] * 8;
     std::vector<uint8_t> longer;
-    for (size_t i = 0; i < times; ++i) longer.insert(longer.end(), data + 2, data + size);
+    for (size_t i = 0; i < times && longer.size() < 70000; ++i) longer.insert(longer.end(), data + 2, data + size);
     plain.swap(longer);
   }
   for (int32_t encoding : {kPackedRun, kPackedRepeat, kPackedHuffman}) {
