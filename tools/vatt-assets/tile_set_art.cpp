@@ -100,10 +100,25 @@ Cell Floor(const TileTheme& t) {
 
 // ---- walls (also the heavy block's picture) ---------------------------------
 
+Cell WallFace(const TileTheme& t);
+
 // A wall block inset by one pixel: drawn opaque as a wall its border shows the
 // dark key colour like mortar; drawn keyed as a heavy block the ground shows
 // round it, so the two read differently although they share the picture.
 Cell Wall(const TileTheme& t) {
+  Cell c = WallFace(t);
+  // Rounded corners: as a heavy block it reads as a boulder on the ground.
+  for (int k = 0; k < 3; ++k)
+    for (int j = 0; j < 3 - k; ++j) {
+      c.Clear(1 + j, 1 + k);
+      c.Clear(30 - j, 1 + k);
+      c.Clear(1 + j, 30 - k);
+      c.Clear(30 - j, 30 - k);
+    }
+  return c;
+}
+
+Cell WallFace(const TileTheme& t) {
   Cell c = NewCell();
   if (t.style == "garden") {
     // A mossy stone block with a chiselled face.
@@ -386,7 +401,8 @@ Cell Hole(const TileTheme& t) {
         bool topWall = y <= x && y <= 31 - x;
         s = Mix(t.hole, topWall ? Shade(t.wall2, 0.8) : Shade(t.wall2, 0.45), wall);
       }
-      if (Bayer(x, y) < 0.15 && d > 6) s = Shade(t.hole, 1.5);
+      // The far wall of the hole fades into the dark toward its bottom.
+      if (d >= 5 && y < 14) s = Mix(Shade(t.wall2, 0.35), t.hole, std::min(1.0, (y - 5) / 9.0 + Bayer(x, y) * 0.2));
       c.Set(x, y, s);
     }
   for (int i = 0; i < 32; ++i) {
