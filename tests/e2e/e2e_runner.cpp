@@ -1,0 +1,410 @@
+// Runs one end-to-end session: the real game, headless under the virtual clock,
+// driven by scripts, then checks of its trace, the records file's bytes and the
+// settings file. A session file holds one command a line ('#' starts a
+// comment):
+//
+//   setting SECTION KEY VALUE     put into the settings file before the first run
+//   records-seed REACHED          a records file with this reached stage, no best records
+//   hide-data NAME                run with a data folder that lacks this file
+//   script ... end                the game script of the next run
+//
+// In any line "@solution N" stands for the solution moves of stage N, "@prefix
+// N K" for their first K letters and "@len N" for their number of steps.
+//   run EXIT                      run the game; it must end with this exit code
+//   trace TEXT                    a trace line starting with TEXT, after the one matched last
+//   no-trace TEXT                 no trace line of the last run starts with TEXT
+//   records-size N | records-absent
+//   records-u16 OFFSET VALUE | records-u24 OFFSET VALUE
+//   records-from-trace OFFSET PREFIX   the 3-byte steps and 3-byte time at OFFSET equal
+//                                 steps= and time= of the last trace line starting with PREFIX
+//   setting-is SECTION KEY VALUE | setting-absent SECTION KEY | settings-count N
+//
+// Usage: vatt-e2e --game GAME --data DIR --stages DIR SESSION
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Runner {
+  std::string game, dataDir, stagesDir, sessionPath;
+  std::string work, configPath, saveDir;
+  std::vector<std::string> settingLines;  // "[section]key=value" pending
+  std::vector<std::string> hidden;
+  std::vector<std::string> scriptLines;
+  std::map<int, std::string> solutions;
+  std::vector<std::string> trace;
+  size_t traceCursor = 0;
+  int runs = 0;
+  int failures = 0;
+  int lineNumber = 0;
+  bool configWritten = false;
+
+  void Fail(const std::string& what) {
+    std::fprintf(stderr, "%s:%d: %s\n", sessionPath.c_str(), lineNumber, what.c_str());
+    ++failures;
+  }
+
+  std::vector<uint8_t> Records() const {
+    std::ifstream in(saveDir + "/common.sav", std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // The settings file as section -> key -> value (names without regard to case).
+  std::map<std::string, std::map<std::string, std::string>> Settings() const {
+    std::map<std::string, std::map<std::string, std::string>> out;
+    std::ifstream in(configPath);
+    std::string line, section;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.empty()) continue;
+      if (line[0] == '[') {
+        section = Lower(line.substr(1, line.find(']') - 1));
+        continue;
+      }
+      size_t eq = line.find('=');
+      if (eq != std::string::npos) out[section][Lower(line.substr(0, eq))] = line.substr(eq + 1);
+    }
+    return out;
+  }
+
+  static std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  }
+
+  // The solution of stage N: the moves of stageNNN.sol in the stages folder,
+  // all its lines joined ('#' starts a comment, spaces do not count).
+  bool Solution(int stage, std::string* moves) {
+    auto cached = solutions.find(stage);
+    if (cached != solutions.end()) {
+      *moves = cached->second;
+      return true;
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "/stage%03d.sol", stage);
+    std::ifstream in(stagesDir + name);
+    std::string found;
+    for (std::string line; std::getline(in, line);) {
+      line = line.substr(0, line.find('#'));
+      for (char c : line)
+        if (c == 'U' || c == 'D' || c == 'L' || c == 'R' || c == '.') found += c;
+    }
+    if (found.empty()) return false;
+    solutions[stage] = found;
+    *moves = found;
+    return true;
+  }
+
+  // "@solution N" (the moves), "@prefix N K" (their first K letters) and
+  // "@len N" (the number of steps) in a line.
+  bool Expand(std::string* line) {
+    for (;;) {
+      size_t at = line->find('@');
+      if (at == std::string::npos) return true;
+      std::istringstream w(line->substr(at + 1));
+      std::string what;
+      int stage = -1, count = -1;
+      w >> what >> stage;
+      if (what == "prefix") w >> count;
+      std::string moves;
+      if (stage < 0 || !Solution(stage, &moves)) {
+        Fail("no solution for stage " + std::to_string(stage));
+        return false;
+      }
+      std::string value;
+      if (what == "solution") {
+        value = moves;
+      } else if (what == "prefix" && count >= 0) {
+        value = moves.substr(0, static_cast<size_t>(count));
+      } else if (what == "len") {
+        size_t n = 0;
+        for (char c : moves) n += c != '.';
+        value = std::to_string(n);
+      } else {
+        Fail("cannot understand " + line->substr(at));
+        return false;
+      }
+      std::streamoff used = w.tellg();
+      size_t end = used < 0 ? line->size() : at + 1 + static_cast<size_t>(used);
+      line->replace(at, end - at, value);
+    }
+  }
+
+  void WriteConfig() {
+    if (configWritten) return;
+    configWritten = true;
+    std::map<std::string, std::vector<std::string>> sections;
+    sections["System"].push_back("SaveDir=" + saveDir);
+    for (const std::string& l : settingLines) {
+      size_t close = l.find(']');
+      sections[l.substr(1, close - 1)].push_back(l.substr(close + 1));
+    }
+    std::ofstream out(configPath);
+    for (const auto& [name, lines] : sections) {
+      out << '[' << name << "]\n";
+      for (const std::string& l : lines) out << l << '\n';
+    }
+  }
+
+  std::string DataFolder() {
+    if (hidden.empty()) return dataDir;
+    // A copy of the data folder made of links, without the hidden files; the
+    // WAV folder beside it is linked too.
+    std::string dir = work + "/data";
+    if (!fs::exists(dir)) {
+      fs::create_directories(dir);
+      for (const auto& e : fs::directory_iterator(dataDir)) {
+        std::string name = e.path().filename();
+        bool hide = false;
+        for (const std::string& h : hidden) hide = hide || h == name;
+        if (!hide) fs::create_symlink(fs::absolute(e.path()), dir + "/" + name);
+      }
+      fs::path wav = fs::absolute(fs::path(dataDir) / ".." / "wav");
+      if (fs::exists(wav)) fs::create_directory_symlink(wav, work + "/wav");
+    }
+    return dir;
+  }
+
+  bool ExpandScript(const std::string& path) {
+    std::ofstream out(path);
+    for (std::string l : scriptLines) {
+      if (!Expand(&l)) return false;
+      out << l << '\n';
+    }
+    return true;
+  }
+
+  void Run(int expectedExit) {
+    WriteConfig();
+    ++runs;
+    std::string scriptPath = work + "/script" + std::to_string(runs) + ".txt";
+    std::string tracePath = work + "/trace" + std::to_string(runs) + ".txt";
+    if (!ExpandScript(scriptPath)) return;
+    std::string data = DataFolder();
+    std::vector<std::string> args = {game,     "--headless", "--virtual-clock", "--trace",   "--data",
+                                     data,     "--config",   configPath,        "--script", scriptPath};
+    std::fflush(stdout);
+    pid_t pid = fork();
+    if (pid == 0) {
+      int fd = ::open(tracePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd >= 0) {
+        dup2(fd, 1);
+        close(fd);
+      }
+      setenv("SDL_VIDEODRIVER", "dummy", 1);
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      setenv("XDG_CONFIG_HOME", (work + "/config").c_str(), 1);
+      setenv("XDG_DATA_HOME", (work + "/share").c_str(), 1);
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      std::perror("vatt-e2e: exec");
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    trace.clear();
+    traceCursor = 0;
+    std::ifstream in(tracePath);
+    for (std::string l; std::getline(in, l);) trace.push_back(l);
+    if (!WIFEXITED(status)) {
+      Fail("the game did not exit normally (status " + std::to_string(status) + "); trace in " + tracePath);
+    } else if (WEXITSTATUS(status) != expectedExit) {
+      Fail("exit code " + std::to_string(WEXITSTATUS(status)) + ", expected " + std::to_string(expectedExit) +
+           "; trace in " + tracePath);
+    }
+    scriptLines.clear();
+  }
+
+  // The number after "name=" in a trace line, or -1.
+  static long long Field(const std::string& line, const std::string& name) {
+    size_t at = line.find(" " + name + "=");
+    if (at == std::string::npos) return -1;
+    return std::atoll(line.c_str() + at + name.size() + 2);
+  }
+
+  static uint32_t Big(const std::vector<uint8_t>& b, size_t at, int width) {
+    uint32_t v = 0;
+    for (int i = 0; i < width; ++i) v = (v << 8) | b[at + i];
+    return v;
+  }
+
+  void CheckBig(const std::string& rest, int width) {
+    std::istringstream w(rest);
+    size_t offset;
+    uint32_t value;
+    if (!(w >> offset >> value)) return Fail("needs OFFSET VALUE");
+    std::vector<uint8_t> r = Records();
+    if (offset + width > r.size()) return Fail("records file too short for offset " + std::to_string(offset));
+    uint32_t got = Big(r, offset, width);
+    if (got != value)
+      Fail("records at " + std::to_string(offset) + ": " + std::to_string(got) + ", expected " +
+           std::to_string(value));
+  }
+
+  void Command(const std::string& verb, const std::string& rest) {
+    if (verb == "setting") {
+      std::istringstream w(rest);
+      std::string section, key, value;
+      w >> section >> key;
+      std::getline(w >> std::ws, value);
+      settingLines.push_back("[" + section + "]" + key + "=" + value);
+    } else if (verb == "records-seed") {
+      std::vector<uint8_t> bytes(182, 0);
+      int reached = std::atoi(rest.c_str());
+      bytes[0] = static_cast<uint8_t>(reached >> 8);
+      bytes[1] = static_cast<uint8_t>(reached);
+      for (size_t i = 100; i < 180; i += 4) {  // the spare tables' default 99999999
+        bytes[i] = 0x05, bytes[i + 1] = 0xF5, bytes[i + 2] = 0xE0, bytes[i + 3] = 0xFF;
+      }
+      fs::create_directories(saveDir);
+      std::ofstream out(saveDir + "/common.sav", std::ios::binary);
+      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    } else if (verb == "hide-data") {
+      hidden.push_back(rest);
+    } else if (verb == "run") {
+      Run(std::atoi(rest.c_str()));
+    } else if (verb == "trace") {
+      size_t i = traceCursor;
+      while (i < trace.size() && trace[i].compare(0, rest.size(), rest) != 0) ++i;
+      if (i == trace.size()) return Fail("no trace line \"" + rest + "\" after line " + std::to_string(traceCursor));
+      traceCursor = i + 1;
+    } else if (verb == "no-trace") {
+      for (const std::string& l : trace)
+        if (l.compare(0, rest.size(), rest) == 0) return Fail("unexpected trace line \"" + l + "\"");
+    } else if (verb == "records-size") {
+      size_t got = Records().size();
+      if (!fs::exists(saveDir + "/common.sav")) return Fail("no records file");
+      if (got != std::strtoull(rest.c_str(), nullptr, 10))
+        Fail("records file of " + std::to_string(got) + " bytes, expected " + rest);
+    } else if (verb == "records-absent") {
+      if (fs::exists(saveDir + "/common.sav")) Fail("a records file was written");
+    } else if (verb == "records-u16") {
+      CheckBig(rest, 2);
+    } else if (verb == "records-u24") {
+      CheckBig(rest, 3);
+    } else if (verb == "records-from-trace") {
+      std::istringstream w(rest);
+      size_t offset;
+      std::string prefix;
+      w >> offset;
+      std::getline(w >> std::ws, prefix);
+      const std::string* line = nullptr;
+      for (const std::string& l : trace)
+        if (l.compare(0, prefix.size(), prefix) == 0) line = &l;
+      if (line == nullptr) return Fail("no trace line \"" + prefix + "\"");
+      long long steps = Field(*line, "steps"), time = Field(*line, "time");
+      std::vector<uint8_t> r = Records();
+      if (offset + 6 > r.size()) return Fail("records file too short");
+      if (Big(r, offset, 3) != steps || Big(r, offset + 3, 3) != time)
+        Fail("records at " + std::to_string(offset) + " hold steps " + std::to_string(Big(r, offset, 3)) +
+             " time " + std::to_string(Big(r, offset + 3, 3)) + ", the trace says " + *line);
+    } else if (verb == "setting-is" || verb == "setting-absent") {
+      std::istringstream w(rest);
+      std::string section, key, value;
+      w >> section >> key;
+      std::getline(w >> std::ws, value);
+      auto all = Settings();
+      auto s = all.find(Lower(section));
+      bool have = s != all.end() && s->second.count(Lower(key));
+      if (verb == "setting-absent") {
+        if (have) Fail("setting " + key + " was written");
+      } else if (!have) {
+        Fail("setting " + key + " missing");
+      } else if (s->second[Lower(key)] != value) {
+        Fail("setting " + key + " is " + s->second[Lower(key)] + ", expected " + value);
+      }
+    } else if (verb == "settings-count") {
+      size_t n = 0;
+      for (const auto& [name, keys] : Settings()) n += keys.size();
+      if (n != std::strtoull(rest.c_str(), nullptr, 10))
+        Fail("the settings file holds " + std::to_string(n) + " values, expected " + rest);
+    } else {
+      Fail("unknown command " + verb);
+    }
+  }
+
+  int Main() {
+    std::ifstream in(sessionPath);
+    if (!in) {
+      std::fprintf(stderr, "vatt-e2e: cannot read %s\n", sessionPath.c_str());
+      return 1;
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vatt_e2e_XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+      std::fprintf(stderr, "vatt-e2e: cannot make a folder in %s\n", pattern.c_str());
+      return 1;
+    }
+    work = pattern;
+    configPath = work + "/settings.ini";
+    saveDir = work + "/save";
+    bool inScript = false;
+    for (std::string line; std::getline(in, line);) {
+      ++lineNumber;
+      if (inScript) {
+        std::string t = line.substr(0, line.find('#'));
+        if (t.find_first_not_of(" \t") != std::string::npos && t.substr(t.find_first_not_of(" \t")) == "end")
+          inScript = false;
+        else
+          scriptLines.push_back(line);
+        continue;
+      }
+      size_t hash = line.find('#');
+      if (hash != std::string::npos) line.resize(hash);
+      std::istringstream words(line);
+      std::string verb, rest;
+      if (!(words >> verb)) continue;
+      std::getline(words >> std::ws, rest);
+      while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.pop_back();
+      if (!Expand(&rest)) continue;
+      if (verb == "script") {
+        inScript = true;
+        scriptLines.clear();
+      } else {
+        Command(verb, rest);
+      }
+    }
+    if (failures == 0) {
+      fs::remove_all(work);
+      std::printf("%s: passed (%d runs)\n", sessionPath.c_str(), runs);
+      return 0;
+    }
+    std::fprintf(stderr, "%s: %d failures; files kept in %s\n", sessionPath.c_str(), failures, work.c_str());
+    return 1;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Runner r;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--game" && i + 1 < argc) r.game = argv[++i];
+    else if (a == "--data" && i + 1 < argc) r.dataDir = argv[++i];
+    else if (a == "--stages" && i + 1 < argc) r.stagesDir = argv[++i];
+    else r.sessionPath = a;
+  }
+  if (r.game.empty() || r.dataDir.empty() || r.stagesDir.empty() || r.sessionPath.empty()) {
+    std::fprintf(stderr, "usage: vatt-e2e --game GAME --data DIR --stages DIR SESSION\n");
+    return 2;
+  }
+  return r.Main();
+}
