@@ -109,6 +109,8 @@ void InputDevices::PollLoop() {
   eventY.store(0);
   eventButton.store(0);
   for (int32_t i = 0; i < kMaxJoysticks; ++i) latchX[i] = latchY[i] = latchButton[i] = 0;
+  int32_t slotIds[kMaxJoysticks];
+  for (int32_t i = 0; i < kMaxJoysticks; ++i) slotIds[i] = -1;
   while (true) {
     PlatformSleep(kPollPeriodMs);
     // Idle while another application is in front: no polling, no events.
@@ -116,12 +118,13 @@ void InputDevices::PollLoop() {
     if (stopRequested.load() != 0) break;
     JoystickSourceRefresh(true);
       for (int32_t slot = 0; slot < maxDevices && slot < kMaxJoysticks; ++slot) {
-      if (JoystickSourceRead(slot, &pollState) == 1) {
-        LatchState(slot, pollState);
-      } else {
-        // A removed controller starts afresh when one takes its slot.
+      // A controller that takes a slot starts with fresh latches.
+      const int32_t id = JoystickSourceSlotId(slot);
+      if (id != slotIds[slot]) {
+        slotIds[slot] = id;
         latchX[slot] = latchY[slot] = latchButton[slot] = 0;
       }
+      if (JoystickSourceRead(slot, &pollState) == 1) LatchState(slot, pollState);
     }
     if (stopRequested.load() != 0) break;
   }

@@ -16,6 +16,7 @@ struct Slot {
 
 Slot slots[kMaxJoysticks];
 bool subsystemUp = false;
+constexpr int32_t kMaxVirtual = 4;  // simulated controllers of the tests
 
 void CloseSlot(Slot& slot) {
   if (slot.controller != nullptr) {
@@ -97,6 +98,7 @@ int32_t JoystickSourceInit() {
 
 void JoystickSourceShutdown() {
   if (!subsystemUp) return;
+  for (int32_t handle = 0; handle < kMaxVirtual; ++handle) JoystickSourceDetachVirtual(handle);
   SDL_LockJoysticks();
   for (Slot& slot : slots) CloseSlot(slot);
   SDL_UnlockJoysticks();
@@ -119,6 +121,14 @@ int32_t JoystickSourceCount() {
   for (const Slot& slot : slots) count += slot.joystick != nullptr ? 1 : 0;
   SDL_UnlockJoysticks();
   return count;
+}
+
+int32_t JoystickSourceSlotId(int32_t slotIndex) {
+  if (!subsystemUp || slotIndex < 0 || slotIndex >= kMaxJoysticks) return -1;
+  SDL_LockJoysticks();
+  const int32_t id = slots[slotIndex].joystick != nullptr ? slots[slotIndex].id : -1;
+  SDL_UnlockJoysticks();
+  return id;
 }
 
 int32_t JoystickSourceRead(int32_t slotIndex, JoystickState* state) {
@@ -153,4 +163,81 @@ int32_t JoystickSourceRead(int32_t slotIndex, JoystickState* state) {
   }
   SDL_UnlockJoysticks();
   return result;
+}
+
+namespace {
+
+struct VirtualDevice {
+  SDL_Joystick* joystick = nullptr;
+  SDL_JoystickID id = -1;
+  bool gameController = false;
+};
+VirtualDevice virtualDevices[kMaxVirtual];
+
+int DeviceIndexOf(SDL_JoystickID id) {
+  const int attached = SDL_NumJoysticks();
+  for (int index = 0; index < attached; ++index)
+    if (SDL_JoystickGetDeviceInstanceID(index) == id) return index;
+  return -1;
+}
+
+Sint16 ClampAxis(int32_t raw) { return static_cast<Sint16>(raw < -32768 ? -32768 : (raw > 32767 ? 32767 : raw)); }
+
+}  // namespace
+
+int32_t JoystickSourceAttachVirtual(bool gameController) {
+  if (!subsystemUp) return -1;
+  int32_t handle = -1;
+  for (int32_t i = 0; i < kMaxVirtual; ++i) {
+    if (virtualDevices[i].joystick == nullptr) {
+      handle = i;
+      break;
+    }
+  }
+  if (handle < 0) return -1;
+  SDL_LockJoysticks();
+  const int index = gameController
+                        ? SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                    SDL_CONTROLLER_BUTTON_MAX, 0)
+                        : SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 4, 0);
+  SDL_Joystick* joystick = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
+  if (joystick != nullptr) {
+    virtualDevices[handle] = VirtualDevice{joystick, SDL_JoystickInstanceID(joystick), gameController};
+  } else {
+    handle = -1;
+  }
+  SDL_UnlockJoysticks();
+  return handle;
+}
+
+void JoystickSourceSetVirtual(int32_t handle, int32_t rawX, int32_t rawY, const bool buttons[4], int32_t dpadX,
+                              int32_t dpadY) {
+  if (handle < 0 || handle >= kMaxVirtual || virtualDevices[handle].joystick == nullptr) return;
+  const VirtualDevice& v = virtualDevices[handle];
+  SDL_LockJoysticks();
+  SDL_JoystickSetVirtualAxis(v.joystick, 0, ClampAxis(rawX));
+  SDL_JoystickSetVirtualAxis(v.joystick, 1, ClampAxis(rawY));
+  if (v.gameController) {
+    static const SDL_GameControllerButton face[4] = {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B,
+                                                     SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y};
+    for (int b = 0; b < 4; ++b) SDL_JoystickSetVirtualButton(v.joystick, face[b], buttons[b] ? 1 : 0);
+    SDL_JoystickSetVirtualButton(v.joystick, SDL_CONTROLLER_BUTTON_DPAD_LEFT, dpadX < 0 ? 1 : 0);
+    SDL_JoystickSetVirtualButton(v.joystick, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, dpadX > 0 ? 1 : 0);
+    SDL_JoystickSetVirtualButton(v.joystick, SDL_CONTROLLER_BUTTON_DPAD_UP, dpadY < 0 ? 1 : 0);
+    SDL_JoystickSetVirtualButton(v.joystick, SDL_CONTROLLER_BUTTON_DPAD_DOWN, dpadY > 0 ? 1 : 0);
+  } else {
+    for (int b = 0; b < 4; ++b) SDL_JoystickSetVirtualButton(v.joystick, b, buttons[b] ? 1 : 0);
+  }
+  SDL_UnlockJoysticks();
+}
+
+void JoystickSourceDetachVirtual(int32_t handle) {
+  if (handle < 0 || handle >= kMaxVirtual || virtualDevices[handle].joystick == nullptr) return;
+  SDL_LockJoysticks();
+  VirtualDevice& v = virtualDevices[handle];
+  const int index = DeviceIndexOf(v.id);
+  SDL_JoystickClose(v.joystick);
+  if (index >= 0) SDL_JoystickDetachVirtual(index);
+  v = VirtualDevice{};
+  SDL_UnlockJoysticks();
 }

@@ -31,5 +31,20 @@ int32_t JoystickSourceCount();
 // 1, or 0 when the slot is empty or the controller is gone.
 int32_t JoystickSourceRead(int32_t slot, JoystickState* state);
 
+// Identifies the controller in a slot (-1 when empty): a new value means
+// another controller has taken the slot.
+int32_t JoystickSourceSlotId(int32_t slot);
+
 // Converts a raw axis value (-32768..32767) to -1000..1000 with the dead zone.
 int32_t JoystickScaleAxis(int32_t raw);
+
+// Simulated controllers (SDL's virtual joysticks), for the tests of the input
+// layer. Attach returns a handle (0 or more), or -1 when none can be made. A
+// game controller takes its buttons 0..3 as south, east, west, north and
+// has a d-pad; a plain joystick has axes 0 and 1 and buttons 0..3.
+int32_t JoystickSourceAttachVirtual(bool gameController);
+// rawX, rawY: the left stick (axes 0 and 1), -32768..32767; dpadX, dpadY:
+// -1, 0, 1 (game controllers only).
+void JoystickSourceSetVirtual(int32_t handle, int32_t rawX, int32_t rawY, const bool buttons[4], int32_t dpadX,
+                              int32_t dpadY);
+void JoystickSourceDetachVirtual(int32_t handle);

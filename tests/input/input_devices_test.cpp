@@ -1,6 +1,7 @@
 #include "input/input_devices.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -301,7 +302,8 @@ TEST(InputHeldRead, HeldKeysThroughTheKeyState) {
   options.headless = true;
   options.virtualClock = true;
   ASSERT_EQ(PlatformInit(options), 1);
-  const std::string path = std::string(::testing::TempDir()) + "input_held_script.txt";
+  const std::string path =
+      std::string(::testing::TempDir()) + "input_held_script_" + std::to_string(::getpid()) + ".txt";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     {
@@ -324,4 +326,125 @@ TEST(InputHeldRead, HeldKeysThroughTheKeyState) {
   HarnessInit(HarnessOptions{});
   PlatformQuit();
   ClockSetVirtual(false);
+}
+
+namespace {
+
+// Drives the poll thread one cycle at a time: under the virtual clock a wait
+// of one period returns once the thread has polled and gone back to sleep.
+class SimulatedControllers {
+ public:
+  SimulatedControllers() {
+    ClockSetVirtual(true);
+    ClearAll();
+    started = inputDevices.Init() == 1;
+  }
+  ~SimulatedControllers() {
+    inputDevices.Shutdown();
+    ClearAll();
+    ClockSetVirtual(false);
+  }
+  static void Cycle() { PlatformWaitUntil(PlatformTicks() + 30); }
+  static void Set(int32_t handle, int32_t rawX, int32_t rawY, std::initializer_list<int> down = {},
+                  int32_t dpadX = 0, int32_t dpadY = 0) {
+    bool buttons[4] = {};
+    for (int b : down) buttons[b] = true;
+    JoystickSourceSetVirtual(handle, rawX, rawY, buttons, dpadX, dpadY);
+  }
+  // The keys the controllers' events give over a number of poll cycles.
+  static std::vector<int32_t> KeysOver(int cycles) {
+    std::vector<int32_t> keys;
+    for (int i = 0; i < cycles; ++i) {
+      Cycle();
+      if (const int32_t key = inputDevices.ReadKey(1); key != 0) keys.push_back(key);
+    }
+    return keys;
+  }
+  bool started = false;
+};
+
+}  // namespace
+
+TEST(InputPollThreaded, GameControllerGivesOneEventPerDeflectionOrPress) {
+  SimulatedControllers sim;
+  ASSERT_TRUE(sim.started);
+  const int32_t pad = JoystickSourceAttachVirtual(true);
+  ASSERT_GE(pad, 0);
+  sim.Cycle();
+  EXPECT_EQ(JoystickSourceCount(), 1);  // taken into use while running
+
+  struct Step {
+    const char* name;
+    int32_t rawX, rawY;
+    std::initializer_list<int> buttons;
+    int32_t dpadX, dpadY;
+    std::vector<int32_t> expect;  // over 10 cycles (300 ms)
+  };
+  const Step steps[] = {
+      {"stick held down", 0, 30000, {}, 0, 0, {VK_NUMPAD2}},
+      {"straight to up without the centre", 0, -30000, {}, 0, 0, {}},
+      {"inside the dead zone reads as centred", 0, -12000, {}, 0, 0, {}},
+      {"up again", 0, -30000, {}, 0, 0, {VK_NUMPAD8}},
+      {"centre", 0, 0, {}, 0, 0, {}},
+      {"d-pad left", 0, 0, {}, -1, 0, {VK_NUMPAD4}},
+      {"released", 0, 0, {}, 0, 0, {}},
+      {"south and east together: confirm", 0, 0, {0, 1}, 0, 0, {VK_SPACE}},
+      {"released", 0, 0, {}, 0, 0, {}},
+      {"north: cancel", 0, 0, {3}, 0, 0, {VK_NUMPAD0}},
+      {"west added while north is held", 0, 0, {3, 2}, 0, 0, {}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    sim.Set(pad, s.rawX, s.rawY, s.buttons, s.dpadX, s.dpadY);
+    EXPECT_EQ(sim.KeysOver(10), s.expect);
+  }
+
+  // The held read sees the controller as it is now.
+  sim.Set(pad, 32767, 0, {2});
+  sim.Cycle();
+  int32_t dx = 0, dy = 0, button = 0;
+  inputDevices.ReadHeld(dx, dy, button);
+  EXPECT_EQ(dx, 1);
+  EXPECT_EQ(dy, 0);
+  EXPECT_EQ(button, 1);
+
+  JoystickSourceDetachVirtual(pad);
+  sim.Cycle();
+  EXPECT_EQ(JoystickSourceCount(), 0);  // dropped once removed
+  inputDevices.ReadHeld(dx, dy, button);
+  EXPECT_EQ(dx, 0);
+  EXPECT_EQ(button, 0);
+}
+
+TEST(InputPollThreaded, AtMostTwoControllersAndPlainJoysticks) {
+  SimulatedControllers sim;
+  ASSERT_TRUE(sim.started);
+  const int32_t first = JoystickSourceAttachVirtual(false);
+  const int32_t second = JoystickSourceAttachVirtual(true);
+  const int32_t third = JoystickSourceAttachVirtual(false);
+  ASSERT_GE(third, 0);
+  sim.Cycle();
+  EXPECT_EQ(JoystickSourceCount(), 2);
+
+  // The plain joystick's axis 0 and button 1; the third one is not read.
+  sim.Set(third, -30000, 0, {0});
+  EXPECT_EQ(sim.KeysOver(3), std::vector<int32_t>{});
+  sim.Set(first, -30000, 0, {1});
+  EXPECT_EQ(sim.KeysOver(3), std::vector<int32_t>{VK_NUMPAD0});  // one read takes the first event only
+
+  // A centred second controller does not make the held first one repeat.
+  sim.Set(first, 0, 0);
+  sim.Cycle();
+  sim.Set(first, 0, 30000);
+  EXPECT_EQ(sim.KeysOver(10), std::vector<int32_t>{VK_NUMPAD2});
+
+  // Removing one takes the waiting third into use; what it holds then counts
+  // as a fresh press (the button before the stick in one read).
+  JoystickSourceDetachVirtual(second);
+  EXPECT_EQ(sim.KeysOver(1), std::vector<int32_t>{VK_SPACE});
+  EXPECT_EQ(JoystickSourceCount(), 2);
+  sim.Set(third, 0, 0);
+  sim.Cycle();
+  sim.Set(third, 30000, 0);
+  EXPECT_EQ(sim.KeysOver(3), std::vector<int32_t>{VK_NUMPAD6});
 }
