@@ -46,8 +46,22 @@ std::vector<int32_t> heldOneFrame;  // keys held by `key`, released after a fram
 MoveQueue moves;
 
 std::mutex traceMutex;
-std::deque<std::string> traceLines;  // lines since the last wait-for began
+// Trace lines not yet passed by a wait-for: each wait-for looks from just
+// after the line the previous one matched, so an event printed while the
+// script was still waiting for frames is not missed.
+std::deque<std::string> traceLines;
 bool traceMatched = false;
+
+// With the trace lock held: drops lines up to and including the first that
+// starts with the awaited event; true if there was one.
+bool ConsumeUntilMatch() {
+  while (!traceLines.empty()) {
+    const bool match = traceLines.front().compare(0, waitEvent.size(), waitEvent) == 0;
+    traceLines.pop_front();
+    if (match) return true;
+  }
+  return false;
+}
 
 using Clock = std::chrono::steady_clock;
 std::vector<uint32_t> workTimes;
@@ -163,7 +177,7 @@ void RunScript() {
       case kWaitFor: {
         std::lock_guard<std::mutex> lock(traceMutex);
         waitEvent = c.text;
-        traceMatched = false;
+        traceMatched = ConsumeUntilMatch();
         waitingForEvent = true;
         break;
       }
@@ -217,7 +231,11 @@ void HarnessTrace(const char* format, ...) {
     std::fputc('\n', stdout);
     std::fflush(stdout);
   }
-  if (waitingForEvent && std::strncmp(buffer, waitEvent.c_str(), waitEvent.size()) == 0) traceMatched = true;
+  if (script.empty()) return;
+  traceLines.emplace_back(buffer);
+  if (waitingForEvent && !traceMatched) traceMatched = ConsumeUntilMatch();
+  // A run that never waits for events keeps only a bounded tail.
+  if (traceLines.size() > 4096) traceLines.pop_front();
 }
 
 int64_t HarnessFramePresented() {

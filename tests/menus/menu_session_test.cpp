@@ -1,6 +1,7 @@
 // Menu screens run for real, headless under the virtual clock, fed by a
 // harness script; checked through the trace and the surfaces they draw.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -119,7 +120,9 @@ class MenuSession : public ::testing::Test {
 
   // Runs a screen with the script's input and collects the trace it printed.
   Session Run(const std::string& script, const std::function<void()>& screen) {
-    const std::string path = std::string(::testing::TempDir()) + "menu_session_script.txt";
+    // One name per process: ctest runs the sessions side by side.
+    const std::string path =
+        std::string(::testing::TempDir()) + "menu_session_script_" + std::to_string(::getpid()) + ".txt";
     {
       std::ofstream out(path);
       out << script;
