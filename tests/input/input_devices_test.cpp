@@ -408,6 +408,16 @@ TEST(InputPollThreaded, GameControllerGivesOneEventPerDeflectionOrPress) {
   EXPECT_EQ(dy, 0);
   EXPECT_EQ(button, 1);
 
+  // While another application is in front nothing is polled.
+  sim.Set(pad, 0, 0);
+  sim.Cycle();
+  appActive = 0;
+  inputDevices.ReadKey(1);
+  sim.Set(pad, 0, 30000);
+  EXPECT_EQ(sim.KeysOver(5), std::vector<int32_t>{});
+  appActive = 1;
+  EXPECT_EQ(sim.KeysOver(3), std::vector<int32_t>{VK_NUMPAD2});
+
   JoystickSourceDetachVirtual(pad);
   sim.Cycle();
   EXPECT_EQ(JoystickSourceCount(), 0);  // dropped once removed
