@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
