@@ -48,9 +48,9 @@ int32_t KeyFromEvents(int32_t eventX, int32_t eventY, int32_t eventButton) {
 InputDevices::~InputDevices() { Shutdown(); }
 
 int32_t InputDevices::Init() {
+  if (pollThread_.joinable()) return 1;  // already running
   maxDevices = kMaxJoysticks;
   for (int32_t i = 0; i < kMaxJoysticks; ++i) latchX[i] = latchY[i] = latchButton[i] = 0;
-  if (pollThread_.joinable()) return 1;
   if (JoystickSourceInit() == 0) return 0;
   joysticksOpen_ = true;
   stopRequested.store(0);
