@@ -156,19 +156,25 @@ void ForcedExitMessage(const std::string& lowerName, std::string* textSjis, std:
                            "B";
 }
 
-void ForcedExit(const std::string& lowerName) {
+void ForcedExitWithMessage(const std::string& textUtf8, const std::string& captionUtf8) {
+  // Callers return normally and the game runs on until the close request is
+  // handled; a second missing file on the way must not stack up more boxes.
+  if (PlatformQuitPending()) return;
   // Shutdown must neither save the settings nor release the devices again.
   mainFrame.initComplete = 0;
   displayDevice.Release();
   if (gForcedExitHook) gForcedExitHook();
-  std::string text, caption;
-  ForcedExitMessage(lowerName, &text, &caption);
-  const std::string textUtf8 = SjisToUtf8(text);
-  PlatformMessageBox(textUtf8, SjisToUtf8(caption));
+  PlatformMessageBox(textUtf8, captionUtf8);
   // The trace is one line per event.
   std::string traced = textUtf8;
   for (char& c : traced)
     if (c == '\n') c = ' ';
   HarnessTrace("message %s", traced.c_str());
   PlatformPushEvent({kEventQuit, 0});
+}
+
+void ForcedExit(const std::string& lowerName) {
+  std::string text, caption;
+  ForcedExitMessage(lowerName, &text, &caption);
+  ForcedExitWithMessage(SjisToUtf8(text), SjisToUtf8(caption));
 }

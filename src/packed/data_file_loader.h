@@ -81,3 +81,6 @@ void ForcedExitMessage(const std::string& lowerName, std::string* textSjis, std:
 // The forced exit: clears initComplete, releases the display and (through
 // gForcedExitHook) the sound, shows the message, posts the close request.
 void ForcedExit(const std::string& lowerName);
+// The same end with a message of the caller's (UTF-8), for a file that is
+// there but damaged. Only the first forced exit of a run shows its message.
+void ForcedExitWithMessage(const std::string& textUtf8, const std::string& captionUtf8);

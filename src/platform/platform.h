@@ -57,6 +57,8 @@ int PlatformPollEvent(PlatformEvent* event);
 // Puts an event at the end of the queue (the close request posted by shutdown,
 // script input).
 void PlatformPushEvent(const PlatformEvent& event);
+// Whether a close request waits in the queue (the game is already ending).
+bool PlatformQuitPending();
 // Whether one of the keys of VirtualKey is held now.
 bool PlatformKeyHeld(int32_t vk);
 

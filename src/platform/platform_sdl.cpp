@@ -256,6 +256,12 @@ int PlatformPollEvent(PlatformEvent* event) {
 
 void PlatformPushEvent(const PlatformEvent& event) { injected.push_back(event); }
 
+bool PlatformQuitPending() {
+  for (const PlatformEvent& e : injected)
+    if (e.type == kEventQuit) return true;
+  return false;
+}
+
 bool PlatformKeyHeld(int32_t vk) {
   if (HarnessKeyHeld(vk)) return true;
   if (!videoUp || options.headless) return false;

@@ -25,9 +25,6 @@ std::string Format(const char* pattern, int32_t value) {
 // Ends the game over a stage file that exists but cannot be a stage, the same
 // way as over a missing data file, but saying what is wrong with it.
 void DamagedStageExit(const std::string& name, const std::string& reason) {
-  mainFrame.initComplete = 0;
-  displayDevice.Release();
-  if (gForcedExitHook) gForcedExitHook();
   const std::string text = "File: " + name + " \xE3\x81\x8C\xE5\xA3\x8A\xE3\x82\x8C\xE3\x81\xA6\xE3\x81\x84\xE3\x81\xBE"
                            "\xE3\x81\x99\xE3\x80\x82 (" + reason + ")\n"
                            "\xEF\xBE\x8C\xEF\xBE\x9F\xEF\xBE\x9B\xEF\xBD\xB8\xEF\xBE\x9E\xEF\xBE\x97\xEF\xBE\x91"
@@ -37,13 +34,7 @@ void DamagedStageExit(const std::string& name, const std::string& reason) {
   // "ﾌｧｲﾙが壊れています。"
   const std::string caption = "\xEF\xBE\x8C\xEF\xBD\xA7\xEF\xBD\xB2\xEF\xBE\x99\xE3\x81\x8C\xE5\xA3\x8A\xE3\x82\x8C"
                               "\xE3\x81\xA6\xE3\x81\x84\xE3\x81\xBE\xE3\x81\x99\xE3\x80\x82";
-  PlatformMessageBox(text, caption);
-  std::string traced = text;
-  for (char& c : traced) {
-    if (c == '\n') c = ' ';
-  }
-  HarnessTrace("message %s", traced.c_str());
-  PlatformPushEvent({kEventQuit, 0});
+  ForcedExitWithMessage(text, caption);
 }
 
 void LoadKeyedPicture(Surface& surface, Surface* alsoKeyed, const std::string& name, int32_t backup) {
