@@ -50,7 +50,11 @@ void DisplayDevice::Fade(uint32_t from, uint32_t to, int32_t waitFrames, int32_t
 }
 
 void DisplayDevice::JoinFade() {
-  if (fadeThread_.joinable()) fadeThread_.join();
+  if (!fadeThread_.joinable()) return;
+  // Under the virtual clock the fade's sleeps end only as the main thread
+  // moves the clock: move it until the thread has finished.
+  while (fadeDone.load() == 0) PlatformWaitUntil(PlatformTicks() + 16);
+  fadeThread_.join();
 }
 
 void DisplayDevice::StartFade(uint32_t from, uint32_t to, int32_t waitFrames, int32_t step) {

@@ -200,6 +200,18 @@ int HarnessInit(const HarnessOptions& opts) {
   script.clear();
   next = 0;
   frames = 0;
+  exitRequested = false;
+  waitUntilFrame = -1;
+  waitingForEvent = false;
+  waitingForMoves = false;
+  held.clear();
+  heldOneFrame.clear();
+  moves.Clear();
+  {
+    std::lock_guard<std::mutex> lock(traceMutex);
+    traceLines.clear();
+    traceMatched = false;
+  }
   if (!options.scriptPath.empty() && !ParseScript(options.scriptPath)) return 0;
   RunScript();  // commands before the first wait take effect at once
   return 1;
