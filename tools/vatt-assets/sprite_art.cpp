@@ -119,8 +119,8 @@ Canvas Character(int facing, int step) {
 // grid; style 0 is a stone frame, style 1 the blue frame of the menus.
 Canvas FramePiece(int style, int col, int row) {
   Canvas p(16, 16);
-  Rgb inside = style ? Rgb{24, 40, 110} : Rgb{60, 48, 36};
-  Rgb inside2 = style ? Rgb{36, 60, 150} : Rgb{84, 68, 50};
+  Rgb inside = style ? Rgb{10, 16, 52} : Rgb{60, 48, 36};
+  Rgb inside2 = style ? Rgb{20, 34, 92} : Rgb{84, 68, 50};
   Rgb rim = style ? Rgb{200, 210, 240} : Rgb{200, 170, 110};
   Rgb gold = style ? Rgb{230, 190, 80} : Rgb{120, 90, 50};
   for (int y = 0; y < 16; ++y)
