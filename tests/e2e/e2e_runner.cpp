@@ -88,7 +88,8 @@ struct Runner {
   }
 
   // The solution of stage N: the moves of stageNNN.sol in the stages folder,
-  // all its lines joined ('#' starts a comment, spaces do not count).
+  // all its lines joined ('#' starts a comment, spaces do not count), without
+  // a closing ".".
   bool Solution(int stage, std::string* moves) {
     auto cached = solutions.find(stage);
     if (cached != solutions.end()) {
@@ -104,6 +105,8 @@ struct Runner {
       for (char c : line)
         if (c == 'U' || c == 'D' || c == 'L' || c == 'R' || c == '.') found += c;
     }
+    // A last "." would wait for a read that the clear never lets come.
+    while (!found.empty() && found.back() == '.') found.pop_back();
     if (found.empty()) return false;
     solutions[stage] = found;
     *moves = found;
