@@ -99,21 +99,6 @@ int32_t StartStage(bool resumed) {
   return PlayStage();
 }
 
-// Stores the cleared stage's time and steps when strictly better.
-void RecordClear() {
-  const int32_t n = progress.currentStage;
-  if (n >= 1 && n < kMaxStages) {
-    if (progress.timeCount < progress.bestTimes[n]) progress.bestTimes[n] = progress.timeCount;
-    if (static_cast<uint32_t>(progress.stepCount) < progress.bestSteps[n])
-      progress.bestSteps[n] = static_cast<uint32_t>(progress.stepCount);
-  }
-  progress.currentStage += 1;
-  if (progress.reachedStage < progress.currentStage) {
-    progress.reachedStage += 1;
-    if (progress.reachedStage > progress.maxStage) progress.reachedStage = progress.maxStage;
-  }
-}
-
 void Ending() {
   musicPlayer.Fade();
   FadeOut();
@@ -133,7 +118,7 @@ void RunStages(bool resume) {
     switch (result) {
       case kPlayCleared:
         if (progress.currentStage == 0) return;  // the custom stage records nothing
-        RecordClear();
+        RecordStageClear(progress);
         SaveRecords(false);
         if (progress.currentStage > progress.maxStage) {
           musicPlayer.Fade();
@@ -169,6 +154,21 @@ void RunStages(bool resume) {
 
 }  // namespace
 
+void RecordStageClear(Progress& p) {
+  const int32_t n = p.currentStage;
+  if (n >= 1 && n < kMaxStages) {
+    if (p.timeCount < p.bestTimes[n]) p.bestTimes[n] = p.timeCount;
+    if (static_cast<uint32_t>(p.stepCount) < p.bestSteps[n]) p.bestSteps[n] = static_cast<uint32_t>(p.stepCount);
+  }
+  p.currentStage += 1;
+  if (p.reachedStage < p.currentStage) {
+    p.reachedStage += 1;
+    if (p.reachedStage > p.maxStage) p.reachedStage = p.maxStage;
+  }
+}
+
+int32_t LastStageStart(const Progress& p) { return p.reachedStage < p.maxStage ? p.reachedStage : p.maxStage; }
+
 void MainFlow() {
   recordsFile.saveDir = mainFrame.saveDir;
   mainFrame.playState = 0;
@@ -190,8 +190,7 @@ void MainFlow() {
         RunStages(false);
         break;
       case kTitleLastStage:
-        progress.currentStage =
-            progress.reachedStage < progress.maxStage ? progress.reachedStage : progress.maxStage;
+        progress.currentStage = LastStageStart(progress);
         RunStages(false);
         break;
       case kTitleCustomStage:

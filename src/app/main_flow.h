@@ -16,5 +16,15 @@ enum TitleChoice : int32_t {
   kTitleCustomStage = 8,
 };
 
+struct Progress;
+
+// A cleared stage: its time and step count stored where strictly better (both
+// compared unsigned; the custom stage and numbers beyond the tables store
+// nothing), then the next stage, and the reached stage raised by at most one,
+// never past the last stage.
+void RecordStageClear(Progress& progress);
+// Where "最後の面から始める" starts: the reached stage, at most the last one.
+int32_t LastStageStart(const Progress& progress);
+
 // Runs until the player quits. Called once, after start-up.
 void MainFlow();
