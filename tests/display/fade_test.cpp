@@ -89,3 +89,13 @@ TEST_F(FadeThreaded, FollowsTheVirtualClock) {
   ASSERT_EQ(redLevels.size(), 65u);
   EXPECT_EQ(redLevels.back(), 0);
 }
+
+TEST_F(FadeThreaded, JoiningARunningFadeUnderTheVirtualClockEnds) {
+  // Quitting during a background fade joins the thread at once; the clock
+  // must be moved for it, or the join would wait for ever.
+  displayDevice.StartFade(0, 0xFFFFFF, 1, 4);
+  displayDevice.JoinFade();
+  EXPECT_EQ(displayDevice.fadeDone.load(), 1);
+  std::lock_guard<std::mutex> lock(rampMutex);
+  EXPECT_EQ(redLevels.back(), 255);
+}
