@@ -393,23 +393,21 @@ Cell Hole(const TileTheme& t) {
   Cell c = NewCell();
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) {
-      // Depth: dark at the centre, the far (top) wall lit.
-      double d = std::min(std::min(x, 31 - x), std::min(y, 31 - y));
+      // Looking down into it: the far (upper) inside wall is lit and fades
+      // into the dark; the side walls are in shade.
       Rgb s = t.hole;
-      if (d < 5 && y < 16 + (16 - std::abs(x - 16))) {
-        double wall = (5 - d) / 5.0;
-        bool topWall = y <= x && y <= 31 - x;
-        s = Mix(t.hole, topWall ? Shade(t.wall2, 0.8) : Shade(t.wall2, 0.45), wall);
-      }
-      // The far wall of the hole fades into the dark toward its bottom.
-      if (d >= 5 && y < 14) s = Mix(Shade(t.wall2, 0.35), t.hole, std::min(1.0, (y - 5) / 9.0 + Bayer(x, y) * 0.2));
+      double depth = (y - 1) / 12.0 + Bayer(x, y) * 0.12;
+      if (y < 13) s = Mix(Shade(t.wall2, 0.95), t.hole, std::min(1.0, depth));
+      int side = std::min(x, 31 - x);
+      if (side < 4 && y >= 2) s = Mix(s, Shade(t.wall2, 0.3), (4 - side) / 6.0);
+      if (y >= 2 && y < 13 && (x + y * 3) % 9 == 0) s = Shade(s, 0.8);  // stones in the wall
       c.Set(x, y, s);
     }
   for (int i = 0; i < 32; ++i) {
-    c.Set(i, 0, Shade(t.floor2, 0.6));
+    c.Set(i, 0, Shade(t.floor2, 0.55));
     c.Set(0, i, Shade(t.floor2, 0.6));
-    c.Set(i, 31, Shade(t.floor, 1.1));
-    c.Set(31, i, Shade(t.floor, 1.0));
+    c.Set(31, i, Shade(t.floor2, 0.6));
+    c.Set(i, 31, Shade(t.floor, 1.15));  // the near rim catches the light
   }
   return c;
 }
