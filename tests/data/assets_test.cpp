@@ -84,6 +84,8 @@ TEST(MusicScore, MalformedScoresAreRefusedWithAReason) {
       {"track 17\nc4\n", "channel 1..16"},
       {"tempo 5\ntrack 1\nc4\n", "tempo"},
       {"track 1\n\n", "empty"},
+      {"track 1\n[[[[[[[[[c]]]]]]]]]\n", "nested deeper"},
+      {"track 1\n[[[c64]256]256]256\n", "million events"},
       {"", "no tracks"},
   };
   for (const Case& c : cases) {
@@ -233,6 +235,9 @@ TEST(TileSet, BadRecipesAreRefused) {
       {"tileset 0\nfloor #12345g\n", "bad colour"},
       {"tileset 0\nshine #123456\n", "unknown key"},
       {"# nothing\n", "no tile sets"},
+      {"tileset 300\n", "0..255"},
+      {"tileset x\n", "0..255"},
+      {"tileset 1\ntileset 1\n", "twice"},
   };
   for (const Case& c : cases) {
     std::ofstream(dir / "t.txt") << c.text;

@@ -17,6 +17,9 @@
 namespace {
 
 constexpr int kRate = 44100;
+// A tune of a few minutes has some thousands of events; far more means
+// runaway repeats in a hand-edited score.
+constexpr size_t kMaxEvents = 1000000;
 
 struct TrackState {
   int channel = 0;
@@ -191,6 +194,7 @@ class MmlParser {
         if (!Number(q) || q < 1 || q > 8) return Fail("q needs a gate 1..8");
         st_.gate = q;
       } else if (c == '[') {
+        if (depth >= 8) return Fail("repeats nested deeper than 8");
         size_t bodyStart = pos_;
         // Parse once to find the end, then repeat by re-parsing.
         if (!Sequence(depth + 1)) return false;
@@ -209,6 +213,7 @@ class MmlParser {
           pos_ = bodyStart;
           if (!Sequence(depth + 1)) return false;
           (void)bodyEnd;
+          if (ev_.size() > kMaxEvents) return Fail("the repeats make more than a million events");
         }
         pos_ = after;
       } else if (c == '|') {
@@ -340,6 +345,10 @@ bool ParseScore(const std::string& text, const std::string& name, Score& score, 
     }
   }
   score.lengthTicks = tracks[0].time;
+  if (score.lengthTicks > static_cast<int64_t>(score.tempo * 10) * kTicksPerQuarter) {
+    error = name + ": a loop of more than ten minutes";
+    return false;
+  }
   for (size_t i = 1; i < tracks.size(); ++i)
     if (tracks[i].time != score.lengthTicks) {
       error = name + ": track from line " + std::to_string(firstLine[i]) + " lasts " +

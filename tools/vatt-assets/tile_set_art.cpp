@@ -1,6 +1,7 @@
 #include "tile_set_art.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -666,7 +667,18 @@ bool LoadTileThemes(const std::string& path, std::vector<TileTheme>& themes, std
     while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\r')) rest.pop_back();
     if (key == "tileset") {
       TileTheme t;
-      t.number = std::atoi(rest.c_str());
+      char* end = nullptr;
+      long n = std::strtol(rest.c_str(), &end, 10);
+      if (rest.empty() || *end != 0 || n < 0 || n > 255) {
+        error = path + ":" + std::to_string(lineNo) + ": a tile set number is 0..255";
+        return false;
+      }
+      for (const TileTheme& other : themes)
+        if (other.number == n) {
+          error = path + ":" + std::to_string(lineNo) + ": tile set " + rest + " twice";
+          return false;
+        }
+      t.number = static_cast<int>(n);
       themes.push_back(t);
       continue;
     }
