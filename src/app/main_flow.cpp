@@ -2,6 +2,8 @@
 // title screen and whatever is chosen there, until the player quits.
 #include "app/main_flow.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "app/main_frame.h"
@@ -37,27 +39,6 @@ void SaveRecords(bool withSuspend) {
   WriteRecords(withSuspend);
 }
 
-// The suspended game's layers, positions and counts came from the records
-// file, which holds neither warps nor the start camera; those come from the
-// stage's own file, so that the resumed stage plays with its warps.
-void CompleteResume() {
-  auto saved = std::make_unique<Stage>(stage);
-  LoadStage(progress.currentStage);
-  std::copy(std::begin(saved->groundTiles), std::end(saved->groundTiles), stage.groundTiles);
-  std::copy(std::begin(saved->objectTiles), std::end(saved->objectTiles), stage.objectTiles);
-  std::copy(std::begin(saved->extraTiles), std::end(saved->extraTiles), stage.extraTiles);
-  stage.MarkAllForRedraw();
-  stage.playerX = saved->playerX;
-  stage.playerY = saved->playerY;
-  stage.viewX = saved->viewX;
-  stage.viewY = saved->viewY;
-  stage.stageWidth = saved->stageWidth;
-  stage.stageHeight = saved->stageHeight;
-  stage.tileSetNumber = saved->tileSetNumber;
-  // The tile set and music of the suspended game itself.
-  LoadStageAssets();
-}
-
 // The stage start and the zoom into the stage; returns the play result.
 int32_t StartStage(bool resumed) {
   if (!resumed) {
@@ -67,7 +48,7 @@ int32_t StartStage(bool resumed) {
   stage.playerFrame = 0;
   stage.Reset();
   if (resumed) {
-    CompleteResume();
+    ResumeSuspendedStage();
     mainFrame.suspendedStage = 0;
   } else {
     LoadStage(progress.currentStage);
@@ -153,6 +134,27 @@ void RunStages(bool resume) {
 }
 
 }  // namespace
+
+// The suspended game's layers, positions and counts came from the records
+// file, which holds neither warps nor the start camera; those come from the
+// stage's own file, so that the resumed stage plays with its warps.
+void ResumeSuspendedStage() {
+  auto saved = std::make_unique<Stage>(stage);
+  LoadStage(progress.currentStage);
+  std::copy(std::begin(saved->groundTiles), std::end(saved->groundTiles), stage.groundTiles);
+  std::copy(std::begin(saved->objectTiles), std::end(saved->objectTiles), stage.objectTiles);
+  std::copy(std::begin(saved->extraTiles), std::end(saved->extraTiles), stage.extraTiles);
+  stage.MarkAllForRedraw();
+  stage.playerX = saved->playerX;
+  stage.playerY = saved->playerY;
+  stage.viewX = saved->viewX;
+  stage.viewY = saved->viewY;
+  stage.stageWidth = saved->stageWidth;
+  stage.stageHeight = saved->stageHeight;
+  stage.tileSetNumber = saved->tileSetNumber;
+  // The tile set and music of the suspended game itself.
+  LoadStageAssets();
+}
 
 void RecordStageClear(Progress& p) {
   const int32_t n = p.currentStage;

@@ -26,5 +26,11 @@ void RecordStageClear(Progress& progress);
 // Where "最後の面から始める" starts: the reached stage, at most the last one.
 int32_t LastStageStart(const Progress& progress);
 
+// Completes the resume of the suspended game that the records file put into
+// the stage record: the warps and the start camera from the stage's own file
+// (the records file holds neither), the layers, positions and tile set as
+// suspended, then the tile set picture and the music.
+void ResumeSuspendedStage();
+
 // Runs until the player quits. Called once, after start-up.
 void MainFlow();

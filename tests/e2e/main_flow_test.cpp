@@ -1,10 +1,24 @@
 // The bookkeeping of a cleared stage and the start of "最後の面から始める".
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/main_flow.h"
+#include "app/main_frame.h"
+#include "sound/music_player.h"
+#include "packed/data_file_loader.h"
+#include "packed/packed_codec.h"
+#include "platform/platform.h"
 #include "play/stage.h"
+#include "stage/stage_file_format.h"
+#include "stage/stage_text.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -81,6 +95,85 @@ TEST(StageClear, LastStageStartIsCappedByTheLastStage) {
     p->reachedStage = reached;
     EXPECT_EQ(LastStageStart(*p), want) << reached;
   }
+}
+
+// A resumed game plays with the warps and the start camera of its own stage
+// file, and with the layers and positions it was suspended with.
+TEST(Resume, WarpsAndViewStartComeFromTheStageFile) {
+  char pattern[] = "/tmp/vatt-resume-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path oldDir = fs::current_path();
+  fs::current_path(pattern);
+  SetArchiveBase("");
+
+  auto file = std::make_unique<Stage>();
+  std::string error;
+  ASSERT_EQ(CompileStageText("tileset 1\nview 3 4\nwarp 1 1 3 2\nwarp 3 2 1 1\n"
+                             "map\n#####\n#@..#\n#...#\n#####\nend\n",
+                             *file, &error),
+            1)
+      << error;
+  auto writePacked = [](const char* name, const std::vector<uint8_t>& plain) {
+    std::vector<uint8_t> packed;
+    ASSERT_EQ(EncodePacked(plain, kPackedRun, &packed), 1);
+    std::ofstream(name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(packed.data()), static_cast<std::streamsize>(packed.size()));
+  };
+  writePacked("stage007.map.af", WriteStageFile(*file));
+  // The suspended game's tile set: a 1 x 1 picture is enough.
+  std::vector<uint8_t> bmp = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0,
+                              1, 0, 24, 0};
+  bmp.resize(58, 0);
+  writePacked("part01.bmp.af", bmp);
+  // The music already playing is asked for again and changes nothing.
+  const std::string music = musicPlayer.currentName;
+
+  // What the records file restored, over what an earlier stage left.
+  for (int32_t i = 0; i < kGridCells; ++i) stage.objectTiles[i] = static_cast<uint8_t>(i % 7);
+  stage.groundTiles[100] = 77;
+  stage.playerX = 2;
+  stage.playerY = 2;
+  stage.viewX = 1;
+  stage.viewY = 0;
+  stage.stageWidth = 5;
+  stage.stageHeight = 4;
+  stage.tileSetNumber = 1;
+  stage.warpCount = 9;
+  stage.viewStartX = 40;
+  progress.currentStage = 7;
+  progress.stepCount = 12;
+  progress.timeCount = 345;
+
+  const int32_t initComplete = mainFrame.initComplete;
+  mainFrame.initComplete = 1;  // as in the game, so a loader message would end it
+  musicPlayer.currentName = "s00002.mpw2.af3";
+  testing::internal::CaptureStderr();
+  ResumeSuspendedStage();
+  const std::string err = testing::internal::GetCapturedStderr();
+  musicPlayer.currentName = music;
+  mainFrame.initComplete = initComplete;
+  bool quit = false;
+  PlatformEvent e;
+  while (PlatformPollEvent(&e)) quit = quit || e.type == kEventQuit;
+  EXPECT_FALSE(quit) << err;
+  fs::current_path(oldDir);
+  fs::remove_all(pattern);
+
+  EXPECT_EQ(stage.warpCount, 2);
+  EXPECT_EQ(stage.warps[0].fromX, 1);
+  EXPECT_EQ(stage.warps[0].toX, 3);
+  EXPECT_EQ(stage.warps[1].fromX, 3);
+  EXPECT_EQ(stage.viewStartX, 3);
+  EXPECT_EQ(stage.viewStartY, 4);
+  EXPECT_EQ(stage.groundTiles[100], 77);
+  EXPECT_EQ(stage.objectTiles[13], 13 % 7);
+  EXPECT_EQ(stage.drawnObjects[13], 255);
+  EXPECT_EQ(stage.playerX, 2);
+  EXPECT_EQ(stage.playerY, 2);
+  EXPECT_EQ(stage.viewX, 1);
+  EXPECT_EQ(stage.tileSetNumber, 1);
+  EXPECT_EQ(progress.stepCount, 12);
+  EXPECT_EQ(progress.timeCount, 345u);
 }
 
 }  // namespace
