@@ -34,3 +34,4 @@ void ServiceSoundInit() { soundDevice.Init(); }
 void ServiceLoadEffect(const char* name, int32_t slot) { soundDevice.LoadEffect(name, slot); }
 void ServiceSoundRelease() { soundDevice.Release(); }
 void ServicePanelInit() { screenUi.InitCursor(); }
+bool ServiceForcedExitStarted() { return forcedExitStarted; }

@@ -16,3 +16,4 @@ void ServiceSoundInit();
 void ServiceLoadEffect(const char* name, int32_t slot);
 void ServiceSoundRelease();
 void ServicePanelInit();
+bool ServiceForcedExitStarted();

@@ -96,7 +96,9 @@ int CMainFrame::Startup() {
                                         "gomu.wav.af3",   "icebreak.wav.af3", "magnet.wav.af3"};
   for (int32_t slot = 0; slot < 9; ++slot) ServiceLoadEffect(effects[slot], slot);
   ServicePanelInit();
-  initComplete = 1;
+  // A data file missing during start-up has already ended the game; it only
+  // waits for its close request.
+  if (!ServiceForcedExitStarted()) initComplete = 1;
   return 1;
 }
 

@@ -74,6 +74,9 @@ class DisplayDevice {
   int Flip();
   bool initialised_ = false;
   std::thread fadeThread_;
+  // The transition thread has not finished yet (fadeDone may be cleared by
+  // callers, so it cannot tell).
+  std::atomic<bool> fadeRunning_{false};
 };
 
 // Gamma ramp for brightness levels (0..255): entry i = i * level.

@@ -53,7 +53,7 @@ void DisplayDevice::JoinFade() {
   if (!fadeThread_.joinable()) return;
   // Under the virtual clock the fade's sleeps end only as the main thread
   // moves the clock: move it until the thread has finished.
-  while (fadeDone.load() == 0) PlatformWaitUntil(PlatformTicks() + 16);
+  while (fadeRunning_.load()) PlatformWaitUntil(PlatformTicks() + 16);
   fadeThread_.join();
 }
 
@@ -63,17 +63,20 @@ void DisplayDevice::StartFade(uint32_t from, uint32_t to, int32_t waitFrames, in
   fadeDone.store(0);
   HarnessTrace("fade %u %u", from, to);
   PlatformClockJoin();
+  fadeRunning_.store(true);
   try {
     // The values go to the thread itself, so a later call cannot change a
     // running transition.
     fadeThread_ = std::thread([this, from, to, waitFrames, step] {
       Fade(from, to, waitFrames, step, 0);
       fadeDone.store(1);
+      fadeRunning_.store(false);
       PlatformClockLeave();
     });
   } catch (const std::system_error&) {
     // No thread: fade here, so that callers waiting for fadeDone still end.
     PlatformClockLeave();
+    fadeRunning_.store(false);
     Fade(from, to, waitFrames, step, 1);
     fadeDone.store(1);
   }

@@ -156,12 +156,15 @@ void ForcedExitMessage(const std::string& lowerName, std::string* textSjis, std:
                            "B";
 }
 
+bool forcedExitStarted = false;
+
 void ForcedExitWithMessage(const std::string& textUtf8, const std::string& captionUtf8) {
   // Callers return normally and the game runs on until the close request is
   // handled; a second missing file on the way must not stack up more boxes.
-  if (PlatformQuitPending()) return;
+  forcedExitStarted = true;
   // Shutdown must neither save the settings nor release the devices again.
   mainFrame.initComplete = 0;
+  if (PlatformQuitPending()) return;
   displayDevice.Release();
   if (gForcedExitHook) gForcedExitHook();
   PlatformMessageBox(textUtf8, captionUtf8);

@@ -84,3 +84,6 @@ void ForcedExit(const std::string& lowerName);
 // The same end with a message of the caller's (UTF-8), for a file that is
 // there but damaged. Only the first forced exit of a run shows its message.
 void ForcedExitWithMessage(const std::string& textUtf8, const std::string& captionUtf8);
+// Set by the first forced exit: the game is ending, start-up must not mark
+// itself complete (so nothing is written at the close request).
+extern bool forcedExitStarted;

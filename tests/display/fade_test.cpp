@@ -99,3 +99,15 @@ TEST_F(FadeThreaded, JoiningARunningFadeUnderTheVirtualClockEnds) {
   std::lock_guard<std::mutex> lock(rampMutex);
   EXPECT_EQ(redLevels.back(), 255);
 }
+
+TEST_F(FadeThreaded, JoinAfterACallerClearedFadeDoneEnds) {
+  // The ending clears fadeDone itself before waiting; a finished thread must
+  // still be joined at once.
+  displayDevice.StartFade(0, 0xFFFFFF, 1, 4);
+  displayDevice.JoinFade();
+  displayDevice.StartFade(0xFFFFFF, 0, 1, 4);
+  PlatformWaitUntil(PlatformTicks() + 64 * 16 + 16);
+  displayDevice.fadeDone.store(0);
+  displayDevice.JoinFade();
+  EXPECT_EQ(displayDevice.fadeDone.load(), 0);
+}
