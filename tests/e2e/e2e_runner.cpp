@@ -4,7 +4,9 @@
 // comment):
 //
 //   setting SECTION KEY VALUE     put into the settings file before the first run
-//   records-seed REACHED          a records file with this reached stage, no best records
+//   records-seed REACHED [S [LENGTH]]  a records file with this reached stage, no
+//                                 best records; S a suspended stage (its block all
+//                                 1s), LENGTH cuts the file short
 //   hide-data NAME                run with a data folder that lacks this file
 //   script ... end                the game script of the next run
 //
@@ -269,13 +271,20 @@ struct Runner {
       std::getline(w >> std::ws, value);
       settingLines.push_back("[" + section + "]" + key + "=" + value);
     } else if (verb == "records-seed") {
+      std::istringstream w(rest);
+      int reached = 0, suspended = 0;
+      long long length = -1;
+      w >> reached >> suspended >> length;
       std::vector<uint8_t> bytes(182, 0);
-      int reached = std::atoi(rest.c_str());
       bytes[0] = static_cast<uint8_t>(reached >> 8);
       bytes[1] = static_cast<uint8_t>(reached);
       for (size_t i = 100; i < 180; i += 4) {  // the spare tables' default 99999999
         bytes[i] = 0x05, bytes[i + 1] = 0xF5, bytes[i + 2] = 0xE0, bytes[i + 3] = 0xFF;
       }
+      bytes[180] = static_cast<uint8_t>(suspended >> 8);
+      bytes[181] = static_cast<uint8_t>(suspended);
+      if (suspended != 0) bytes.resize(182 + 12301, 1);
+      if (length >= 0) bytes.resize(static_cast<size_t>(length), 0);
       fs::create_directories(saveDir);
       std::ofstream out(saveDir + "/common.sav", std::ios::binary);
       out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
