@@ -57,6 +57,9 @@ int32_t StartStage(bool resumed) {
   LoadCharacterPicture("char00.bmp.af");
   stage.SetView(15, 15, 0, 0);
   stage.PlaceCamera();
+  // The panel's background picture from the talk sheet, so the panel looks
+  // the same from the first frame as it does after a display restore.
+  screenUi.RestorePanelBackground();
   screenUi.DrawMiniMap();
   screenUi.DrawPanel(1);
   DrawSprites(0, 0);
