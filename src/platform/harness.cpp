@@ -285,3 +285,5 @@ bool HarnessKeyHeld(int32_t vk) {
 int HarnessDirectionRead(bool blocksMoving, int32_t* dx, int32_t* dy) {
   return moves.Take(blocksMoving, dx, dy);
 }
+
+void HarnessEndMoves() { moves.Clear(); }

@@ -42,6 +42,9 @@ bool HarnessKeyHeld(int32_t vk);
 // 0 when no scripted moves are pending (read the devices instead).
 // blocksMoving: the stage's movers or flyers hold an entry.
 int HarnessDirectionRead(bool blocksMoving, int32_t* dx, int32_t* dy);
+// The attempt the moves were for has ended (cleared, or left through the
+// pause menu): letters left over are dropped and the script goes on.
+void HarnessEndMoves();
 
 // Writes a 640x480 RGB picture as PNG. Returns 1 on success.
 int WritePng(const std::string& path, const uint8_t* rgb, int width, int height);

@@ -50,6 +50,8 @@ void GamePace(uint32_t stamp, uint32_t refreshes) { PumpUntil(stamp, FrameTimeMs
 int32_t GameFrameDone() { return 0; }
 void GameTrace(int32_t result, int32_t steps, uint32_t time) {
   HarnessTrace("play-result %d steps=%d time=%u", result, steps, time);
+  // Letters a script still holds belong to this attempt, not the next one.
+  HarnessEndMoves();
 }
 
 PlayServices GameServices() {
