@@ -145,7 +145,13 @@ TEST_F(StreamThreaded, ReadErrorEndsTheStreamLikeAStop) {
   std::string path = dir.File("m.wav", Wave(2, 44100, 16, CountingStereo(200000)));
   device.StartStream(path);
   ASSERT_EQ(truncate(path.c_str(), 1000), 0);  // the file shrinks under the stream
-  for (int i = 0; i < 2000 && device.streamThreadRunning.load(); ++i) MixFrames(AudioMixer::kPiece);
+  // The stream thread meets the error when it next refills; on a loaded
+  // machine it may take a while to be scheduled, so wait by time, not by count.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (device.streamThreadRunning.load() && std::chrono::steady_clock::now() < giveUp) {
+    MixFrames(AudioMixer::kPiece);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
   EXPECT_EQ(device.streamThreadRunning.load(), 0);
   EXPECT_EQ(device.streamPlaying.load(), 0);
   EXPECT_FALSE(AudioGetMixer().Playing(SoundDevice::kStreamSlot));
