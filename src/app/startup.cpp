@@ -8,11 +8,15 @@
 #include "app/app_options.h"
 #include "app/main_frame.h"
 #include "app/settings.h"
-#include "app/service_hooks.h"
 #include "display/display_device.h"
 #include "display/frame_pacing.h"
+#include "display/screen_ui.h"
+#include "input/input_devices.h"
+#include "packed/data_file_loader.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
+#include "sound/music_player.h"
+#include "sound/sound_device.h"
 
 CMainFrame mainFrame;
 AppOptions appOptions;
@@ -22,12 +26,16 @@ int32_t customStageEnabled = 0;
 
 namespace {
 
+// The data loader's forced exit has released the display; the sound goes
+// with it, before the message is shown.
+void ReleaseSoundForExit() { soundDevice.Release(); }
+
 GameSettings CurrentSettings() {
   GameSettings s;
   s.sasamiMode = mainFrame.sasamiMode;
   s.sasamiInter = mainFrame.sasamiInter;
   s.scroll = mainFrame.scroll;
-  s.bgmMode = ServiceMusicMode();
+  s.bgmMode = musicPlayer.musicMode;
   s.bgm = mainFrame.bgm;
   s.effect = mainFrame.effect;
   s.bgmVol = mainFrame.bgmVol;
@@ -42,6 +50,12 @@ GameSettings CurrentSettings() {
 }  // namespace
 
 void EndProcess(int code) {
+  // Whatever way the game ends (a forced exit skips Shutdown), no thread is
+  // left running into the exit: each of these is harmless when already done.
+  inputDevices.Shutdown();
+  musicPlayer.Close();
+  soundDevice.Release();
+  displayDevice.JoinFade();
   HarnessTrace("exit %d", code);
   HarnessShutdown();
   PlatformQuit();
@@ -50,14 +64,15 @@ void EndProcess(int code) {
 }
 
 int CMainFrame::Startup() {
-  ServiceSetArchiveBase("Vatt_dat");
+  SetArchiveBase("Vatt_dat");
+  gForcedExitHook = ReleaseSoundForExit;
 
   settingsStore.Load(appOptions.configPath);
   const GameSettings s = ReadSettings(settingsStore, PlatformDefaultSaveDir());
   sasamiMode = s.sasamiMode;
   sasamiInter = s.sasamiInter;
   scroll = s.scroll;
-  ServiceSetMusicMode(s.bgmMode);
+  musicPlayer.musicMode = s.bgmMode;
   bgm = s.bgm;
   effect = s.effect;
   bgmVol = s.bgmVol;
@@ -85,20 +100,21 @@ int CMainFrame::Startup() {
   motion.moveY = 0;
   button = 0;
 
-  ServiceInputInit();
-  ServiceMusicOpen(sasamiInter, sasamiMode);
+  inputDevices.Init();
+  musicPlayer.Open(sasamiInter);
+  musicPlayer.SetModule(sasamiMode);
   PumpMessage();
   PumpMessage();
-  ServiceSoundInit();
+  soundDevice.Init();
   PumpMessage();
   static const char* const effects[] = {"ok.wav.af3",    "cancel.wav.af3", "menuopen.wav.af3",
                                         "select.wav.af3", "jump.wav.af3",   "ice.wav.af3",
                                         "gomu.wav.af3",   "icebreak.wav.af3", "magnet.wav.af3"};
-  for (int32_t slot = 0; slot < 9; ++slot) ServiceLoadEffect(effects[slot], slot);
-  ServicePanelInit();
+  for (int32_t slot = 0; slot < 9; ++slot) soundDevice.LoadEffect(effects[slot], slot);
+  screenUi.InitCursor();
   // A data file missing during start-up has already ended the game; it only
   // waits for its close request.
-  if (!ServiceForcedExitStarted()) initComplete = 1;
+  if (!forcedExitStarted) initComplete = 1;
   return 1;
 }
 
@@ -107,9 +123,9 @@ void CMainFrame::Shutdown() {
   initComplete = 0;
   WriteSettings(settingsStore, CurrentSettings());
   settingsStore.Save();
-  ServiceInputShutdown();
-  ServiceMusicClose();
-  ServiceSoundRelease();
+  inputDevices.Shutdown();
+  musicPlayer.Close();
+  soundDevice.Release();
   displayDevice.Release();
   if (chdir("..") != 0) {
     // Nothing depends on the folder any more.
@@ -127,11 +143,11 @@ void CMainFrame::OnActivate(bool active) {
     appActive = 1;
     HarnessTrace("focus 1");
     displayDevice.RestoreSurfaces();
-    ServiceMusicResume(sasamiInter);
+    musicPlayer.Resume(sasamiInter);
   } else if (!active && appActive == 1) {
     appActive = 0;
     HarnessTrace("focus 0");
-    ServiceMusicStop();
+    musicPlayer.Stop();
   }
 }
 
