@@ -257,6 +257,18 @@ WarpOutcome WarpEffect(Stage& s, const CharacterMotion& m, int32_t i, const Warp
   return kWarpGoOn;
 }
 
+// A block arrived on ice goes on sliding: it settles in its `to` cell and
+// heads for the next one in its direction, bouncing off rubber on the way.
+void SlideOn(Stage& s, Mover& mv) {
+  MoveObject(s, mv.fromX, mv.fromY, mv.toX, mv.toY);
+  mv.fromX = mv.toX;
+  mv.fromY = mv.toY;
+  mv.toX = mv.fromX + mv.stepX;
+  mv.toY = mv.fromY + mv.stepY;
+  mv.offsetX = mv.offsetY = 0;
+  Bounce(s, mv);
+}
+
 // Mover i has reached its `to` cell. Returns true when the entry was removed.
 bool Arrive(Stage& s, const CharacterMotion& m, int32_t i, int32_t* skipSample) {
   int32_t flag = 0;
@@ -290,13 +302,7 @@ bool Arrive(Stage& s, const CharacterMotion& m, int32_t i, int32_t* skipSample) 
 
   if (IsIce(g)) {
     flag = 2;
-    MoveObject(s, mv.fromX, mv.fromY, mv.toX, mv.toY);
-    mv.fromX = mv.toX;
-    mv.fromY = mv.toY;
-    mv.toX = mv.fromX + mv.stepX;
-    mv.toY = mv.fromY + mv.stepY;
-    mv.offsetX = mv.offsetY = 0;
-    Bounce(s, mv);
+    SlideOn(s, mv);
     if (Blocked(s, i)) {
       flag = BlockedRule(s, i, flag);
     } else if (g0 != GroundAt(s, s.movers[i].fromX, s.movers[i].fromY) && !IsIce(g0)) {
@@ -304,15 +310,8 @@ bool Arrive(Stage& s, const CharacterMotion& m, int32_t i, int32_t* skipSample) 
     }
   }
   if (IsCrackedIce(g) && flag == 0) {
-    Mover& c = s.movers[i];
     flag = 2;
-    MoveObject(s, c.fromX, c.fromY, c.toX, c.toY);
-    c.fromX = c.toX;
-    c.fromY = c.toY;
-    c.toX = c.fromX + c.stepX;
-    c.toY = c.fromY + c.stepY;
-    c.offsetX = c.offsetY = 0;
-    Bounce(s, c);
+    SlideOn(s, s.movers[i]);
     if (Blocked(s, i)) {
       flag = BlockedRule(s, i, flag);
     } else {
