@@ -275,7 +275,6 @@ int64_t HarnessFramePresented() {
 }
 
 int64_t HarnessFrameCount() { return frames; }
-bool HarnessWantsExit() { return exitRequested; }
 
 bool HarnessKeyHeld(int32_t vk) {
   return std::find(held.begin(), held.end(), vk) != held.end() ||

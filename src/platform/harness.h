@@ -31,8 +31,6 @@ void HarnessTrace(const char* format, ...) __attribute__((format(printf, 1, 2)))
 // presented so far.
 int64_t HarnessFramePresented();
 int64_t HarnessFrameCount();
-// True once --frames N is reached or the script ran `quit`/ended its input.
-bool HarnessWantsExit();
 
 // Held keys injected by the script (key, hold, release).
 bool HarnessKeyHeld(int32_t vk);

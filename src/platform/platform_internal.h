@@ -5,7 +5,6 @@
 #include <cstdint>
 
 void ClockSetVirtual(bool on);
-bool ClockIsVirtual();
 // Virtual clock: moves the clock on by ms (used when a pump finds nothing, so
 // that a loop that only pumps still sees time pass).
 void ClockAdvanceVirtual(uint32_t ms);
