@@ -14,8 +14,6 @@
 #include "platform/harness.h"
 #include "platform/platform.h"
 
-
-
 namespace {
 
 const char kUsage[] =

@@ -224,9 +224,7 @@ void MainFlow() {
         FadeOut();
         Blank();
         return;
-      case kTitleEnding:
-        Ending();
-        break;
+      case kTitleEnding: Ending(); break;
       default:  // the chosen stage (2) or anything else: the stage already set
         RunStages(false);
         break;

@@ -107,8 +107,8 @@ int CMainFrame::Startup() {
   PumpMessage();
   soundDevice.Init();
   PumpMessage();
-  static const char* const effects[] = {"ok.wav.af3",    "cancel.wav.af3", "menuopen.wav.af3",
-                                        "select.wav.af3", "jump.wav.af3",   "ice.wav.af3",
+  static const char* const effects[] = {"ok.wav.af3",     "cancel.wav.af3",   "menuopen.wav.af3",
+                                        "select.wav.af3", "jump.wav.af3",     "ice.wav.af3",
                                         "gomu.wav.af3",   "icebreak.wav.af3", "magnet.wav.af3"};
   for (int32_t slot = 0; slot < 9; ++slot) soundDevice.LoadEffect(effects[slot], slot);
   screenUi.InitCursor();

@@ -32,7 +32,9 @@ constexpr uint32_t kFullBrightness = 0xFFFFFF;
 constexpr uint32_t kEndingBrightness = 0xF6FFFF;  // the ending is shown with a little less red
 constexpr uint32_t kWhiteText = 0xFFFFFF;
 
-// The credits, in UTF-8; drawn in Shift-JIS.
+// The credits, in UTF-8; drawn in Shift-JIS. Kept out of the formatter, which
+// aligns the comments by bytes rather than by columns.
+// clang-format off
 const char* const kCreditLinesUtf8[kCreditLineCount] = {
     "",                                   // 0
     "Thanks Playing",                     // 1
@@ -101,6 +103,7 @@ const char* const kCreditLinesUtf8[kCreditLineCount] = {
     "",                                   // 64
     "                                             Fin!?",  // 65: 45 spaces first
 };
+// clang-format on
 
 // Both ring copies and the background strip for a scroll position.
 void DrawEndingFrame(int32_t scroll) {

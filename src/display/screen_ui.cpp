@@ -12,11 +12,13 @@ ScreenUi screenUi;
 namespace {
 
 // Shift-JIS texts of the panel.
-const char kStageLabel[] = "\x82\x72\x82\x73\x82\x60\x82\x66\x82\x64\x81\x46";           // ＳＴＡＧＥ：
-const char kStepsLabel[] = "\x95\xE0\x90\x94\x81\x46\x8D\xC5\x92\x5A\x81\x46" "%5d";    // 歩数：最短：%5d
+const char kStageLabel[] = "\x82\x72\x82\x73\x82\x60\x82\x66\x82\x64\x81\x46";  // ＳＴＡＧＥ：
+const char kStepsLabel[] =
+    "\x95\xE0\x90\x94\x81\x46\x8D\xC5\x92\x5A\x81\x46"
+    "%5d";                                                                                     // 歩数：最短：%5d
 const char kTimeLabel[] = "\x8C\x6F\x89\xDF\x8E\x9E\x8A\xD4\x28\xCC\xDA\xB0\xD1\x29\x81\x46";  // 経過時間(ﾌﾚｰﾑ)：
-const char kWideColon[] = "\x81\x46";   // ：
-const char kWidePeriod[] = "\x81\x44";  // ．
+const char kWideColon[] = "\x81\x46";                                                          // ：
+const char kWidePeriod[] = "\x81\x44";                                                         // ．
 
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kGreen = 0x00FF00;
@@ -121,7 +123,8 @@ void ScreenUi::DrawCursor(int32_t x, int32_t y) {
   if (cursorFrame < 0 || cursorFrame > 5) cursorFrame = 0;
   const int32_t f = cursorSequence[cursorFrame];
   displayDevice.backBuffer.Copy(x, y, displayDevice.talkSheet,
-                                Rect{48, kCursorHeight * f, 48 + kCursorWidth, kCursorHeight * f + kCursorHeight}, true);
+                                Rect{48, kCursorHeight * f, 48 + kCursorWidth, kCursorHeight * f + kCursorHeight},
+                                true);
   cursorFrame = (cursorFrame + 1) % 6;
 }
 

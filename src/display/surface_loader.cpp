@@ -58,9 +58,9 @@ struct BitmapLayout {
   uint64_t pixelOffset = 0;  // from the start of the file
   uint64_t stride = 0;
   uint16_t palette[256] = {};  // converted to the surface's layout
-  Channel red, green, blue;     // 16- and 32-bit pictures
-  bool source565 = false;       // 16-bit pictures: the picture is 5-6-5
-  bool masked = false;          // 16-bit pictures with masks other than 5-6-5/5-5-5
+  Channel red, green, blue;    // 16- and 32-bit pictures
+  bool source565 = false;      // 16-bit pictures: the picture is 5-6-5
+  bool masked = false;         // 16-bit pictures with masks other than 5-6-5/5-5-5
 };
 
 bool ParseLayout(const uint8_t* file, size_t size, bool to565, BitmapLayout* out) {
@@ -165,15 +165,9 @@ int SurfaceLoader::ConvertBitmap(Surface& surface, const uint8_t* file, size_t s
     for (int32_t j = 0; j < width; ++j) {
       const uint32_t px = static_cast<uint32_t>(srcX) + static_cast<uint32_t>(j);
       switch (bmp.bitCount) {
-        case 1:
-          out[j] = bmp.palette[(row[px >> 3] >> (7 - (px & 7))) & 1u];
-          break;
-        case 4:
-          out[j] = bmp.palette[(row[px >> 1] >> ((px & 1) ? 0 : 4)) & 0xFu];
-          break;
-        case 8:
-          out[j] = bmp.palette[row[px]];
-          break;
+        case 1: out[j] = bmp.palette[(row[px >> 3] >> (7 - (px & 7))) & 1u]; break;
+        case 4: out[j] = bmp.palette[(row[px >> 1] >> ((px & 1) ? 0 : 4)) & 0xFu]; break;
+        case 8: out[j] = bmp.palette[row[px]]; break;
         case 16: {
           const uint32_t u = Read16(row + px * 2u);
           if (bmp.masked) {
@@ -199,8 +193,7 @@ int SurfaceLoader::ConvertBitmap(Surface& surface, const uint8_t* file, size_t s
           out[j] = to565 ? Pack565(r, g, b) : Pack555(r, g, b);
           break;
         }
-        default:
-          break;
+        default: break;
       }
     }
   }
@@ -209,8 +202,8 @@ int SurfaceLoader::ConvertBitmap(Surface& surface, const uint8_t* file, size_t s
   return 1;
 }
 
-int SurfaceLoader::LoadBitmap(Surface& surface, const std::string& fileName, int32_t srcX, int32_t srcY,
-                              int32_t width, int32_t height) {
+int SurfaceLoader::LoadBitmap(Surface& surface, const std::string& fileName, int32_t srcX, int32_t srcY, int32_t width,
+                              int32_t height) {
 #ifdef VATT_HAVE_DATA_FILE_LOADER
   DataFileLoader loader;
   const std::string plainName = loader.Load(fileName);
@@ -235,8 +228,7 @@ int SurfaceLoader::LoadBitmap(Surface& surface, const std::string& fileName, int
 }
 
 void SurfaceLoader::Blend(Surface& dest, const Surface& src, int32_t x, int32_t y, int32_t srcX, int32_t srcY,
-                          int32_t width, int32_t height, int32_t alpha, int32_t solidCount,
-                          const uint32_t* solidList) {
+                          int32_t width, int32_t height, int32_t alpha, int32_t solidCount, const uint32_t* solidList) {
   const Rect from{srcX, srcY, srcX + width, srcY + height};
   const Rect to{x, y, x + width, y + height};
   if (!src.Contains(from) || !dest.Contains(to)) return;

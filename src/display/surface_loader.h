@@ -18,8 +18,8 @@ class SurfaceLoader {
   // data file fileName (0, 0 for width and height: the whole picture) to the
   // top-left corner of surface. 1 on success; 0 when the file is missing,
   // broken or unsupported, and the surface then keeps its pixels.
-  int LoadBitmap(Surface& surface, const std::string& fileName, int32_t srcX = 0, int32_t srcY = 0,
-                 int32_t width = 0, int32_t height = 0);
+  int LoadBitmap(Surface& surface, const std::string& fileName, int32_t srcX = 0, int32_t srcY = 0, int32_t width = 0,
+                 int32_t height = 0);
   // The same from a whole BMP file held in memory.
   int ConvertBitmap(Surface& surface, const uint8_t* file, size_t size, int32_t srcX, int32_t srcY, int32_t width,
                     int32_t height);

@@ -120,7 +120,9 @@ void RenderWithRetry(Surface& surface, const std::string& text, uint16_t pixel) 
   while (!RenderText(surface, text, pixel, true)) {
     const std::string message =
         "\xE6\x96\x87\xE5\xAD\x97\xE5\x88\x97:" + SjisToUtf8(text) + " \n Error:the game font is not open";
-    const int answer = PlatformAbortRetryIgnore(message, "\xE6\x96\x87\xE5\xAD\x97\xE6\x8F\x8F\xE7\x94\xBB" "Error");
+    const int answer = PlatformAbortRetryIgnore(message,
+                                                "\xE6\x96\x87\xE5\xAD\x97\xE6\x8F\x8F\xE7\x94\xBB"
+                                                "Error");
     if (answer == 0) std::exit(1);
     if (answer == 2) return;
   }

@@ -11,9 +11,7 @@ namespace {
 
 constexpr uint32_t kPollPeriodMs = 30;
 
-bool ButtonDown(const JoystickState& state, int index) {
-  return (state.buttons[index] & 0x80) != 0;
-}
+bool ButtonDown(const JoystickState& state, int index) { return (state.buttons[index] & 0x80) != 0; }
 
 }  // namespace
 
@@ -93,8 +91,7 @@ void InputDevices::LatchState(int32_t slot, const JoystickState& state) {
   axis(state.x, latchX[slot], eventX);
   axis(state.y, latchY[slot], eventY);
 
-  const bool any = ButtonDown(state, 0) || ButtonDown(state, 1) || ButtonDown(state, 2) ||
-                   ButtonDown(state, 3);
+  const bool any = ButtonDown(state, 0) || ButtonDown(state, 1) || ButtonDown(state, 2) || ButtonDown(state, 3);
   if (!any) {
     latchButton[slot] = 0;
   } else if (latchButton[slot] == 0) {
@@ -117,7 +114,7 @@ void InputDevices::PollLoop() {
     while (active_.load() == 0 && stopRequested.load() == 0) PlatformSleep(kPollPeriodMs);
     if (stopRequested.load() != 0) break;
     JoystickSourceRefresh(true);
-      for (int32_t slot = 0; slot < maxDevices && slot < kMaxJoysticks; ++slot) {
+    for (int32_t slot = 0; slot < maxDevices && slot < kMaxJoysticks; ++slot) {
       // A controller that takes a slot starts with fresh latches.
       const int32_t id = JoystickSourceSlotId(slot);
       if (id != slotIds[slot]) {

@@ -97,12 +97,8 @@ int32_t CMainFrame::PauseMenu() {
     if (inputDevices.ConfirmPressed(1) == 1 && PauseItemAvailable(item)) {
       soundDevice.PlayEffect(kEffectConfirm);
       switch (item) {
-        case 2:
-          progress.currentStage -= 1;
-          return Leave(2);
-        case 3:
-          progress.currentStage += 1;
-          return Leave(3);
+        case 2: progress.currentStage -= 1; return Leave(2);
+        case 3: progress.currentStage += 1; return Leave(3);
         case kItemSettings:
           cursorAtX = kCursorX;
           cursorAtY = CursorY(kItemSettings);

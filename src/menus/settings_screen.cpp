@@ -65,9 +65,7 @@ void DrawLitValue(int32_t row, int32_t y) {
         DrawTextBold(text, 184 + 8 * value, y, kColourSelected, 1);
       }
       break;
-    case 1:
-      DrawDigit(value / 2, y);
-      break;
+    case 1: DrawDigit(value / 2, y); break;
     case 2: {
       static const char* const names[5] = {"GM", "88", "Pro", "XG", "WAV"};
       static const int32_t xs[5] = {144, 160, 176, 200, 216};
@@ -82,11 +80,8 @@ void DrawLitValue(int32_t row, int32_t y) {
     case 5:
       if (mainFrame.sasamiMode == kWavMode) DrawDigit(value, y);
       break;
-    case 6:
-      DrawDigit(value, y);
-      break;
-    default:
-      break;
+    case 6: DrawDigit(value, y); break;
+    default: break;
   }
 }
 
@@ -99,7 +94,7 @@ int32_t SettingsRowValue(int32_t row) {
 
 const char* SettingsRowName(int32_t row) {
   static const char* const names[kSettingsRows - 1] = {"scroll", "sasamiinter", "sasamimode", "BGM",
-                                                      "Effect", "BGM_Vol",     "Effect_Vol"};
+                                                       "Effect", "BGM_Vol",     "Effect_Vol"};
   return (row >= 0 && row < kSettingsRows - 1) ? names[row] : "";
 }
 
@@ -174,9 +169,7 @@ void ApplySetting(int32_t row, int32_t direction) {
       *field = value;
       musicPlayer.ApplyVolume();
       break;
-    default:
-      *field = value;
-      break;
+    default: *field = value; break;
   }
   HarnessTrace("setting %s %d", SettingsRowName(row), *field);
 }

@@ -72,8 +72,8 @@ std::string StageInfoEntry(int32_t stageNumber, uint32_t bestTime, uint32_t best
   const uint32_t t = bestTime;
   const int32_t hundredths = static_cast<int32_t>(static_cast<double>(t % 60) * 1.66666);
   char buffer[96];
-  std::snprintf(buffer, sizeof buffer, "%03d %02u:%02u.%02d　　%05u", stageNumber, t / 3600, (t / 60) % 60,
-                hundredths, bestSteps);
+  std::snprintf(buffer, sizeof buffer, "%03d %02u:%02u.%02d　　%05u", stageNumber, t / 3600, (t / 60) % 60, hundredths,
+                bestSteps);
   return Utf8ToSjis(buffer);
 }
 

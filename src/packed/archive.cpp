@@ -81,13 +81,14 @@ int FindArchiveEntry(const std::string& base, const std::string& name, ArchiveRe
   return 1;
 }
 
-int CopyArchiveEntry(const std::string& base, const ArchiveRecord& record, const std::string& outPath,
-                     bool exclusive, std::string* error) {
+int CopyArchiveEntry(const std::string& base, const ArchiveRecord& record, const std::string& outPath, bool exclusive,
+                     std::string* error) {
   const std::string dataPath = base + ".afd";
   if (record.end < record.start) return Fail(error, "entry " + record.name + " ends before it starts");
   FilePtr data(std::fopen(dataPath.c_str(), "rb"));
   if (!data) return Fail(error, "cannot open " + dataPath);
-  if (fseeko(data.get(), static_cast<off_t>(record.start), SEEK_SET) != 0) return Fail(error, "cannot read " + dataPath);
+  if (fseeko(data.get(), static_cast<off_t>(record.start), SEEK_SET) != 0)
+    return Fail(error, "cannot read " + dataPath);
   FilePtr out(std::fopen(outPath.c_str(), exclusive ? "wbx" : "wb"));
   if (!out) return Fail(error, "cannot create " + outPath);
   // Copied in chunks of 10000 bytes; of the last chunk only the bytes up to the end.
@@ -117,8 +118,10 @@ int ReadArchiveList(const std::string& base, std::vector<ArchiveRecord>* records
     ArchiveRecord record;
     int32_t r = ReadListRecord(list.get(), &record);
     if (r == kListEnd) return 1;
-    if (r == kListTruncated) return Fail(error, listPath + " ends inside record " + std::to_string(records->size() + 1));
-    if (r == kListUnusable) return Fail(error, listPath + ": record " + std::to_string(records->size() + 1) + " is unusable");
+    if (r == kListTruncated)
+      return Fail(error, listPath + " ends inside record " + std::to_string(records->size() + 1));
+    if (r == kListUnusable)
+      return Fail(error, listPath + ": record " + std::to_string(records->size() + 1) + " is unusable");
     records->push_back(record);
   }
 }

@@ -37,8 +37,8 @@ int FindArchiveEntry(const std::string& base, const std::string& name, ArchiveRe
 // Copies the bytes of `record` out of base.afd into `outPath` (created; with
 // `exclusive` it must not exist yet). Returns 1, or 0 with a reason; a copy
 // that fails half-way is deleted.
-int CopyArchiveEntry(const std::string& base, const ArchiveRecord& record, const std::string& outPath,
-                     bool exclusive, std::string* error = nullptr);
+int CopyArchiveEntry(const std::string& base, const ArchiveRecord& record, const std::string& outPath, bool exclusive,
+                     std::string* error = nullptr);
 // Every record of base.afl. Returns 1, or 0 with a reason on the first
 // unusable or truncated record (the records before it are kept).
 int ReadArchiveList(const std::string& base, std::vector<ArchiveRecord>* records, std::string* error = nullptr);
@@ -55,7 +55,6 @@ struct ArchiveInput {
 // part after the last '/'). Returns 1 on success, 0 with a one-line reason in
 // `error` (a file that cannot be read, a name too long or repeated, an archive
 // past 4 GiB, a write that fails).
-int WriteArchive(const std::string& base, const std::vector<std::string>& files,
-                 std::string* error = nullptr);
+int WriteArchive(const std::string& base, const std::vector<std::string>& files, std::string* error = nullptr);
 int WriteArchiveEntries(const std::string& base, const std::vector<ArchiveInput>& entries,
                         std::string* error = nullptr);

@@ -17,9 +17,7 @@ constexpr int32_t kTableBits = 11;
 
 // Heap keys: the least weight first, and among equal weights the higher node
 // number first. Weights stay below 65536, node numbers below 1024.
-inline uint32_t HeapKey(uint32_t weight, int32_t node) {
-  return (weight << 10) | static_cast<uint32_t>(1023 - node);
-}
+inline uint32_t HeapKey(uint32_t weight, int32_t node) { return (weight << 10) | static_cast<uint32_t>(1023 - node); }
 inline int32_t KeyNode(uint32_t key) { return 1023 - static_cast<int32_t>(key & 1023); }
 inline uint32_t KeyWeight(uint32_t key) { return key >> 10; }
 inline bool HeapAfter(uint32_t a, uint32_t b) { return a > b; }  // min-heap through std::*_heap
@@ -243,7 +241,8 @@ uint64_t PlanBlock(const uint8_t* plain, size_t size, uint8_t* weights, BlockCod
   std::memset(code->length, 0, sizeof code->length);
   AssignCodes(tree, tree.root, 0, 0, code);
   uint64_t totalBits = static_cast<uint64_t>(code->length[kEndSymbol]);
-  for (int32_t b = 0; b < 256; ++b) totalBits += static_cast<uint64_t>(counts[b]) * static_cast<uint64_t>(code->length[b]);
+  for (int32_t b = 0; b < 256; ++b)
+    totalBits += static_cast<uint64_t>(counts[b]) * static_cast<uint64_t>(code->length[b]);
   return kHuffmanWeightBytes + (totalBits + 7) / 8;
 }
 

@@ -51,9 +51,7 @@ int DecodeStream(int32_t encoding, std::FILE* in, std::FILE* out, DecoderBuffers
     case kPackedRun: ok = DecodeRunStream(in, out, buffers); break;
     case kPackedRepeat: ok = DecodeRepeatStream(in, out, buffers); break;
     case kPackedHuffman: ok = DecodeHuffmanStream(in, out, buffers); break;
-    default:
-      buffers->error = "not a packed encoding";
-      return 0;
+    default: buffers->error = "not a packed encoding"; return 0;
   }
   // A read that failed is not the end of the file.
   if (ok && std::ferror(in)) {
@@ -63,8 +61,7 @@ int DecodeStream(int32_t encoding, std::FILE* in, std::FILE* out, DecoderBuffers
   return ok;
 }
 
-int DecodePackedFile(const std::string& inPath, const std::string& outPath, int32_t encoding,
-                     std::string* error) {
+int DecodePackedFile(const std::string& inPath, const std::string& outPath, int32_t encoding, std::string* error) {
   FilePtr in(std::fopen(inPath.c_str(), "rb"));
   if (!in) {
     if (error) *error = "cannot open " + inPath;
@@ -112,8 +109,7 @@ int EncodePacked(const std::vector<uint8_t>& plain, int32_t encoding, std::vecto
   }
 }
 
-int EncodePackedFile(const std::string& inPath, const std::string& outPath, int32_t encoding,
-                     std::string* error) {
+int EncodePackedFile(const std::string& inPath, const std::string& outPath, int32_t encoding, std::string* error) {
   if (encoding < kPackedRun || encoding > kPackedHuffman) {
     if (error) *error = "unknown encoding";
     return 0;

@@ -8,8 +8,7 @@
 
 class PackedOutput {
  public:
-  PackedOutput(std::FILE* out, uint8_t* buffer, int32_t capacity)
-      : out_(out), buffer_(buffer), capacity_(capacity) {}
+  PackedOutput(std::FILE* out, uint8_t* buffer, int32_t capacity) : out_(out), buffer_(buffer), capacity_(capacity) {}
 
   void Put(uint8_t value) {
     buffer_[count_++] = value;

@@ -10,8 +10,8 @@ namespace {
 
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
 }
 
 // The SDL sample format of a WAVE format, 0 when it is not one we play.
@@ -94,8 +94,7 @@ AudioMixer::~AudioMixer() { ReleaseAll(); }
 
 static bool ValidSlot(int32_t slot) { return slot >= 0 && slot < AudioMixer::kSlots; }
 
-int AudioMixer::LoadStatic(int32_t slot, const AudioFormat& format, const uint8_t* data,
-                           uint32_t size) {
+int AudioMixer::LoadStatic(int32_t slot, const AudioFormat& format, const uint8_t* data, uint32_t size) {
   if (!ValidSlot(slot)) return 0;
   Release(slot);
   SDL_AudioFormat sdlFormat = SdlFormatOf(format);
@@ -106,8 +105,8 @@ int AudioMixer::LoadStatic(int32_t slot, const AudioFormat& format, const uint8_
   auto voice = std::make_unique<Voice>();
   if (usable > 0) {
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, sdlFormat, static_cast<Uint8>(format.channels),
-                          static_cast<int>(format.samplesPerSec), AUDIO_S16SYS, 2, kRate) < 0)
+    if (SDL_BuildAudioCVT(&cvt, sdlFormat, static_cast<Uint8>(format.channels), static_cast<int>(format.samplesPerSec),
+                          AUDIO_S16SYS, 2, kRate) < 0)
       return 0;
     if (usable > static_cast<uint32_t>(INT32_MAX / std::max(cvt.len_mult, 1) / 2)) return 0;
     std::vector<uint8_t> work(static_cast<size_t>(usable) * std::max(cvt.len_mult, 1));
@@ -138,8 +137,7 @@ int AudioMixer::CreateRing(int32_t slot, const AudioFormat& format, uint32_t siz
   voice->ring = true;
   voice->frameBytes = frameBytes;
   voice->stream = SDL_NewAudioStream(sdlFormat, static_cast<Uint8>(format.channels),
-                                     static_cast<int>(format.samplesPerSec), AUDIO_S16SYS, 2,
-                                     kRate);
+                                     static_cast<int>(format.samplesPerSec), AUDIO_S16SYS, 2, kRate);
   if (voice->stream == nullptr) return 0;
   // Silence of the source format (unsigned 8-bit centres on 128).
   voice->bytes.assign(size, sdlFormat == AUDIO_U8 ? 0x80 : 0);
@@ -158,8 +156,7 @@ uint32_t AudioMixer::WriteRing(int32_t slot, uint32_t offset, const uint8_t* dat
   return n;
 }
 
-int AudioMixer::SetNotifications(int32_t slot, const uint32_t* offsets, int32_t count,
-                                 NotifyFn notify, void* context) {
+int AudioMixer::SetNotifications(int32_t slot, const uint32_t* offsets, int32_t count, NotifyFn notify, void* context) {
   if (!ValidSlot(slot) || count < 0 || count > kMaxNotifications) return 0;
   std::lock_guard<std::mutex> lock(mutex);
   Voice* v = voices[slot].get();
@@ -218,8 +215,7 @@ void AudioMixer::Stop(int32_t slot) {
     if (v->playing) pending.Add(*v, kNotifyStop);
     v->playing = false;
   }
-  for (int32_t i = 0; i < pending.count; ++i)
-    pending.items[i].notify(pending.items[i].context, pending.items[i].index);
+  for (int32_t i = 0; i < pending.count; ++i) pending.items[i].notify(pending.items[i].context, pending.items[i].index);
 }
 
 void AudioMixer::SetPosition(int32_t slot, uint32_t position) {
@@ -278,8 +274,7 @@ void AudioMixer::SetSource(SourceFn fn, void* context) {
 // Converts ring bytes until frames of output are ready, stopping each put at
 // the next notification offset so that every offset passed is reported.
 void AudioMixer::PendingList::Add(const Voice& voice, int32_t index) {
-  if (voice.notify && count < kMaxNotifications)
-    items[count++] = Pending{voice.notify, voice.context, index};
+  if (voice.notify && count < kMaxNotifications) items[count++] = Pending{voice.notify, voice.context, index};
 }
 
 bool AudioMixer::RingProduce(Voice& v, int16_t* out, int32_t frames, PendingList* pending) {
@@ -292,8 +287,7 @@ bool AudioMixer::RingProduce(Voice& v, int16_t* out, int32_t frames, PendingList
     uint32_t chunk = std::min<uint32_t>(end - v.ringPos, 4096);
     chunk -= chunk % v.frameBytes;
     if (chunk == 0) chunk = std::min(v.frameBytes, size - v.ringPos);
-    if (SDL_AudioStreamPut(v.stream, v.bytes.data() + v.ringPos, static_cast<int>(chunk)) < 0)
-      break;
+    if (SDL_AudioStreamPut(v.stream, v.bytes.data() + v.ringPos, static_cast<int>(chunk)) < 0) break;
     for (size_t i = 0; i < v.offsets.size(); ++i) {
       uint32_t off = v.offsets[i];
       if (off >= v.ringPos && off < v.ringPos + chunk) pending->Add(v, static_cast<int32_t>(i));
@@ -329,8 +323,7 @@ void AudioMixer::MixPiece(int16_t* out, int32_t frames, PendingList* pending) {
     }
     int32_t i = 0;
     while (i < frames && v->playing) {
-      int32_t run = static_cast<int32_t>(std::min<uint32_t>(v->frames - v->frame,
-                                                            static_cast<uint32_t>(frames - i)));
+      int32_t run = static_cast<int32_t>(std::min<uint32_t>(v->frames - v->frame, static_cast<uint32_t>(frames - i)));
       const int16_t* src = v->pcm.data() + static_cast<size_t>(v->frame) * 2;
       for (int32_t k = 0; k < run; ++k) {
         accumulator[(i + k) * 2] += (src[k * 2] * v->gainLeft) >> 15;
@@ -348,8 +341,7 @@ void AudioMixer::MixPiece(int16_t* out, int32_t frames, PendingList* pending) {
     source(sourceContext, scratch.data(), frames);
     for (int32_t i = 0; i < frames * 2; ++i) accumulator[i] += scratch[i];
   }
-  for (int32_t i = 0; i < frames * 2; ++i)
-    out[i] = static_cast<int16_t>(std::clamp(accumulator[i], -32768, 32767));
+  for (int32_t i = 0; i < frames * 2; ++i) out[i] = static_cast<int16_t>(std::clamp(accumulator[i], -32768, 32767));
 }
 
 void AudioMixer::Mix(int16_t* out, int32_t frames) {

@@ -51,8 +51,7 @@ class AudioMixer {
   // offsets[i], and notify(context, kNotifyStop) when it stops. Callbacks run
   // outside the mixer's lock, on the mixing thread (or on the thread that
   // stops the ring).
-  int SetNotifications(int32_t slot, const uint32_t* offsets, int32_t count, NotifyFn notify,
-                       void* context);
+  int SetNotifications(int32_t slot, const uint32_t* offsets, int32_t count, NotifyFn notify, void* context);
   void Release(int32_t slot);
   // Every slot (the source stays: it belongs to the synthesizer).
   void ReleaseAll();

@@ -96,8 +96,7 @@ void AudioSynth::ProgramSelect(int32_t c, int32_t bank, int32_t program, bool dr
       fluid_synth_program_select(S(synth), c, fontId, 128, 0);
     return;
   }
-  if (bank < 0 || bank > 16383 ||
-      fluid_synth_program_select(S(synth), c, fontId, bank, p) != FLUID_OK)
+  if (bank < 0 || bank > 16383 || fluid_synth_program_select(S(synth), c, fontId, bank, p) != FLUID_OK)
     fluid_synth_program_select(S(synth), c, fontId, 0, p);
 }
 

@@ -18,8 +18,19 @@
 
 namespace {
 
-enum CommandKind { kWait, kKey, kHold, kRelease, kMoves, kWaitFor, kScreenshot, kFocusLost, kFocusGained,
-                   kLoseDisplay, kQuit };
+enum CommandKind {
+  kWait,
+  kKey,
+  kHold,
+  kRelease,
+  kMoves,
+  kWaitFor,
+  kScreenshot,
+  kFocusLost,
+  kFocusGained,
+  kLoseDisplay,
+  kQuit
+};
 
 struct Command {
   CommandKind kind;
@@ -69,10 +80,12 @@ Clock::time_point lastPresent;
 bool havePresent = false;
 
 int32_t KeyByName(const std::string& name) {
-  static const struct { const char* name; int32_t vk; } keys[] = {
-      {"Up", VK_UP}, {"Down", VK_DOWN}, {"Left", VK_LEFT}, {"Right", VK_RIGHT}, {"Return", VK_RETURN},
-      {"Space", VK_SPACE}, {"Escape", VK_ESCAPE}, {"KP0", VK_NUMPAD0}, {"KP2", VK_NUMPAD2},
-      {"KP4", VK_NUMPAD4}, {"KP6", VK_NUMPAD6}, {"KP8", VK_NUMPAD8}};
+  static const struct {
+    const char* name;
+    int32_t vk;
+  } keys[] = {{"Up", VK_UP},         {"Down", VK_DOWN},   {"Left", VK_LEFT},     {"Right", VK_RIGHT},
+              {"Return", VK_RETURN}, {"Space", VK_SPACE}, {"Escape", VK_ESCAPE}, {"KP0", VK_NUMPAD0},
+              {"KP2", VK_NUMPAD2},   {"KP4", VK_NUMPAD4}, {"KP6", VK_NUMPAD6},   {"KP8", VK_NUMPAD8}};
   for (const auto& k : keys)
     if (name == k.name) return k.vk;
   return 0;
@@ -128,8 +141,7 @@ bool ParseScript(const std::string& path) {
       ok = false;
     }
     if (!ok) {
-      std::fprintf(stderr, "vatterbine: %s:%d: cannot understand \"%s\"\n", path.c_str(), lineNumber,
-                   line.c_str());
+      std::fprintf(stderr, "vatterbine: %s:%d: cannot understand \"%s\"\n", path.c_str(), lineNumber, line.c_str());
       return false;
     }
     script.push_back(c);
@@ -281,8 +293,6 @@ bool HarnessKeyHeld(int32_t vk) {
          std::find(heldOneFrame.begin(), heldOneFrame.end(), vk) != heldOneFrame.end();
 }
 
-int HarnessDirectionRead(bool blocksMoving, int32_t* dx, int32_t* dy) {
-  return moves.Take(blocksMoving, dx, dy);
-}
+int HarnessDirectionRead(bool blocksMoving, int32_t* dx, int32_t* dy) { return moves.Take(blocksMoving, dx, dy); }
 
 void HarnessEndMoves() { moves.Clear(); }

@@ -196,10 +196,9 @@ int32_t JoystickSourceAttachVirtual(bool gameController) {
   }
   if (handle < 0) return -1;
   SDL_LockJoysticks();
-  const int index = gameController
-                        ? SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                                    SDL_CONTROLLER_BUTTON_MAX, 0)
-                        : SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 4, 0);
+  const int index = gameController ? SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER,
+                                                               SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0)
+                                   : SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 4, 0);
   SDL_Joystick* joystick = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
   if (joystick != nullptr) {
     virtualDevices[handle] = VirtualDevice{joystick, SDL_JoystickInstanceID(joystick), gameController};

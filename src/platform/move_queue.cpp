@@ -5,7 +5,10 @@ void MoveQueue::Append(const std::string& letters) {
   for (char c : letters) {
     if (c == '\n') comment = false;
     if (comment) continue;
-    if (c == '#') { comment = true; continue; }
+    if (c == '#') {
+      comment = true;
+      continue;
+    }
     if (c == 'U' || c == 'D' || c == 'L' || c == 'R' || c == '.') letters_.push_back(c);
   }
 }
@@ -21,10 +24,14 @@ int MoveQueue::Take(bool blocksMoving, int32_t* dx, int32_t* dy) {
       continue;
     }
     ++pos_;
-    if (c == 'U') *dy = -1;
-    else if (c == 'D') *dy = 1;
-    else if (c == 'L') *dx = -1;
-    else *dx = 1;
+    if (c == 'U')
+      *dy = -1;
+    else if (c == 'D')
+      *dy = 1;
+    else if (c == 'L')
+      *dx = -1;
+    else
+      *dx = 1;
     return 1;
   }
   return 0;

@@ -12,7 +12,10 @@ class MoveQueue {
   // everything from '#' to the end of a line.
   void Append(const std::string& letters);
   bool Empty() const { return pos_ >= letters_.size(); }
-  void Clear() { letters_.clear(); pos_ = 0; }
+  void Clear() {
+    letters_.clear();
+    pos_ = 0;
+  }
 
   // One direction read. With letters left: '.' returns (0, 0) while blocks are
   // moving and is passed once they are not (the same read goes on with the

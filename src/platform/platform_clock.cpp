@@ -66,7 +66,10 @@ void VirtualAdvance(uint32_t target) {
 
 }  // namespace
 
-void ClockSetVirtual(bool on) { virtualMode.store(on); virtualNow.store(1000u); }
+void ClockSetVirtual(bool on) {
+  virtualMode.store(on);
+  virtualNow.store(1000u);
+}
 void PlatformSetClockAdvanceHook(void (*hook)(uint32_t now)) { advanceHook = hook; }
 
 uint32_t PlatformTicks() { return virtualMode.load() ? virtualNow.load() : RealTicks(); }

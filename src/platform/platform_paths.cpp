@@ -37,8 +37,10 @@ std::string PlatformTempDir() {
   std::string base = std::filesystem::temp_directory_path(ec).string();
   if (ec || base.empty()) base = "/tmp";
   std::string pattern = base + "/vatterbine-XXXXXX";
-  if (char* made = mkdtemp(pattern.data())) tempDir = made;
-  else std::fprintf(stderr, "vatterbine: cannot make a temporary folder in %s\n", base.c_str());
+  if (char* made = mkdtemp(pattern.data()))
+    tempDir = made;
+  else
+    std::fprintf(stderr, "vatterbine: cannot make a temporary folder in %s\n", base.c_str());
   return tempDir;
 }
 

@@ -19,8 +19,8 @@ PlatformOptions options;
 bool videoUp = false;
 SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
-SDL_Texture* texture = nullptr;      // ARGB8888, for a ramp that changes colours
-SDL_Texture* texture565 = nullptr;   // the picture as it is, at full brightness
+SDL_Texture* texture = nullptr;     // ARGB8888, for a ramp that changes colours
+SDL_Texture* texture565 = nullptr;  // the picture as it is, at full brightness
 bool rampIsIdentity = true;
 bool fullscreen = true;
 bool minimised = false;
@@ -104,7 +104,8 @@ void ShowLastFrame() {
 
 int32_t MapKey(SDL_Keycode key) {
   switch (key) {
-    case SDLK_RETURN: case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return VK_RETURN;
     case SDLK_ESCAPE: return VK_ESCAPE;
     case SDLK_SPACE: return VK_SPACE;
     case SDLK_LEFT: return VK_LEFT;
@@ -173,8 +174,8 @@ int PlatformInit(const PlatformOptions& opts) {
   fullscreen = !options.window;
   Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
   if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window = SDL_CreateWindow("Vatterbine Version 2", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                            640 * options.scale, 480 * options.scale, flags);
+  window = SDL_CreateWindow("Vatterbine Version 2", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * options.scale,
+                            480 * options.scale, flags);
   if (!window) {
     std::fprintf(stderr, "vatterbine: cannot open a window: %s\n", SDL_GetError());
     SDL_Quit();
@@ -221,12 +222,9 @@ int PlatformPollEvent(PlatformEvent* event) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
-      case SDL_QUIT:
-        event->type = kEventQuit;
-        return 1;
+      case SDL_QUIT: event->type = kEventQuit; return 1;
       case SDL_KEYDOWN: {
-        if ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
-            (e.key.keysym.mod & KMOD_ALT)) {
+        if ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)) {
           if (!e.key.repeat) ToggleFullscreen();
           continue;
         }
@@ -247,8 +245,7 @@ int PlatformPollEvent(PlatformEvent* event) {
           case SDL_WINDOWEVENT_MAXIMIZED: minimised = false; continue;
           default: continue;
         }
-      default:
-        continue;
+      default: continue;
     }
   }
   return 0;

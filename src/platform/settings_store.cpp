@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <strings.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <strings.h>
 
 namespace {
 
@@ -44,12 +44,16 @@ int SettingsStore::Load(const std::string& path) {
     if (t.empty() || t[0] == ';' || t[0] == '#') continue;
     bool bad = false;
     if (t[0] == '[') {
-      if (t.back() != ']' || t.size() < 3) bad = true;
-      else section = Trim(t.substr(1, t.size() - 2));
+      if (t.back() != ']' || t.size() < 3)
+        bad = true;
+      else
+        section = Trim(t.substr(1, t.size() - 2));
     } else {
       const size_t eq = t.find('=');
-      if (eq == std::string::npos || eq == 0 || section.empty()) bad = true;
-      else read.push_back(Entry{section, Trim(t.substr(0, eq)), Trim(t.substr(eq + 1))});
+      if (eq == std::string::npos || eq == 0 || section.empty())
+        bad = true;
+      else
+        read.push_back(Entry{section, Trim(t.substr(0, eq)), Trim(t.substr(eq + 1))});
     }
     if (bad) {
       std::fprintf(stderr, "vatterbine: the settings file %s is not valid (line %d); using the defaults\n",
@@ -135,8 +139,10 @@ int SettingsStore::Save() const {
     while (ok && done < body.size()) {
       const ssize_t n = ::write(fd, body.data() + done, body.size() - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) ok = false;
-      else done += static_cast<size_t>(n);
+      if (n <= 0)
+        ok = false;
+      else
+        done += static_cast<size_t>(n);
     }
     if (ok && ::fsync(fd) != 0) ok = false;
     if (::close(fd) != 0) ok = false;

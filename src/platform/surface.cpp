@@ -43,8 +43,7 @@ uint16_t Surface::PixelAt(int32_t x, int32_t y) const {
 }
 
 bool Surface::Contains(const Rect& r) const {
-  return r.left >= 0 && r.top >= 0 && r.right <= width_ && r.bottom <= height_ && r.left < r.right &&
-         r.top < r.bottom;
+  return r.left >= 0 && r.top >= 0 && r.right <= width_ && r.bottom <= height_ && r.left < r.right && r.top < r.bottom;
 }
 
 int Surface::Fill(uint16_t colour) {

@@ -43,7 +43,10 @@ class Surface {
   uint32_t BlueMask() const { return 0x001Fu; }
 
   // Source colour key: one colour for both ends of the range.
-  void SetColorKey(uint16_t key) { colorKey_ = key; hasColorKey_ = true; }
+  void SetColorKey(uint16_t key) {
+    colorKey_ = key;
+    hasColorKey_ = true;
+  }
   void ClearColorKey() { hasColorKey_ = false; }
   bool HasColorKey() const { return hasColorKey_; }
   uint16_t ColorKey() const { return colorKey_; }
@@ -68,7 +71,10 @@ class Surface {
   // pixels are undefined until Restore; copies still work so nothing crashes.
   bool IsLost() const { return lost_; }
   void MarkLost() { lost_ = true; }
-  int Restore() { lost_ = false; return 1; }
+  int Restore() {
+    lost_ = false;
+    return 1;
+  }
 
   // True when the rectangle lies wholly inside the surface and is not empty.
   bool Contains(const Rect& r) const;

@@ -92,6 +92,6 @@ SimulationResult SimulateStage(const Stage& loaded, const std::string& moves, in
 
 std::string SimulationSummary(const SimulationResult& r) {
   return "cleared=" + std::to_string(r.cleared) + " steps=" + std::to_string(r.steps) +
-         " time=" + std::to_string(r.time) + " player=" + std::to_string(r.playerX) + "," +
-         std::to_string(r.playerY) + " frames=" + std::to_string(r.frames);
+         " time=" + std::to_string(r.time) + " player=" + std::to_string(r.playerX) + "," + std::to_string(r.playerY) +
+         " frames=" + std::to_string(r.frames);
 }

@@ -19,7 +19,7 @@ struct SimulationResult {
   uint32_t time = 0;
   int32_t playerX = 0, playerY = 0;
   int64_t frames = 0;
-  bool limitReached = false;  // stopped by kSimulationIdleLimit
+  bool limitReached = false;         // stopped by kSimulationIdleLimit
   std::vector<std::string> effects;  // every effect played, in order
 };
 

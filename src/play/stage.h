@@ -17,11 +17,11 @@ inline int32_t CellIndex(int32_t x, int32_t y) { return y * kGridSize + x; }
 inline bool InGrid(int32_t x, int32_t y) { return x >= 0 && y >= 0 && x < kGridSize && y < kGridSize; }
 
 struct Mover {
-  int32_t fromX = 0, fromY = 0;  // cell being left; its object code stays here while moving
-  int32_t toX = 0, toY = 0;      // cell being entered
+  int32_t fromX = 0, fromY = 0;     // cell being left; its object code stays here while moving
+  int32_t toX = 0, toY = 0;         // cell being entered
   int8_t offsetX = 0, offsetY = 0;  // pixels travelled from `from` toward `to`
   int8_t stepX = 0, stepY = 0;      // direction of travel
-  int32_t sink = 16;       // drawing scale; 16 normal, 32 vanished, 100 in the warp effect
+  int32_t sink = 16;                // drawing scale; 16 normal, 32 vanished, 100 in the warp effect
   int32_t sinkTarget = 16;
   int32_t sinkStep = 0;
   int32_t landed = 0;  // made this frame by a landing block

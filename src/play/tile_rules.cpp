@@ -50,9 +50,7 @@ void RemoveFlyer(Stage& s, int32_t i) {
   --s.flyerCount;
 }
 
-int8_t AddPixels(int8_t offset, int32_t amount) {
-  return static_cast<int8_t>(static_cast<int32_t>(offset) + amount);
-}
+int8_t AddPixels(int8_t offset, int32_t amount) { return static_cast<int8_t>(static_cast<int32_t>(offset) + amount); }
 
 bool Reached(int8_t offsetX, int8_t offsetY) {
   return offsetX >= 32 || offsetX <= -32 || offsetY >= 32 || offsetY <= -32;
@@ -275,8 +273,7 @@ bool Arrive(Stage& s, const CharacterMotion& m, int32_t i, int32_t* skipSample) 
   for (int32_t k = 0; k < s.warpCount; ++k) {
     const Warp& w = s.warps[k];
     const Mover& mv = s.movers[i];
-    if (w.fromX == mv.toX && w.fromY == mv.toY && GroundAt(s, w.toX, w.toY) != 1 &&
-        ObjectAt(s, w.toX, w.toY) == 0) {
+    if (w.fromX == mv.toX && w.fromY == mv.toY && GroundAt(s, w.toX, w.toY) != 1 && ObjectAt(s, w.toX, w.toY) == 0) {
       if (WarpEffect(s, m, i, w, &flag, skipSample) == kWarpWaiting) return false;
       break;
     }
@@ -399,8 +396,7 @@ void CharacterRules(Stage& s, CharacterMotion& m) {
     cancel();
     return;
   }
-  if ((g == 3 && m.moveY == 1) || (g == 4 && m.moveX == -1) || (g == 5 && m.moveY == -1) ||
-      (g == 6 && m.moveX == 1)) {
+  if ((g == 3 && m.moveY == 1) || (g == 4 && m.moveX == -1) || (g == 5 && m.moveY == -1) || (g == 6 && m.moveX == 1)) {
     cancel();
     return;
   }
@@ -548,7 +544,8 @@ bool StageCleared(const Stage& s) {
     uint8_t candidate = 0;
     for (int32_t k = 0; k < kGridSize; ++k) {
       const uint8_t g = ground[k];
-      candidate |= static_cast<uint8_t>(static_cast<uint8_t>(g - 22) < 16) | static_cast<uint8_t>(g == kGroundSpoiledPit);
+      candidate |=
+          static_cast<uint8_t>(static_cast<uint8_t>(g - 22) < 16) | static_cast<uint8_t>(g == kGroundSpoiledPit);
     }
     if (candidate == 0) continue;
     const uint8_t* object = s.objectTiles + row;

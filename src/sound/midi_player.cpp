@@ -104,8 +104,7 @@ void MidiPlayer::Render(int16_t* out, int32_t frames) {
     if (stepLeft == 0) {
       // Everything due within this step starts at its beginning.
       const uint64_t stepEnd = position + stepFrames;
-      while (next < sequence.events.size() && sequence.events[next].frame < stepEnd)
-        Dispatch(sequence.events[next++]);
+      while (next < sequence.events.size() && sequence.events[next].frame < stepEnd) Dispatch(sequence.events[next++]);
       stepLeft = stepFrames;
     }
     int32_t n = std::min<int32_t>(frames - done, static_cast<int32_t>(stepLeft));

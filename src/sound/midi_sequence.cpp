@@ -77,8 +77,8 @@ void ReadTrack(Cursor c, std::vector<Raw>* out, uint32_t* order, uint64_t* endTi
       uint8_t second = 0;
       if (kind != 0xC0 && kind != 0xD0) second = c.Byte();
       if (!c.ok) break;
-      out->push_back(Raw{tick, (*order)++, 0, status, static_cast<uint8_t>(first & 0x7F),
-                         static_cast<uint8_t>(second & 0x7F)});
+      out->push_back(
+          Raw{tick, (*order)++, 0, status, static_cast<uint8_t>(first & 0x7F), static_cast<uint8_t>(second & 0x7F)});
       continue;
     }
     running = 0;
@@ -131,9 +131,8 @@ int MidiSequence::Parse(const uint8_t* bytes, size_t size) {
     pos = end;
   }
   if (tracks == 0) return 0;
-  std::stable_sort(raw.begin(), raw.end(), [](const Raw& a, const Raw& b) {
-    return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;
-  });
+  std::stable_sort(raw.begin(), raw.end(),
+                   [](const Raw& a, const Raw& b) { return a.tick != b.tick ? a.tick < b.tick : a.order < b.order; });
   // Tick to frame through the tempo map (SMPTE division: a fixed tick rate).
   const bool smpte = (division & 0x8000) != 0;
   uint64_t ticksPerSecond = 0;

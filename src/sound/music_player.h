@@ -8,10 +8,10 @@
 
 class MusicPlayer {
  public:
-  std::string currentName;   // data file name of the current music
-  int32_t musicMode = 2;     // 0 MIDI, 2 WAV streaming (the "BGMMode" setting)
-  int32_t wavMissing = 0;    // 1 once a WAV file was missing and MIDI took over
-  int32_t interval = 10;     // the interval given to Open
+  std::string currentName;  // data file name of the current music
+  int32_t musicMode = 2;    // 0 MIDI, 2 WAV streaming (the "BGMMode" setting)
+  int32_t wavMissing = 0;   // 1 once a WAV file was missing and MIDI took over
+  int32_t interval = 10;    // the interval given to Open
   int32_t libraryOpened = 0;
   int32_t libraryClosed = 0;
 

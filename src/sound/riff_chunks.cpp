@@ -4,13 +4,12 @@
 #include <cstring>
 
 uint32_t ReadLe32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
 }
 uint16_t ReadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-bool FindWaveChunk(const uint8_t* bytes, size_t size, const char* id, size_t* offset,
-                   uint32_t* length) {
+bool FindWaveChunk(const uint8_t* bytes, size_t size, const char* id, size_t* offset, uint32_t* length) {
   if (bytes == nullptr) return false;
   uint64_t pos = 0;
   while (pos + 8 <= size) {

@@ -31,16 +31,14 @@ int WavStream::Open(const std::string& path) {
   if (length < 12 || std::fseek(f, 0, SEEK_SET) != 0) return fail();
   uint8_t header[12];
   if (std::fread(header, 1, 12, f) != 12) return fail();
-  if (std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0)
-    return fail();
+  if (std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0) return fail();
   uint64_t riffEnd = std::min<uint64_t>(8ull + ReadLe32(header + 4), static_cast<uint64_t>(length));
   // Walks the subchunks from the first byte after the form type.
   auto find = [&](const char* id, uint64_t* contents, uint32_t* size) {
     uint64_t pos = 12;
     while (pos + 8 <= riffEnd) {
       uint8_t chunk[8];
-      if (std::fseek(f, static_cast<long>(pos), SEEK_SET) != 0 || std::fread(chunk, 1, 8, f) != 8)
-        return false;
+      if (std::fseek(f, static_cast<long>(pos), SEEK_SET) != 0 || std::fread(chunk, 1, 8, f) != 8) return false;
       uint32_t chunkSize = ReadLe32(chunk + 4);
       if (std::memcmp(chunk, id, 4) == 0) {
         *contents = pos + 8;

@@ -80,8 +80,8 @@ int32_t RecordsFile::Parse(const uint8_t* data, size_t size, Progress& p, Stage&
     // A hand-edited or damaged block could put the character or the camera
     // outside the grid, which play would then index with; such a game is not
     // offered, but the records after it still count.
-    bool inGrid = pos[0] < kGridSize && pos[1] < kGridSize && pos[2] < kGridSize &&
-                  pos[3] < kGridSize && pos[4] <= kGridSize && pos[5] <= kGridSize;
+    bool inGrid = pos[0] < kGridSize && pos[1] < kGridSize && pos[2] < kGridSize && pos[3] < kGridSize &&
+                  pos[4] <= kGridSize && pos[5] <= kGridSize;
     if (inGrid) {
       p.currentStage = suspended;
       std::memcpy(s.groundTiles, block, kGridCells);
@@ -127,8 +127,8 @@ std::vector<uint8_t> RecordsFile::Build(bool withSuspend, const Progress& p, con
     out.insert(out.end(), s.groundTiles, s.groundTiles + kGridCells);
     out.insert(out.end(), s.objectTiles, s.objectTiles + kGridCells);
     out.insert(out.end(), s.extraTiles, s.extraTiles + kGridCells);
-    for (int32_t v : {s.playerX, s.playerY, s.viewX, s.viewY, s.stageWidth, s.stageHeight,
-                      static_cast<int32_t>(s.tileSetNumber)})
+    for (int32_t v :
+         {s.playerX, s.playerY, s.viewX, s.viewY, s.stageWidth, s.stageHeight, static_cast<int32_t>(s.tileSetNumber)})
       out.push_back(static_cast<uint8_t>(v));
     PutBig(out, static_cast<uint32_t>(p.stepCount), 3);
     PutBig(out, p.timeCount, 3);
@@ -148,8 +148,8 @@ int32_t RecordsFile::Read(Progress& p, Stage& s) {
   FILE* f = std::fopen(Path().c_str(), "rb");
   if (f == nullptr) return 0;
   // Never more than the largest file the current "maxstage" can give.
-  size_t limit = kRecordsFixedSize + kRecordsSuspendSize +
-                 kRecordsEntrySize * static_cast<size_t>(RecordsEntryCount(p.maxStage));
+  size_t limit =
+      kRecordsFixedSize + kRecordsSuspendSize + kRecordsEntrySize * static_cast<size_t>(RecordsEntryCount(p.maxStage));
   std::vector<uint8_t> bytes(limit);
   size_t got = std::fread(bytes.data(), 1, limit, f);
   std::fclose(f);

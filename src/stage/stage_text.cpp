@@ -128,7 +128,9 @@ int CompileStageText(const std::string& text, Stage& out, std::string* error) {
   int tileSet = 0, width = -1, height = -1, viewX = 0, viewY = 0;
   int startX = -1, startY = -1, startLine = 0;
   std::vector<Warp> warps;
-  struct Extra { int x, y, v; };
+  struct Extra {
+    int x, y, v;
+  };
   std::vector<Extra> extras;
   std::vector<uint8_t> ground(kGridCells, 1), object(kGridCells, 0);
   int mapRows = 0, mapColumns = 0;
@@ -174,7 +176,8 @@ int CompileStageText(const std::string& text, Stage& out, std::string* error) {
       viewY = n[1];
     } else if (key == "start") {
       if (!numbers(1, 2, 63)) return 0;
-      if (startX >= 0) return fail(col[0], "a second start cell (the first is on line " + std::to_string(startLine) + ")");
+      if (startX >= 0)
+        return fail(col[0], "a second start cell (the first is on line " + std::to_string(startLine) + ")");
       startX = n[0];
       startY = n[1];
       startLine = p.line;
@@ -188,7 +191,8 @@ int CompileStageText(const std::string& text, Stage& out, std::string* error) {
       if (n[0] > 63 || n[1] > 63) return fail(col[1], "extra cell outside the 64 x 64 grid");
       extras.push_back(Extra{n[0], n[1], n[2]});
     } else if (key == "define") {
-      if (w.size() != 4 || w[1].size() != 1) return fail(col[0], "'define' takes one character, a ground and an object code");
+      if (w.size() != 4 || w[1].size() != 1)
+        return fail(col[0], "'define' takes one character, a ground and an object code");
       const unsigned char c = static_cast<unsigned char>(w[1][0]);
       if (c <= ' ' || c >= 127 || c == '[' || c == ']' || c == ';') {
         return fail(col[1], "'" + w[1] + "' cannot be defined");
@@ -344,7 +348,8 @@ std::string DecompileStage(const Stage& s) {
     out << "warp " << int(w.fromX) << ' ' << int(w.fromY) << ' ' << int(w.toX) << ' ' << int(w.toY) << '\n';
   }
   for (int i = 0; i < kGridCells; ++i) {
-    if (s.extraTiles[i] != 0) out << "extra " << i % kGridSize << ' ' << i / kGridSize << ' ' << int(s.extraTiles[i]) << '\n';
+    if (s.extraTiles[i] != 0)
+      out << "extra " << i % kGridSize << ' ' << i / kGridSize << ' ' << int(s.extraTiles[i]) << '\n';
   }
   out << defines.str();
   out << "map\n" << map.str() << "end\n";

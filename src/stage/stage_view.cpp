@@ -214,8 +214,8 @@ void DrawSprites(int32_t offsetX, int32_t offsetY) {
   if (InOverlay(pc, pr)) {
     int32_t fx, fy;
     CharacterPicture(stage.playerFrame, &fx, &fy);
-    overlay.Copy(pc * kCellPixels + offsetX, pr * kCellPixels + offsetY, displayDevice.charSheet,
-                 CellRect(fx, fy), true);
+    overlay.Copy(pc * kCellPixels + offsetX, pr * kCellPixels + offsetY, displayDevice.charSheet, CellRect(fx, fy),
+                 true);
   }
   const int32_t movers = stage.moverCount < 0 ? 0 : (stage.moverCount > kMaxMovers ? kMaxMovers : stage.moverCount);
   for (int32_t i = 0; i < movers; ++i) {

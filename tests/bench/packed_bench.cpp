@@ -74,7 +74,8 @@ Bytes Wave(double seconds, uint32_t seed) {
   PutLe(&b, frames * 4, 4);
   for (uint32_t i = 0; i < frames; ++i) {
     double t = static_cast<double>(i) / rate, beat = std::fmod(t, 0.5);
-    double v = 6000 * std::exp(-beat * 6) * std::sin(2 * M_PI * (220 + 110 * (static_cast<int>(t * 2) % 4)) * t) + noise(rng);
+    double v =
+        6000 * std::exp(-beat * 6) * std::sin(2 * M_PI * (220 + 110 * (static_cast<int>(t * 2) % 4)) * t) + noise(rng);
     int16_t s = static_cast<int16_t>(std::clamp(v, -32768.0, 32767.0));
     PutLe(&b, static_cast<uint16_t>(s), 2);
     PutLe(&b, static_cast<uint16_t>(s), 2);
@@ -90,7 +91,11 @@ Bytes Stage(uint32_t seed) {
     for (int y = 0; y < 64; ++y)
       for (int x = 0; x < 64; ++x) {
         uint8_t v = 0;
-        if (layer == 0) v = (x < 20 && y < 20) ? (x == 0 || y == 0 || x == 19 || y == 19 ? 1 : rng() % 10 == 0 ? 2 + rng() % 8 : 0) : 1;
+        if (layer == 0)
+          v = (x < 20 && y < 20) ? (x == 0 || y == 0 || x == 19 || y == 19 ? 1
+                                    : rng() % 10 == 0                      ? 2 + rng() % 8
+                                                                           : 0)
+                                 : 1;
         if (layer == 1 && x < 20 && y < 20 && rng() % 12 == 0) v = static_cast<uint8_t>(1 + rng() % 4);
         b.push_back(v);
       }
@@ -160,7 +165,12 @@ void BM_Decode(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.plainSize));
   state.SetLabel(PackedExtension(encoding));
 }
-BENCHMARK(BM_Decode)->Arg(kPackedRun)->Arg(kPackedRepeat)->Arg(kPackedHuffman)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Decode)
+    ->Arg(kPackedRun)
+    ->Arg(kPackedRepeat)
+    ->Arg(kPackedHuffman)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The ".af3" blocks from memory into memory: the block decoder alone.
 void BM_HuffmanBlocks(benchmark::State& state) {

@@ -53,7 +53,8 @@ void LoadSlots(AudioMixer& m, bool resampledRing) {
 // Sixteen channels, a four-note chord on each, struck every quarter second.
 MidiSequence BusySequence() {
   std::vector<uint8_t> track;
-  for (int c = 0; c < 16; ++c) track.insert(track.end(), {0x00, static_cast<uint8_t>(0xC0 | c), static_cast<uint8_t>(c * 7)});
+  for (int c = 0; c < 16; ++c)
+    track.insert(track.end(), {0x00, static_cast<uint8_t>(0xC0 | c), static_cast<uint8_t>(c * 7)});
   for (int beat = 0; beat < 64; ++beat) {
     for (int c = 0; c < 16; ++c)
       for (int k = 0; k < 4; ++k)
@@ -79,7 +80,9 @@ AudioSynth& Synth() {
   return synth;
 }
 
-void RenderMusic(void* context, int16_t* out, int32_t frames) { static_cast<MidiPlayer*>(context)->Render(out, frames); }
+void RenderMusic(void* context, int16_t* out, int32_t frames) {
+  static_cast<MidiPlayer*>(context)->Render(out, frames);
+}
 
 void MixOneSecond(AudioMixer& m, std::vector<int16_t>& out) {
   for (int32_t done = 0; done < AudioMixer::kRate; done += 1024) {
@@ -91,8 +94,8 @@ void MixOneSecond(AudioMixer& m, std::vector<int16_t>& out) {
 
 void Report(benchmark::State& state) {
   // Seconds of work per second of sound: the share of one core.
-  state.counters["core_share"] =
-      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["core_share"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_TenSlots(benchmark::State& state) {

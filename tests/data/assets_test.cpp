@@ -49,12 +49,12 @@ TEST(MusicScore, LengthsTiesChordsAndRepeats) {
   const Case cases[] = {
       {"c4 d4 e4 f4", 4 * q, 4},
       {"l8 c d e f g a b > c", 4 * q, 8},
-      {"c4. d8 e2", 4 * q, 3},           // a dot adds half
-      {"c2 & c2", 4 * q, 1},             // a tie makes one longer note
-      {"{ceg}1", 4 * q, 3},              // a chord sounds together
-      {"[c8 r8]4", 4 * q, 4},            // a repeat with a count
-      {"[c4]", 2 * q, 2},                // without a count: twice
-      {"[[c8]2 r4]2", 4 * q, 4},         // nested repeats
+      {"c4. d8 e2", 4 * q, 3},    // a dot adds half
+      {"c2 & c2", 4 * q, 1},      // a tie makes one longer note
+      {"{ceg}1", 4 * q, 3},       // a chord sounds together
+      {"[c8 r8]4", 4 * q, 4},     // a repeat with a count
+      {"[c4]", 2 * q, 2},         // without a count: twice
+      {"[[c8]2 r4]2", 4 * q, 4},  // nested repeats
       {"n36,4 n38,4 n36,8 n36,8 r4", 4 * q, 4},
   };
   for (const Case& c : cases) {
@@ -115,7 +115,8 @@ TEST(MidiWriter, OneTrackWhoseEventsSpanTheLoop) {
   uint8_t status = 0;
   while (i < m.size()) {
     uint32_t d = 0;
-    do d = (d << 7) | (m[i] & 0x7F); while (m[i++] & 0x80);
+    do d = (d << 7) | (m[i] & 0x7F);
+    while (m[i++] & 0x80);
     t += d;
     status = m[i++];
     if (status == 0xFF) {
@@ -201,7 +202,7 @@ TEST(TileSet, SheetLayoutForEveryTheme) {
     EXPECT_FALSE(s.Opaque(0, 0)) << t.name << ": the top-left pixel names the key";
     EXPECT_EQ(opaqueCount(s, 0, 400), 0) << t.name << ": the empty object is all key";
     // Object pictures: something drawn, and a see-through corner.
-    const int objects[][2] = {{192, 0}, {224, 0}, {256, 0}, {288, 0}, {320, 0}, {352, 0},
+    const int objects[][2] = {{192, 0}, {224, 0}, {256, 0}, {288, 0},  {320, 0}, {352, 0},
                               {384, 0}, {416, 0}, {480, 0}, {192, 32}, {32, 0}};
     for (const auto& o : objects) {
       EXPECT_GT(opaqueCount(s, o[0], o[1]), 100) << t.name << " at " << o[0] << "," << o[1];
@@ -266,7 +267,7 @@ TEST(Effects, RecipesRenderAndBadLinesAreRefused) {
   int peak = 0;
   for (int16_t v : pcm) peak = std::max(peak, std::abs(static_cast<int>(v)));
   EXPECT_GT(peak, 3000);
-  EXPECT_LT(peak, 32767);  // soft-limited, never clipped
+  EXPECT_LT(peak, 32767);    // soft-limited, never clipped
   EXPECT_EQ(pcm.back(), 0);  // every voice fades out: no click at the end
 
   struct Case {
@@ -296,9 +297,7 @@ TEST(StageCoverage, MissingKindsAndDamagedFiles) {
   for (int i = 0; i < 4096; ++i) stage[i] = 1;  // all wall
   stage[65] = 0;
   stage[4096 + 66] = 1;
-  {
-    std::ofstream(dir / "plain.map", std::ios::binary).write(reinterpret_cast<char*>(stage.data()), stage.size());
-  }
+  { std::ofstream(dir / "plain.map", std::ios::binary).write(reinterpret_cast<char*>(stage.data()), stage.size()); }
   std::string err;
   EXPECT_EQ(CheckStageCoverage({(dir / "plain.map").string()}, err), 0);
   EXPECT_NE(err.find("ice"), std::string::npos) << err;

@@ -71,9 +71,16 @@ std::vector<uint8_t> MakeBmp(const BmpSpec& s, const std::function<uint32_t(int3
         case 1: row[x / 8] |= static_cast<uint8_t>((v & 1) << (7 - x % 8)); break;
         case 4: row[x / 2] |= static_cast<uint8_t>((v & 0xF) << (x % 2 ? 0 : 4)); break;
         case 8: row[x] = static_cast<uint8_t>(v); break;
-        case 16: row[2 * x] = v & 0xFF; row[2 * x + 1] = (v >> 8) & 0xFF; break;
-        case 24: for (int k = 0; k < 3; ++k) row[3 * x + k] = (v >> (8 * k)) & 0xFF; break;
-        case 32: for (int k = 0; k < 4; ++k) row[4 * x + k] = (v >> (8 * k)) & 0xFF; break;
+        case 16:
+          row[2 * x] = v & 0xFF;
+          row[2 * x + 1] = (v >> 8) & 0xFF;
+          break;
+        case 24:
+          for (int k = 0; k < 3; ++k) row[3 * x + k] = (v >> (8 * k)) & 0xFF;
+          break;
+        case 32:
+          for (int k = 0; k < 4; ++k) row[4 * x + k] = (v >> (8 * k)) & 0xFF;
+          break;
       }
     }
     b.insert(b.end(), row.begin(), row.end());
@@ -81,8 +88,8 @@ std::vector<uint8_t> MakeBmp(const BmpSpec& s, const std::function<uint32_t(int3
   return b;
 }
 
-int Convert(Surface& s, const std::vector<uint8_t>& file, int32_t sx = 0, int32_t sy = 0, int32_t w = 0,
-            int32_t h = 0, SurfaceLoader* out = nullptr) {
+int Convert(Surface& s, const std::vector<uint8_t>& file, int32_t sx = 0, int32_t sy = 0, int32_t w = 0, int32_t h = 0,
+            SurfaceLoader* out = nullptr) {
   SurfaceLoader local;
   SurfaceLoader& loader = out ? *out : local;
   return loader.ConvertBitmap(s, file.data(), file.size(), sx, sy, w, h);
@@ -170,7 +177,9 @@ TEST(BitmapConvert, PixelPlacementForEveryDepth) {
     spec.topDown = c.topDown;
     const int32_t colours = c.bits <= 8 ? (1 << c.bits) : 0;
     for (int32_t i = 0; i < colours; ++i) spec.palette.push_back(static_cast<uint32_t>(i * 0x010101));
-    auto index = [&](int32_t x, int32_t y) { return static_cast<uint32_t>((x * 7 + y * 3) % (colours ? colours : 256)); };
+    auto index = [&](int32_t x, int32_t y) {
+      return static_cast<uint32_t>((x * 7 + y * 3) % (colours ? colours : 256));
+    };
     const auto file = MakeBmp(spec, [&](int32_t x, int32_t y) {
       const uint32_t v = index(x, y);
       return colours ? v : v * 0x010101u;

@@ -60,8 +60,8 @@ TEST(BlendCopy, RefusesRectanglesOutsideEitherSurface) {
   struct Case {
     int32_t x, y, sx, sy, w, h;
   };
-  const Case cases[] = {{-1, 0, 0, 0, 2, 2}, {3, 0, 0, 0, 2, 2}, {0, 0, 3, 3, 2, 2}, {0, 0, -1, 0, 2, 2},
-                        {0, 0, 0, 0, 0, 2},  {0, 0, 0, 0, 2, -1}};
+  const Case cases[] = {{-1, 0, 0, 0, 2, 2}, {3, 0, 0, 0, 2, 2}, {0, 0, 3, 3, 2, 2},
+                        {0, 0, -1, 0, 2, 2}, {0, 0, 0, 0, 0, 2}, {0, 0, 0, 0, 2, -1}};
   for (const Case& c : cases) {
     Surface src(4, 4), dst(4, 4);
     src.Fill(0xFFFF);

@@ -148,8 +148,10 @@ TEST_F(Panel, MiniMapDrawsChangedCellsOnly) {
   screenUi.DrawMiniMap();
   auto colourOf = [](int32_t x, int32_t y, bool object) {
     int32_t px, py;
-    if (object) ObjectPicture(stage.objectTiles[CellIndex(x, y)], &px, &py);
-    else GroundPicture(stage.groundTiles[CellIndex(x, y)], &px, &py);
+    if (object)
+      ObjectPicture(stage.objectTiles[CellIndex(x, y)], &px, &py);
+    else
+      GroundPicture(stage.groundTiles[CellIndex(x, y)], &px, &py);
     return drawtest::SquareColour(px, py);
   };
   EXPECT_EQ(panel.PixelAt(0, 0), colourOf(0, 0, false));

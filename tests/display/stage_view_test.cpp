@@ -331,7 +331,8 @@ TEST_F(StageView, ComposedFrameOfPlay) {
     for (int32_t i = 0; i < 15; ++i) {
       const int32_t x = stage.viewX + i, y = stage.viewY + j;
       if (x == 6 && y == 5) continue;
-      ASSERT_EQ(frame.PixelAt(i * 32 + 1, j * 32 + 1), GroundColour(stage.groundTiles[CellIndex(x, y)])) << x << "," << y;
+      ASSERT_EQ(frame.PixelAt(i * 32 + 1, j * 32 + 1), GroundColour(stage.groundTiles[CellIndex(x, y)]))
+          << x << "," << y;
     }
   EXPECT_EQ(frame.PixelAt(2 * 32 + 16, 3 * 32 + 16), ObjectColour(3)) << "the resting block";
   EXPECT_EQ(frame.PixelAt(3 * 32 + 1, 3 * 32 + 1), GroundColour(21)) << "the filled hole";

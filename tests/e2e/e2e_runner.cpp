@@ -201,8 +201,8 @@ struct Runner {
     std::string tracePath = work + "/trace" + std::to_string(runs) + ".txt";
     if (!ExpandScript(scriptPath)) return;
     std::string data = DataFolder();
-    std::vector<std::string> args = {game,     "--headless", "--virtual-clock", "--trace",   "--data",
-                                     data,     "--config",   configPath,        "--script", scriptPath};
+    std::vector<std::string> args = {game, "--headless", "--virtual-clock", "--trace",  "--data",
+                                     data, "--config",   configPath,        "--script", scriptPath};
     std::fflush(stdout);
     pid_t pid = fork();
     if (pid == 0) {
@@ -259,8 +259,7 @@ struct Runner {
     if (offset + width > r.size()) return Fail("records file too short for offset " + std::to_string(offset));
     uint32_t got = Big(r, offset, width);
     if (got != value)
-      Fail("records at " + std::to_string(offset) + ": " + std::to_string(got) + ", expected " +
-           std::to_string(value));
+      Fail("records at " + std::to_string(offset) + ": " + std::to_string(got) + ", expected " + std::to_string(value));
   }
 
   void Command(const std::string& verb, const std::string& rest) {
@@ -325,8 +324,8 @@ struct Runner {
       std::vector<uint8_t> r = Records();
       if (offset + 6 > r.size()) return Fail("records file too short");
       if (Big(r, offset, 3) != steps || Big(r, offset + 3, 3) != time)
-        Fail("records at " + std::to_string(offset) + " hold steps " + std::to_string(Big(r, offset, 3)) +
-             " time " + std::to_string(Big(r, offset + 3, 3)) + ", the trace says " + *line);
+        Fail("records at " + std::to_string(offset) + " hold steps " + std::to_string(Big(r, offset, 3)) + " time " +
+             std::to_string(Big(r, offset + 3, 3)) + ", the trace says " + *line);
     } else if (verb == "setting-is" || verb == "setting-absent") {
       std::istringstream w(rest);
       std::string section, key, value;
@@ -409,10 +408,14 @@ int main(int argc, char** argv) {
   Runner r;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--game" && i + 1 < argc) r.game = argv[++i];
-    else if (a == "--data" && i + 1 < argc) r.dataDir = argv[++i];
-    else if (a == "--stages" && i + 1 < argc) r.stagesDir = argv[++i];
-    else r.sessionPath = a;
+    if (a == "--game" && i + 1 < argc)
+      r.game = argv[++i];
+    else if (a == "--data" && i + 1 < argc)
+      r.dataDir = argv[++i];
+    else if (a == "--stages" && i + 1 < argc)
+      r.stagesDir = argv[++i];
+    else
+      r.sessionPath = a;
   }
   if (r.game.empty() || r.dataDir.empty() || r.stagesDir.empty() || r.sessionPath.empty()) {
     std::fprintf(stderr, "usage: vatt-e2e --game GAME --data DIR --stages DIR SESSION\n");

@@ -12,8 +12,8 @@
 namespace {
 
 TEST(Credits, LayoutOfTheTable) {
-  const std::set<int32_t> blank = {0, 2, 5, 9, 12, 15, 19, 22, 27, 31, 34, 37, 40, 48, 49,
-                                   52, 53, 54, 55, 56, 57, 61, 62, 63, 64};
+  const std::set<int32_t> blank = {0,  2,  5,  9,  12, 15, 19, 22, 27, 31, 34, 37, 40,
+                                   48, 49, 52, 53, 54, 55, 56, 57, 61, 62, 63, 64};
   const std::set<int32_t> headings = {3, 6, 7, 10, 13, 16, 17, 20, 23, 24, 28, 32, 35, 38, 41, 50};
   const std::set<int32_t> fixed = {1, 58, 59, 60, 65};
   for (int32_t k = 0; k < kCreditLineCount; ++k) {
@@ -49,11 +49,10 @@ TEST(EndingRing, CopiesForScrollPositions) {
     int32_t upperTop, upperHeight, lowerHeight, lowerY;
   };
   const Case cases[] = {
-      {0, 16, 400, 0, 432},     // only the upper copy
-      {32, 48, 368, 32, 400},   // the final screen
-      {399, 415, 1, 399, 33},
-      {400, 416, 0, 400, 32},   // upper copy empty from here on
-      {401, 417, -1, 401, 31},  // lower copy starts above the band
+      {0, 16, 400, 0, 432},                              // only the upper copy
+      {32, 48, 368, 32, 400},                            // the final screen
+      {399, 415, 1, 399, 33},   {400, 416, 0, 400, 32},  // upper copy empty from here on
+      {401, 417, -1, 401, 31},                           // lower copy starts above the band
       {415, 431, -15, 415, 17},
   };
   for (const Case& c : cases) {
@@ -103,9 +102,8 @@ TEST_F(Particles, SpritesAreClippedAtTheEdgesAndDrift) {
     int32_t painted;  // pixels drawn this frame
   };
   const Case cases[] = {
-      {0, 100, 100, 16 * 16}, {1, 100, 100, 15 * 14}, {2, 100, 100, 14 * 12},
-      {0, -5, 100, 11 * 16},  {0, 100, -15, 16 * 1},  {0, 630, 470, 10 * 10},
-      {0, 640, 100, 0},       {2, 626, 100, 12 * 12},
+      {0, 100, 100, 16 * 16}, {1, 100, 100, 15 * 14}, {2, 100, 100, 14 * 12}, {0, -5, 100, 11 * 16},
+      {0, 100, -15, 16 * 1},  {0, 630, 470, 10 * 10}, {0, 640, 100, 0},       {2, 626, 100, 12 * 12},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.layer << " " << c.x << "," << c.y);

@@ -10,11 +10,11 @@
 
 #include "app/main_flow.h"
 #include "app/main_frame.h"
-#include "sound/music_player.h"
 #include "packed/data_file_loader.h"
 #include "packed/packed_codec.h"
 #include "platform/platform.h"
 #include "play/stage.h"
+#include "sound/music_player.h"
 #include "stage/stage_file_format.h"
 #include "stage/stage_text.h"
 
@@ -35,7 +35,7 @@ TEST(StageClear, BestRecordsOnlyWhenStrictlyBetter) {
       {500, 20, 499, 21, 499, 20},        // better time, worse steps
       {500, 20, 501, 19, 500, 19},        // worse time, better steps
       {500, 20, 0, 0, 0, 0},
-      {500, 20, 500, -1, 500, 20},        // compared unsigned: never "better"
+      {500, 20, 500, -1, 500, 20},  // compared unsigned: never "better"
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.time << " " << c.steps);
@@ -59,11 +59,10 @@ TEST(StageClear, ReachedStageRisesByOneAndNeverPastTheLast) {
     int32_t wantReached;
   };
   const Case cases[] = {
-      {1, 1, 10, 2},   {4, 4, 10, 5},
-      {2, 7, 10, 7},   // an early stage again: not lowered
-      {10, 10, 10, 10},  // the last stage: stays at the last
-      {7, 1, 10, 2},   // a chosen stage far ahead: one step only
-      {3, 12, 10, 12},  // above the last already (from the file): left alone
+      {1, 1, 10, 2},    {4, 4, 10, 5}, {2, 7, 10, 7},  // an early stage again: not lowered
+      {10, 10, 10, 10},                                // the last stage: stays at the last
+      {7, 1, 10, 2},                                   // a chosen stage far ahead: one step only
+      {3, 12, 10, 12},                                 // above the last already (from the file): left alone
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.current << " " << c.reached);
@@ -121,8 +120,8 @@ TEST(Resume, WarpsAndViewStartComeFromTheStageFile) {
   };
   writePacked("stage007.map.af", WriteStageFile(*file));
   // The suspended game's tile set: a 1 x 1 picture is enough.
-  std::vector<uint8_t> bmp = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0,
-                              1, 0, 24, 0};
+  std::vector<uint8_t> bmp = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  40,
+                              0,   0,   0,  1, 0, 0, 0, 1, 0, 0, 0,  1, 0, 24, 0};
   bmp.resize(58, 0);
   writePacked("part01.bmp.af", bmp);
   // The music already playing is asked for again and changes nothing.

@@ -1,3 +1,5 @@
 #include "fuzz_decode.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return FuzzDecode(kPackedHuffman, data, size); }
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return FuzzDecode(kPackedHuffman, data, size);
+}

@@ -84,8 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // The forced exit posts a close request; take it so the queue stays empty.
   PlatformEvent e;
-  while (PlatformPollEvent(&e)) {
-  }
+  while (PlatformPollEvent(&e)) {}
   // Nothing is added to or removed from the data folder.
   size_t expected = ((select & 4) ? 1 : 0) + ((select & 8) ? 1 : 0) + ((select & 16) ? 1 : 0);
   size_t count = 0;

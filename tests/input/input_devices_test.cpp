@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <initializer_list>
-#include <string>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "app/main_frame.h"
@@ -40,8 +39,7 @@ struct Events {
   int32_t x, y, button;
 };
 Events TakeEvents() {
-  return {inputDevices.eventX.exchange(0), inputDevices.eventY.exchange(0),
-          inputDevices.eventButton.exchange(0)};
+  return {inputDevices.eventX.exchange(0), inputDevices.eventY.exchange(0), inputDevices.eventButton.exchange(0)};
 }
 
 }  // namespace
@@ -98,7 +96,7 @@ TEST(InputKeyRead, ConfirmAndCancelConsumeWhateverWaited) {
     int32_t confirm, cancel;
   };
   const Case cases[] = {
-      {VK_DOWN, 0, 0},   {VK_SPACE, 1, 0},   {VK_RETURN, 1, 0}, {VK_ESCAPE, 0, 1},
+      {VK_DOWN, 0, 0},    {VK_SPACE, 1, 0},   {VK_RETURN, 1, 0}, {VK_ESCAPE, 0, 1},
       {VK_NUMPAD0, 0, 1}, {VK_NUMPAD2, 0, 0}, {0x41, 0, 0},
   };
   for (const Case& c : cases) {
@@ -129,17 +127,14 @@ TEST(InputPollLatch, OneEventPerDeflectionOrPress) {
       {"down straight to up without the centre",
        {Stick(0, 1000), Stick(0, -1000), Stick(0, -1000), Stick(0, 0), Stick(0, -1000)},
        {VK_NUMPAD2, 0, 0, 0, VK_NUMPAD8}},
-      {"left, centre, right",
-       {Stick(-1000, 0), Stick(0, 0), Stick(1000, 0)},
-       {VK_NUMPAD4, 0, VK_NUMPAD6}},
+      {"left, centre, right", {Stick(-1000, 0), Stick(0, 0), Stick(1000, 0)}, {VK_NUMPAD4, 0, VK_NUMPAD6}},
       {"buttons 0 and 1 together give confirm", {Stick(0, 0, {0, 1})}, {VK_SPACE}},
       {"button 3 gives cancel", {Stick(0, 0, {3})}, {VK_NUMPAD0}},
       {"button 2 gives confirm", {Stick(0, 0, {2})}, {VK_SPACE}},
       {"a second button while one is held adds nothing",
        {Stick(0, 0, {1}), Stick(0, 0, {1, 0}), Stick(0, 0, {0}), Stick(0, 0), Stick(0, 0, {0})},
        {VK_NUMPAD0, 0, 0, 0, VK_SPACE}},
-      {"stick and button in one cycle: the button wins the read",
-       {Stick(1000, 0, {0})}, {VK_SPACE}},
+      {"stick and button in one cycle: the button wins the read", {Stick(1000, 0, {0})}, {VK_SPACE}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -210,12 +205,8 @@ TEST(InputHeldRead, ControllerOverridesOnlyWhereItIsNotCentred) {
     int32_t dx, dy, button;  // starting from the keyboard's (-1, 1, 1)
   };
   const Case cases[] = {
-      {Stick(0, 0), -1, 1, 1},
-      {Stick(1000, 0), 1, 1, 1},
-      {Stick(0, -3), -1, -1, 1},
-      {Stick(0, 0, {1}), -1, 1, 2},
-      {Stick(0, 0, {0, 3}), -1, 1, 2},
-      {Stick(0, 0, {2}), -1, 1, 1},
+      {Stick(0, 0), -1, 1, 1},      {Stick(1000, 0), 1, 1, 1},       {Stick(0, -3), -1, -1, 1},
+      {Stick(0, 0, {1}), -1, 1, 2}, {Stick(0, 0, {0, 3}), -1, 1, 2}, {Stick(0, 0, {2}), -1, 1, 1},
   };
   for (const Case& c : cases) {
     int32_t dx = -1, dy = 1, button = 1;
@@ -230,7 +221,7 @@ TEST(InputHeldRead, AxisScaleHasHalfTravelDeadZone) {
   struct Case {
     int32_t raw, expect;
   };
-  const Case cases[] = {{0, 0},     {16000, 0},   {-16383, 0},     {16383, 0},     {16384, 1},
+  const Case cases[] = {{0, 0},       {16000, 0},    {-16383, 0},     {16383, 0},     {16384, 1},
                         {24575, 500}, {32767, 1000}, {-32768, -1000}, {-24575, -500}, {40000, 1000}};
   for (const Case& c : cases) EXPECT_EQ(JoystickScaleAxis(c.raw), c.expect) << c.raw;
 }
@@ -346,8 +337,8 @@ class SimulatedControllers {
     ClockSetVirtual(false);
   }
   static void Cycle() { PlatformWaitUntil(PlatformTicks() + 30); }
-  static void Set(int32_t handle, int32_t rawX, int32_t rawY, std::initializer_list<int> down = {},
-                  int32_t dpadX = 0, int32_t dpadY = 0) {
+  static void Set(int32_t handle, int32_t rawX, int32_t rawY, std::initializer_list<int> down = {}, int32_t dpadX = 0,
+                  int32_t dpadY = 0) {
     bool buttons[4] = {};
     for (int b : down) buttons[b] = true;
     JoystickSourceSetVirtual(handle, rawX, rawY, buttons, dpadX, dpadY);

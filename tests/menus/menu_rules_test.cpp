@@ -37,7 +37,7 @@ TEST(MenuTitle, ItemAvailabilityAndCodes) {
   struct Case {
     const char* name;
     int32_t reached, suspended, clear, custom;
-    const char* drawnRed;  // one letter per item: 'r' dark red, '.' not
+    const char* drawnRed;   // one letter per item: 'r' dark red, '.' not
     const char* choosable;  // 'y' can be chosen, '.' ignores confirm
   };
   const Case cases[] = {
@@ -149,9 +149,9 @@ TEST(MenuStageSelect, StepsStayBetweenOneAndTheReachedStage) {
     int32_t expect;
   };
   const Case cases[] = {
-      {7, VK_DOWN, 30, 17},   {17, VK_NUMPAD2, 30, 27}, {27, VK_DOWN, 30, 30}, {5, VK_UP, 30, 1},
+      {7, VK_DOWN, 30, 17},    {17, VK_NUMPAD2, 30, 27}, {27, VK_DOWN, 30, 30},  {5, VK_UP, 30, 1},
       {15, VK_NUMPAD8, 30, 5}, {1, VK_LEFT, 30, 1},      {30, VK_RIGHT, 30, 30}, {29, VK_NUMPAD6, 30, 30},
-      {1, VK_DOWN, 1, 1},     {1, VK_RIGHT, 1, 1},      {1, VK_UP, 1, 1},      {1, VK_RIGHT, 0, 1},
+      {1, VK_DOWN, 1, 1},      {1, VK_RIGHT, 1, 1},      {1, VK_UP, 1, 1},       {1, VK_RIGHT, 0, 1},
       {4, VK_SPACE, 30, 4},
   };
   for (const Case& c : cases) {
@@ -196,8 +196,8 @@ TEST(MenuWindow, BuildTakesTheFramePiecesAndShowBlendsOnceAt130) {
     int32_t column, row;
     uint16_t piece;  // 0x100 + grid row * 3 + grid column
   };
-  const Cell cells[] = {{0, 0, 0x100}, {1, 0, 0x101}, {2, 0, 0x101}, {3, 0, 0x102}, {0, 1, 0x103}, {1, 1, 0x104},
-                        {3, 1, 0x105}, {0, 2, 0x106}, {2, 2, 0x107}, {3, 2, 0x108}};
+  const Cell cells[] = {{0, 0, 0x100}, {1, 0, 0x101}, {2, 0, 0x101}, {3, 0, 0x102}, {0, 1, 0x103},
+                        {1, 1, 0x104}, {3, 1, 0x105}, {0, 2, 0x106}, {2, 2, 0x107}, {3, 2, 0x108}};
   for (const Cell& c : cells) EXPECT_EQ(d.menuSurface.PixelAt(16 * c.column + 5, 16 * c.row + 5), c.piece);
   EXPECT_EQ(d.menuSurface.PixelAt(64, 0), 0);  // outside the window stays black
 

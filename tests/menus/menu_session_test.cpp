@@ -35,13 +35,14 @@ const char* const kEffectNames[4] = {"ok.wav.af3", "cancel.wav.af3", "menuopen.w
 // mark would otherwise spin for ever).
 class Watchdog {
  public:
-  Watchdog() : thread_([this] {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (!cv_.wait_for(lock, std::chrono::seconds(60), [this] { return done_; })) {
-      std::fprintf(stderr, "menu session did not end\n");
-      std::abort();
-    }
-  }) {}
+  Watchdog()
+      : thread_([this] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (!cv_.wait_for(lock, std::chrono::seconds(60), [this] { return done_; })) {
+            std::fprintf(stderr, "menu session did not end\n");
+            std::abort();
+          }
+        }) {}
   ~Watchdog() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -187,10 +188,9 @@ TEST_F(MenuSession, TitleMenuWrapsBothWays) {
 TEST_F(MenuSession, UnavailableItemIgnoresConfirmSilentlyAndEscapeDoesNothing) {
   Session s;
   // Item 4 without a suspended game, then Escape, then back up to the first item.
-  EXPECT_EQ(RunTitle(Keys({"Down", "Down", "Down", "Down", "Return", "Escape", "KP0", "Up", "Up", "Up", "Up",
-                           "Return"}),
-                     &s),
-            0);
+  EXPECT_EQ(
+      RunTitle(Keys({"Down", "Down", "Down", "Down", "Return", "Escape", "KP0", "Up", "Up", "Up", "Up", "Return"}), &s),
+      0);
   EXPECT_EQ(s.Count("effect ok.wav.af3"), 1);
   EXPECT_EQ(s.Count("effect cancel.wav.af3"), 0);
   EXPECT_EQ(s.Count("title-choice"), 1);
@@ -223,9 +223,13 @@ TEST_F(MenuSession, DisplayLossRebuildsTheWindowsAndBlendsThemAgain) {
   const Case cases[] = {
       {"title menu", [] { mainFrame.TitleMenu(); }, "key Up\nwait 2\nkey Return\n", {"window 14 14 130"}},
       {"pause menu", [] { mainFrame.PauseMenu(); }, "key Escape\n", {"window 10 11 130"}},
-      {"settings over the title", [] { mainFrame.SettingsScreen(kSettingsOverTitle); }, "key Escape\n",
+      {"settings over the title",
+       [] { mainFrame.SettingsScreen(kSettingsOverTitle); },
+       "key Escape\n",
        {"window 14 14 130", "window 17 12 130"}},
-      {"settings over the pause menu", [] { mainFrame.SettingsScreen(kSettingsOverPause); }, "key Escape\n",
+      {"settings over the pause menu",
+       [] { mainFrame.SettingsScreen(kSettingsOverPause); },
+       "key Escape\n",
        {"window 10 11 130", "window 17 12 130"}},
       {"stage chooser", [] { mainFrame.StageSelect(); }, "key Escape\n", {"window 14 14 130", "window 14 6 130"}},
   };
@@ -253,8 +257,13 @@ TEST_F(MenuSession, PauseMenuAvailability) {
       {"next from 3 of 5", 3, 5, 0, {"Down", "Down", "Down", "Return"}, 3, 4},
       {"next on the highest reached is ignored", 5, 5, 0, {"Down", "Down", "Down", "Return", "Up", "Return"}, 2, 4},
       {"save ignored while a block moves", 3, 5, 1, {"Up", "Up", "Up", "Return", "Down", "Down", "Return"}, 6, 3},
-      {"custom stage: save ignored, retry", 0, 5, 0, {"Down", "Down", "Down", "Down", "Return", "Up", "Up", "Up",
-                                                       "Return"}, 1, 0},
+      {"custom stage: save ignored, retry",
+       0,
+       5,
+       0,
+       {"Down", "Down", "Down", "Down", "Return", "Up", "Up", "Up", "Return"},
+       1,
+       0},
       {"up from the first wraps to the title", 2, 5, 0, {"Up", "Return"}, 6, 2},
   };
   for (const Case& c : cases) {
@@ -282,15 +291,15 @@ TEST_F(MenuSession, SettingsScreenScales) {
   // 10 four times (stops at 16). Row 2: right twice (stops at XG without WAV
   // files). Row 3: left switches music on. Row 5: locked outside WAV mode.
   // Row 6: left to 7. Escape leaves with the hand-over at row 6.
-  Session s = Run(Keys({"Left", "Right", "Right", "Right", "Right", "Right", "Down", "Right", "Right", "Right",
-                        "Right", "Down", "Right", "Right", "Down", "Left", "Down", "Down", "Right", "Down", "Left",
-                        "Escape"}),
-                  [] { mainFrame.SettingsScreen(kSettingsOverTitle); });
+  Session s =
+      Run(Keys({"Left", "Right", "Right", "Right", "Right", "Right", "Down", "Right", "Right", "Right", "Right",
+                "Down", "Right", "Right", "Down",  "Left",  "Down",  "Down", "Right", "Down",  "Left",  "Escape"}),
+          [] { mainFrame.SettingsScreen(kSettingsOverTitle); });
   const std::vector<std::string> expected = {
-      "setting scroll 0",      "setting scroll 1",      "setting scroll 2",      "setting scroll 3",
-      "setting scroll 4",      "setting scroll 4",      "setting sasamiinter 12", "setting sasamiinter 14",
-      "setting sasamiinter 16", "setting sasamiinter 16", "setting sasamimode 2",  "setting sasamimode 2",
-      "setting BGM 1",         "setting Effect_Vol 7",
+      "setting scroll 0",       "setting scroll 1",       "setting scroll 2",       "setting scroll 3",
+      "setting scroll 4",       "setting scroll 4",       "setting sasamiinter 12", "setting sasamiinter 14",
+      "setting sasamiinter 16", "setting sasamiinter 16", "setting sasamimode 2",   "setting sasamimode 2",
+      "setting BGM 1",          "setting Effect_Vol 7",
   };
   std::vector<std::string> settings;
   for (const std::string& l : s.trace)
@@ -314,9 +323,7 @@ TEST_F(MenuSession, StageChooserLimits) {
   Session s;
   std::vector<std::string> keys(23, "Left");  // 30 down to 7
   for (const char* k : {"Down", "Down", "Down", "Up", "KP8", "KP8", "KP8", "Return"}) keys.push_back(k);
-  EXPECT_EQ(RunTitle("wait 20\nkey Down\nwait 2\nkey Down\nwait 2\nkey Return\n" + Keys(keys),
-                     &s),
-            2);
+  EXPECT_EQ(RunTitle("wait 20\nkey Down\nwait 2\nkey Down\nwait 2\nkey Return\n" + Keys(keys), &s), 2);
   std::vector<std::string> steps;
   for (const std::string& l : s.trace)
     if (l.rfind("stage-select ", 0) == 0) steps.push_back(l.substr(13));

@@ -66,8 +66,7 @@ class DataFileLoaderTest : public ::testing::Test {
     hookCalls = 0;
     mainFrame.initComplete = 1;
     PlatformEvent e;
-    while (PlatformPollEvent(&e)) {
-    }
+    while (PlatformPollEvent(&e)) {}
     tempDir_ = PlatformTempDir();
     ASSERT_FALSE(tempDir_.empty());
     tempFilesBefore_ = CountFiles(tempDir_);
@@ -300,9 +299,12 @@ TEST(ForcedExitMessage, TextAndCaptions) {
     const char* text;
     const char* caption;
   } cases[] = {
-      {"ok.wav.af3", "File: ok.wav.af3 がありません。\nﾌﾟﾛｸﾞﾗﾑが強制終了します。OKを押して下さい。", "ﾌｧｲﾙがありません - UnCompess"},
-      {"logo.bmp.af", "File: logo.bmp.af がありません。\nﾌﾟﾛｸﾞﾗﾑが強制終了します。OKを押して下さい。", "ﾌｧｲﾙがありません。"},
-      {"title.bmp.af2", "File: title.bmp.af2 がありません。\nﾌﾟﾛｸﾞﾗﾑが強制終了します。OKを押して下さい。", "ﾌｧｲﾙがありません。"},
+      {"ok.wav.af3", "File: ok.wav.af3 がありません。\nﾌﾟﾛｸﾞﾗﾑが強制終了します。OKを押して下さい。",
+       "ﾌｧｲﾙがありません - UnCompess"},
+      {"logo.bmp.af", "File: logo.bmp.af がありません。\nﾌﾟﾛｸﾞﾗﾑが強制終了します。OKを押して下さい。",
+       "ﾌｧｲﾙがありません。"},
+      {"title.bmp.af2", "File: title.bmp.af2 がありません。\nﾌﾟﾛｸﾞﾗﾑが強制終了します。OKを押して下さい。",
+       "ﾌｧｲﾙがありません。"},
   };
   for (const Case& c : cases) {
     std::string text, caption;

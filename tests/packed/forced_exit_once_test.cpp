@@ -28,7 +28,6 @@ TEST(ForcedExitOnce, SecondExitBeforeTheCloseRequestIsSilent) {
   ::testing::internal::CaptureStdout();
   ForcedExit("third.bmp.af");
   EXPECT_NE(::testing::internal::GetCapturedStdout().find("third.bmp.af"), std::string::npos);
-  while (PlatformPollEvent(&e)) {
-  }
+  while (PlatformPollEvent(&e)) {}
   HarnessInit(HarnessOptions{});
 }

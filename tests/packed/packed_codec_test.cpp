@@ -92,11 +92,16 @@ TEST(PackedRepeat, WorkedExamplesAndEdges) {
     int ok;
     Bytes plain;
   } cases[] = {
-      {"worked example", Cat(RepeatHeader(6, 1, 2), {0x10, 0x04, 0xC0, 0x41, 0x42, 0x43}), 1,
+      {"worked example",
+       Cat(RepeatHeader(6, 1, 2), {0x10, 0x04, 0xC0, 0x41, 0x42, 0x43}),
+       1,
        {0x41, 0x42, 0x41, 0x41, 0x43, 0x42}},
       {"N = 0 ignores the streams", Cat(RepeatHeader(0, 3, 3), {0xFF, 0x12, 0x34}), 1, {}},
       {"history starts at 0", Cat(RepeatHeader(3, 1, 1), {0x20, 0xE0}), 1, {0x00, 0x00, 0x00}},
-      {"stream bytes beyond use are ignored", Cat(RepeatHeader(1, 2, 2), {0x00, 0xFF, 0x00, 0xFF, 0x61, 0x62}), 1, {0x61}},
+      {"stream bytes beyond use are ignored",
+       Cat(RepeatHeader(1, 2, 2), {0x00, 0xFF, 0x00, 0xFF, 0x61, 0x62}),
+       1,
+       {0x61}},
       // A stream that reads on into the next one takes its bytes, as the
       // chunks do not stop at a stream's end.
       {"flag stream runs into the code stream", Cat(RepeatHeader(9, 1, 1), {0xFF, 0xFF}), 1, Bytes(9, 0)},
@@ -118,7 +123,11 @@ TEST(PackedRepeat, StreamsRefillIndependentlyAcrossChunks) {
   // Enough bytes that every stream needs several chunks of its own.
   Bytes plain;
   std::mt19937 rng(7);
-  for (int i = 0; i < 150000; ++i) plain.push_back(static_cast<uint8_t>(rng() % 6 == 0 ? rng() : plain.empty() ? 0 : plain[plain.size() - 1 - rng() % std::min<size_t>(4, plain.size())]));
+  for (int i = 0; i < 150000; ++i)
+    plain.push_back(static_cast<uint8_t>(rng() % 6 == 0 ? rng()
+                                         : plain.empty()
+                                             ? 0
+                                             : plain[plain.size() - 1 - rng() % std::min<size_t>(4, plain.size())]));
   Bytes packed;
   ASSERT_EQ(EncodeRepeat(plain.data(), plain.size(), &packed), 1);
   EXPECT_EQ(Decode(kPackedRepeat, packed), plain);
@@ -257,7 +266,8 @@ Bytes Sample(int kind, size_t size, uint32_t seed) {
       std::fill(b.begin(), b.end(), 0x41);
       break;
     case 3:  // pairs and repeats of the last four bytes
-      for (size_t i = 0; i < size; ++i) b[i] = i >= 4 && rng() % 3 ? b[i - 1 - rng() % 4] : static_cast<uint8_t>(rng() % 40);
+      for (size_t i = 0; i < size; ++i)
+        b[i] = i >= 4 && rng() % 3 ? b[i - 1 - rng() % 4] : static_cast<uint8_t>(rng() % 40);
       break;
     case 4:  // text-like: skewed letters
       for (auto& v : b) v = static_cast<uint8_t>('a' + (rng() % 26) * (rng() % 26) / 26);
@@ -322,10 +332,14 @@ TEST(PackedCodec, NamesAndExtensions) {
     int32_t encoding;
     const char* plain;
   } cases[] = {
-      {"title.bmp.af2", kPackedRepeat, "title.bmp"}, {"logo.bmp.af", kPackedRun, "logo.bmp"},
-      {"ok.wav.af3", kPackedHuffman, "ok.wav"},      {"STAGE001.MAP.AF", kPackedRun, "STAGE001.MAP"},
-      {"x.Af3", kPackedHuffman, "x"},                {"readme.txt", kPackedNone, "readme.txt"},
-      {"a.af4", kPackedNone, "a.af4"},               {".af", kPackedRun, ""},
+      {"title.bmp.af2", kPackedRepeat, "title.bmp"},
+      {"logo.bmp.af", kPackedRun, "logo.bmp"},
+      {"ok.wav.af3", kPackedHuffman, "ok.wav"},
+      {"STAGE001.MAP.AF", kPackedRun, "STAGE001.MAP"},
+      {"x.Af3", kPackedHuffman, "x"},
+      {"readme.txt", kPackedNone, "readme.txt"},
+      {"a.af4", kPackedNone, "a.af4"},
+      {".af", kPackedRun, ""},
       {"af", kPackedNone, "af"},
   };
   for (const Case& c : cases) {

@@ -58,8 +58,8 @@ TEST(Surface, ScaledCopyIsNearestNeighbour) {
   const Surface src = Pattern(2, 2);
   Surface dst(6, 4);
   ASSERT_EQ(dst.ScaledCopy(Rect{0, 0, 6, 4}, src, Rect{0, 0, 2, 2}, false), 1);
-  const uint16_t expected[4][6] = {{1, 1, 1, 2, 2, 2}, {1, 1, 1, 2, 2, 2}, {101, 101, 101, 102, 102, 102},
-                                   {101, 101, 101, 102, 102, 102}};
+  const uint16_t expected[4][6] = {
+      {1, 1, 1, 2, 2, 2}, {1, 1, 1, 2, 2, 2}, {101, 101, 101, 102, 102, 102}, {101, 101, 101, 102, 102, 102}};
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 6; ++x) EXPECT_EQ(dst.PixelAt(x, y), expected[y][x]) << x << "," << y;
   EXPECT_EQ(dst.ScaledCopy(Rect{0, 0, 7, 4}, src, Rect{0, 0, 2, 2}, false), 0);

@@ -77,7 +77,8 @@ class PlayStageTest : public testing::Test {
   // An open floor with an open goal in its corner, the character in the middle.
   void LoadOpenFloor() {
     std::string error;
-    ASSERT_EQ(CompileStageText("map\n#######\n#.....#\n#.....#\n#..@..#\n#.....#\n#....x#\n#######\nend\n", stage, &error), 1)
+    ASSERT_EQ(
+        CompileStageText("map\n#######\n#.....#\n#.....#\n#..@..#\n#.....#\n#....x#\n#######\nend\n", stage, &error), 1)
         << error;
     stage.Reset();
     progress.stepCount = 0;
@@ -145,8 +146,8 @@ TEST_F(PlayStageTest, PauseMenuCodesEndOrContinueTheAttempt) {
   struct Case {
     int32_t code, result;
   };
-  const Case cases[] = {{1, kPlayRetry}, {2, kPlayPreviousStage}, {3, kPlayNextStage}, {4, kPlaySuspend},
-                        {6, kPlayToTitle}, {0, kPlayStopped}, {5, kPlayStopped}};
+  const Case cases[] = {{1, kPlayRetry},   {2, kPlayPreviousStage}, {3, kPlayNextStage}, {4, kPlaySuspend},
+                        {6, kPlayToTitle}, {0, kPlayStopped},       {5, kPlayStopped}};
   for (const Case& c : cases) {
     LoadOpenFloor();
     std::memset(stage.drawnGround, 0, sizeof stage.drawnGround);
@@ -157,7 +158,7 @@ TEST_F(PlayStageTest, PauseMenuCodesEndOrContinueTheAttempt) {
     script_.stopAfterFrames = 3;
     EXPECT_EQ(PlayStage(), c.result) << "code " << c.code;
     EXPECT_EQ(script_.playStates, (std::vector<int32_t>{2, 1}));
-    EXPECT_EQ(stage.drawnGround[0], 255);  // the whole view is redrawn after the menu
+    EXPECT_EQ(stage.drawnGround[0], 255);                        // the whole view is redrawn after the menu
     if (c.result == kPlayStopped) EXPECT_EQ(script_.frames, 3);  // the attempt went on
   }
 }
@@ -168,8 +169,8 @@ TEST_F(PlayStageTest, SpeedFollowsTheFrameTime) {
     int32_t scroll, speed;
   };
   const Case cases[] = {
-      {200, 0, 1}, {143, 0, 1}, {142, 0, 16}, {67, 0, 16}, {66, 0, 8}, {33, 0, 4}, {17, 0, 4},
-      {16, 0, 2},  {5, 3, 12},  {5, 6, 24},   {5, 7, 1},   {5, -1, 1},
+      {200, 0, 1}, {143, 0, 1}, {142, 0, 16}, {67, 0, 16}, {66, 0, 8}, {33, 0, 4},
+      {17, 0, 4},  {16, 0, 2},  {5, 3, 12},   {5, 6, 24},  {5, 7, 1},  {5, -1, 1},
   };
   for (const Case& c : cases) {
     LoadOpenFloor();

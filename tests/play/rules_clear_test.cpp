@@ -16,8 +16,8 @@ TEST(RulesClear, CoveringBlocksAndSpoiledPits) {
     bool cleared;
   };
   const Case cases[] = {
-      {30, 1, true},  {37, 3, true},  {22, 4, true},  {29, 5, true}, {33, 6, true},  {30, 7, true},
-      {30, 11, true}, {30, 0, false}, {30, 2, false}, {25, 8, false}, {30, 9, false}, {30, 10, false},
+      {30, 1, true},  {37, 3, true},  {22, 4, true},   {29, 5, true},   {33, 6, true},  {30, 7, true},
+      {30, 11, true}, {30, 0, false}, {30, 2, false},  {25, 8, false},  {30, 9, false}, {30, 10, false},
       {21, 0, true},  {38, 0, true},  {109, 0, false}, {109, 1, false}, {108, 0, true}, {100, 0, true},
   };
   // At the first cell, the last cell, and a row's end.

@@ -178,7 +178,7 @@ TEST_F(RulesLimits, WarpOntoTakenConveyorWaitsThenGoesOn) {
   EXPECT_EQ(s_.movers[0].toX, 3);
   EXPECT_EQ(s_.movers[0].stepX, 0);
   Frames(20);
-  EXPECT_EQ(Object(2, 3), 1);  // still waiting
+  EXPECT_EQ(Object(2, 3), 1);           // still waiting
   s_.objectTiles[CellIndex(3, 3)] = 0;  // the way is free
   Frames(16);
   EXPECT_EQ(Object(2, 3), 0);
@@ -192,9 +192,17 @@ TEST_F(RulesLimits, BreakingBombIsNotStartedTwice) {
   s_.playerX = 1;
   s_.playerY = 2;
   Mover a{};
-  a.fromX = 2; a.fromY = 1; a.toX = 3; a.toY = 1; a.stepX = 1;
+  a.fromX = 2;
+  a.fromY = 1;
+  a.toX = 3;
+  a.toY = 1;
+  a.stepX = 1;
   Mover b{};
-  b.fromX = 6; b.fromY = 1; b.toX = 5; b.toY = 1; b.stepX = -1;
+  b.fromX = 6;
+  b.fromY = 1;
+  b.toX = 5;
+  b.toY = 1;
+  b.stepX = -1;
   s_.movers[s_.moverCount++] = a;
   s_.movers[s_.moverCount++] = b;
   Frames(8);

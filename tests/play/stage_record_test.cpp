@@ -56,11 +56,11 @@ TEST(StageRecord, FastAndSlowCycles) {
     uint8_t afterFast[5];
   };
   const Case cases[] = {
-      {7, {8, 9, 7, 8, 9}},        {10, {11, 12, 10, 11, 12}},  {29, {22, 23, 24, 25, 26}},
-      {37, {30, 31, 32, 33, 34}},  {40, {41, 42, 43, 39, 39}},  {39, {39, 39, 39, 39, 39}},
-      {51, {44, 45, 46, 47, 48}},  {59, {52, 53, 54, 55, 56}},  {67, {60, 61, 62, 63, 64}},
-      {75, {68, 69, 70, 71, 72}},  {92, {92, 92, 92, 92, 92}},  {102, {102, 102, 102, 102, 102}},
-      {1, {1, 1, 1, 1, 1}},        {109, {109, 109, 109, 109, 109}},
+      {7, {8, 9, 7, 8, 9}},       {10, {11, 12, 10, 11, 12}},       {29, {22, 23, 24, 25, 26}},
+      {37, {30, 31, 32, 33, 34}}, {40, {41, 42, 43, 39, 39}},       {39, {39, 39, 39, 39, 39}},
+      {51, {44, 45, 46, 47, 48}}, {59, {52, 53, 54, 55, 56}},       {67, {60, 61, 62, 63, 64}},
+      {75, {68, 69, 70, 71, 72}}, {92, {92, 92, 92, 92, 92}},       {102, {102, 102, 102, 102, 102}},
+      {1, {1, 1, 1, 1, 1}},       {109, {109, 109, 109, 109, 109}},
   };
   for (const Case& c : cases) {
     auto s = Empty();
@@ -90,11 +90,10 @@ TEST(StageRecord, CameraPlacement) {
     int32_t startX, startY, playerX, playerY, width, height, wantX, wantY;
   };
   const Case cases[] = {
-      {0, 0, 3, 3, 64, 64, 0, 0},     // character already well inside
-      {0, 0, 40, 12, 64, 64, 5, 2},   // five passes move at most five cells
-      {0, 0, 40, 40, 15, 15, 0, 0},   // a stage no wider than the view never moves it
-      {20, 20, 22, 22, 64, 64, 17, 17},
-      {63, 63, 60, 60, 64, 64, 63, 63},  // beyond the extent: no move is allowed
+      {0, 0, 3, 3, 64, 64, 0, 0},    // character already well inside
+      {0, 0, 40, 12, 64, 64, 5, 2},  // five passes move at most five cells
+      {0, 0, 40, 40, 15, 15, 0, 0},  // a stage no wider than the view never moves it
+      {20, 20, 22, 22, 64, 64, 17, 17}, {63, 63, 60, 60, 64, 64, 63, 63},  // beyond the extent: no move is allowed
       {10, 0, 0, 5, 30, 30, 5, 0},
   };
   for (const Case& c : cases) {

@@ -56,7 +56,8 @@ TEST_F(CaptureRun, MusicPlaysAndAKeyAddsItsEffect) {
     std::string tag = mode;
     std::vector<int16_t> quiet = Run(settings, "wait-for menu title\nwait 20\nwait 40\nquit\n", tag + "-quiet");
     std::vector<int16_t> keyed = Run(settings, "wait-for menu title\nwait 20\nkey Down\nwait 40\nquit\n", tag + "-key");
-    std::vector<int16_t> again = Run(settings, "wait-for menu title\nwait 20\nkey Down\nwait 40\nquit\n", tag + "-again");
+    std::vector<int16_t> again =
+        Run(settings, "wait-for menu title\nwait 20\nkey Down\nwait 40\nquit\n", tag + "-again");
     ASSERT_GT(quiet.size(), 44100u * 2);
     EXPECT_GT(Rms(quiet), 300.0);  // the title music
     EXPECT_TRUE(keyed == again);   // the same run, the same sound

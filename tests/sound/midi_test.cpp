@@ -24,15 +24,16 @@ std::vector<SequenceCase> SequenceCases() {
   std::vector<SequenceCase> cases;
   cases.push_back({"chord with running status, 120 bpm", ChordSmf(), 1, 7, 44100});
   cases.push_back({"tempo doubled", Smf({0x00, 0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90,  // 250000 us a beat
-                                         0x00, 0x90, 60, 100, 0x87, 0x40, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00}),
+                                         0x00, 0x90, 60,   100,  0x87, 0x40, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00}),
                    1, 2, 22050});
   cases.push_back({"SMPTE 25 fps x 40", Smf({0x00, 0x90, 60, 100, 0x87, 0x68, 0x80, 60, 0}, 0xE728), 1, 2, 44100});
-  cases.push_back({"sysex and text skipped", Smf({0x00, 0xF0, 0x03, 0x7E, 0x7F, 0xF7, 0x00, 0xFF, 0x01, 0x02, 'h',
-                                                  'i', 0x00, 0xC0, 5, 0x00, 0xE0, 0x00, 0x40}),
+  cases.push_back({"sysex and text skipped",
+                   Smf({0x00, 0xF0, 0x03, 0x7E, 0x7F, 0xF7, 0x00, 0xFF, 0x01, 0x02, 'h', 'i', 0x00, 0xC0, 5, 0x00, 0xE0,
+                        0x00, 0x40}),
                    1, 2, 0});
   cases.push_back({"track cut inside an event", Smf({0x00, 0x90, 60, 100, 0x10, 0x80, 60}), 1, 1, 0});
-  cases.push_back({"delta of five bytes", Smf({0x00, 0x90, 60, 100, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x80, 60, 0}), 1,
-                   1, 0});
+  cases.push_back(
+      {"delta of five bytes", Smf({0x00, 0x90, 60, 100, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x80, 60, 0}), 1, 1, 0});
   cases.push_back({"data with no status", Smf({0x00, 60, 100, 0x00, 0x90, 60, 100}), 1, 0, 0});
   {
     std::vector<uint8_t> f = ChordSmf();
@@ -158,9 +159,9 @@ TEST_F(MidiThreaded, BankSelectFollowsTheModuleConvention) {
     uint8_t msb;
     int32_t bank;
   } cases[] = {
-      {MidiPlayer::kGm, 127, 0},  // GM ignores bank select
+      {MidiPlayer::kGm, 127, 0},    // GM ignores bank select
       {MidiPlayer::kXg, 127, 128},  // XG: 127 is a drum kit
-      {MidiPlayer::kGs, 127, 0},  // GS: no such bank in the font, bank 0
+      {MidiPlayer::kGs, 127, 0},    // GS: no such bank in the font, bank 0
       {MidiPlayer::kXg, 0, 0},
   };
   for (const Case& c : cases) {

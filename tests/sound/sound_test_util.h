@@ -135,8 +135,8 @@ inline void PutBe32(std::vector<uint8_t>& b, uint32_t v) {
 // A format 0 Standard MIDI File of one track of raw event bytes (delta times
 // included), 480 ticks per quarter note.
 inline std::vector<uint8_t> Smf(const std::vector<uint8_t>& track, uint16_t division = 480) {
-  std::vector<uint8_t> b = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1,
-                            static_cast<uint8_t>(division >> 8), static_cast<uint8_t>(division)};
+  std::vector<uint8_t> b = {
+      'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, static_cast<uint8_t>(division >> 8), static_cast<uint8_t>(division)};
   b.insert(b.end(), {'M', 'T', 'r', 'k'});
   PutBe32(b, static_cast<uint32_t>(track.size()));
   b.insert(b.end(), track.begin(), track.end());
@@ -145,13 +145,13 @@ inline std::vector<uint8_t> Smf(const std::vector<uint8_t>& track, uint16_t divi
 
 // Piano, a chord held for a second at 120 beats a minute, then the end.
 inline std::vector<uint8_t> ChordSmf() {
-  return Smf({0x00, 0xC0, 0x00,              // program 0
-              0x00, 0x90, 60, 100,           // note on
-              0x00, 64, 100,                 // running status
-              0x00, 67, 100,                 //
-              0x87, 0x40, 0x80, 60, 0,       // 960 ticks later: off
-              0x00, 0x80, 64, 0,             //
-              0x00, 0x80, 67, 0,             //
+  return Smf({0x00, 0xC0, 0x00,          // program 0
+              0x00, 0x90, 60,   100,     // note on
+              0x00, 64,   100,           // running status
+              0x00, 67,   100,           //
+              0x87, 0x40, 0x80, 60,  0,  // 960 ticks later: off
+              0x00, 0x80, 64,   0,       //
+              0x00, 0x80, 67,   0,       //
               0x00, 0xFF, 0x2F, 0x00});
 }
 

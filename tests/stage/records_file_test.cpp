@@ -80,8 +80,7 @@ TEST_F(RecordsTest, LayoutSizesAndFieldsAreBigEndian) {
             (std::vector<uint8_t>{0x55, 0x66, 0x77, 0x88}));
   EXPECT_EQ(plain[180], 0);
   EXPECT_EQ(plain[181], 0);
-  EXPECT_EQ(std::vector<uint8_t>(plain.begin() + 182, plain.begin() + 188),
-            (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(std::vector<uint8_t>(plain.begin() + 182, plain.begin() + 188), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(std::vector<uint8_t>(plain.begin() + 236, plain.begin() + 242),
             (std::vector<uint8_t>{0, 0, 77, 0x05, 0x7E, 0x3F}));  // 359999
 
@@ -224,12 +223,10 @@ TEST_F(RecordsTest, TruncatedFilesKeepDefaultsForWhatIsMissing) {
     int32_t reached, spareRead, result, bestRead;
   };
   const Case cases[] = {
-      {false, 0, 1, 0, 0, 0},         {false, 1, 1, 0, 0, 0},
-      {false, 2, 0x0102, 0, 0, 0},    {false, 107, 0x0102, 0, 0, 0},
-      {false, 108, 0x0102, 1, 0, 0},  {false, 181, 0x0102, 10, 0, 0},
-      {false, 187, 0x0102, 10, 0, 0}, {false, 188, 0x0102, 10, 0, 1},
-      {false, 241, 0x0102, 10, 0, 9}, {true, 183, 0x0102, 10, 0, 0},
-      {true, 12482, 0x0102, 10, 0, 0}, {true, 12483, 0x0102, 10, 7, 0},
+      {false, 0, 1, 0, 0, 0},          {false, 1, 1, 0, 0, 0},          {false, 2, 0x0102, 0, 0, 0},
+      {false, 107, 0x0102, 0, 0, 0},   {false, 108, 0x0102, 1, 0, 0},   {false, 181, 0x0102, 10, 0, 0},
+      {false, 187, 0x0102, 10, 0, 0},  {false, 188, 0x0102, 10, 0, 1},  {false, 241, 0x0102, 10, 0, 9},
+      {true, 183, 0x0102, 10, 0, 0},   {true, 12482, 0x0102, 10, 0, 0}, {true, 12483, 0x0102, 10, 7, 0},
       {true, 12500, 0x0102, 10, 7, 2},
   };
   for (const Case& c : cases) {

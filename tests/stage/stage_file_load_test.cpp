@@ -31,8 +31,7 @@ class StageFileLoad : public testing::Test {
     fs::current_path(dataDir_);
     SetArchiveBase("");
     PlatformEvent e;
-    while (PlatformPollEvent(&e)) {
-    }
+    while (PlatformPollEvent(&e)) {}
   }
   void TearDown() override {
     fs::current_path(oldDir_);
@@ -41,8 +40,8 @@ class StageFileLoad : public testing::Test {
   void WritePacked(const std::string& name, const std::vector<uint8_t>& plain) {
     std::vector<uint8_t> packed;
     ASSERT_EQ(EncodePacked(plain, kPackedRun, &packed), 1);
-    std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(packed.data()),
-                                                static_cast<std::streamsize>(packed.size()));
+    std::ofstream(name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(packed.data()), static_cast<std::streamsize>(packed.size()));
   }
   // Loads, and returns standard error; *quit tells whether the game is ending.
   std::string Load(int32_t number, bool* quit) {

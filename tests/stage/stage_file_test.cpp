@@ -74,27 +74,20 @@ TEST(StageFile, DamagedFilesAreRefusedWithTheReason) {
   struct Case {
     const char* what;
     int warps;
-    size_t cut;       // bytes to keep; 0 keeps all
-    int offset;       // byte to change (from the end of the warps for >= 12290 + ...)
+    size_t cut;  // bytes to keep; 0 keeps all
+    int offset;  // byte to change (from the end of the warps for >= 12290 + ...)
     uint8_t value;
     const char* reason;
   };
   const int tail = 12290 + 4;  // with one warp
   const Case cases[] = {
-      {"no warp count", 1, 12289, -1, 0, "shorter than"},
-      {"short warps", 1, 12293, -1, 0, "1 warps need 12304"},
-      {"short tail", 1, 12303, -1, 0, "need 12304"},
-      {"65 warps", 1, 0, 12289, 65, "above 64"},
-      {"warp column", 1, 0, 12290, 64, "warp 1"},
-      {"warp target row", 1, 0, 12293, 200, "warp 1"},
-      {"start column", 1, 0, tail, 64, "start cell"},
-      {"start row", 1, 0, tail + 1, 255, "start cell"},
-      {"width 0", 1, 0, tail + 2, 0, "width 0"},
-      {"width 65", 1, 0, tail + 2, 65, "width 65"},
-      {"height 0", 1, 0, tail + 3, 0, "height 0"},
-      {"height 65", 1, 0, tail + 3, 65, "height 65"},
-      {"view column", 1, 0, tail + 4, 64, "view start"},
-      {"view row", 1, 0, tail + 5, 64, "view start"},
+      {"no warp count", 1, 12289, -1, 0, "shorter than"}, {"short warps", 1, 12293, -1, 0, "1 warps need 12304"},
+      {"short tail", 1, 12303, -1, 0, "need 12304"},      {"65 warps", 1, 0, 12289, 65, "above 64"},
+      {"warp column", 1, 0, 12290, 64, "warp 1"},         {"warp target row", 1, 0, 12293, 200, "warp 1"},
+      {"start column", 1, 0, tail, 64, "start cell"},     {"start row", 1, 0, tail + 1, 255, "start cell"},
+      {"width 0", 1, 0, tail + 2, 0, "width 0"},          {"width 65", 1, 0, tail + 2, 65, "width 65"},
+      {"height 0", 1, 0, tail + 3, 0, "height 0"},        {"height 65", 1, 0, tail + 3, 65, "height 65"},
+      {"view column", 1, 0, tail + 4, 64, "view start"},  {"view row", 1, 0, tail + 5, 64, "view start"},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> f = MakeFile(c.warps);

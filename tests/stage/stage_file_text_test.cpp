@@ -31,10 +31,10 @@ TEST(StageFileText, CompilesTheLegendAndTheLines) {
   auto s = std::make_unique<Stage>();
   std::string error;
   ASSERT_EQ(CompileStageText(text, *s, &error), 1) << error;
-  const uint8_t grounds[] = {1, 0, 3, 4, 5, 6, 7, 10, 21, 22, 30, 39, 40, 44, 52, 60, 68, 77, 81, 82,
-                             83, 97, 0, 30, 0, 0, 0, 0, 0, 0, 0, 0, 30, 7, 109, 44};
-  const uint8_t objects[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                             0, 0, 1, 1, 9, 3, 4, 5, 6, 7, 10, 11, 0, 1, 0, 11};
+  const uint8_t grounds[] = {1,  0,  3,  4,  5, 6,  7, 10, 21, 22, 30, 39, 40, 44, 52, 60, 68,  77,
+                             81, 82, 83, 97, 0, 30, 0, 0,  0,  0,  0,  0,  0,  0,  30, 7,  109, 44};
+  const uint8_t objects[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  0, 0, 0, 0,
+                             0, 0, 0, 0, 1, 1, 9, 3, 4, 5, 6, 7, 10, 11, 0, 1, 0, 11};
   for (int i = 0; i < 36; ++i) {
     const int x = i % 10, y = i / 10;
     EXPECT_EQ(s->groundTiles[CellIndex(x, y)], grounds[i]) << x << "," << y;

@@ -23,9 +23,7 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
 
 }  // namespace
 
-Rgb MakeRgb(int r, int g, int b) {
-  return Rgb{Clamp8(r), Clamp8(g), Clamp8(b)};
-}
+Rgb MakeRgb(int r, int g, int b) { return Rgb{Clamp8(r), Clamp8(g), Clamp8(b)}; }
 
 Rgb ParseRgb(const std::string& hex, Rgb fallback) {
   std::string h = hex;
@@ -34,10 +32,14 @@ Rgb ParseRgb(const std::string& hex, Rgb fallback) {
   unsigned v = 0;
   for (char ch : h) {
     v <<= 4;
-    if (ch >= '0' && ch <= '9') v |= ch - '0';
-    else if (ch >= 'a' && ch <= 'f') v |= ch - 'a' + 10;
-    else if (ch >= 'A' && ch <= 'F') v |= ch - 'A' + 10;
-    else return fallback;
+    if (ch >= '0' && ch <= '9')
+      v |= ch - '0';
+    else if (ch >= 'a' && ch <= 'f')
+      v |= ch - 'a' + 10;
+    else if (ch >= 'A' && ch <= 'F')
+      v |= ch - 'A' + 10;
+    else
+      return fallback;
   }
   return Rgb{static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
 }
@@ -66,13 +68,13 @@ double Bayer(int x, int y) {
   return (m[y & 3][x & 3] + 0.5) / 16.0;
 }
 
-uint16_t To565(Rgb c) {
-  return static_cast<uint16_t>(((c.r >> 3) << 11) | ((c.g >> 2) << 5) | (c.b >> 3));
-}
+uint16_t To565(Rgb c) { return static_cast<uint16_t>(((c.r >> 3) << 11) | ((c.g >> 2) << 5) | (c.b >> 3)); }
 
 Canvas::Canvas(int width, int height)
-    : width_(std::max(width, 0)), height_(std::max(height, 0)),
-      pixels_(static_cast<size_t>(width_) * height_), opaque_(static_cast<size_t>(width_) * height_, 0) {}
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      pixels_(static_cast<size_t>(width_) * height_),
+      opaque_(static_cast<size_t>(width_) * height_, 0) {}
 
 void Canvas::Set(int x, int y, Rgb c) {
   if (!Inside(x, y)) return;
@@ -98,9 +100,7 @@ Rgb Canvas::Get(int x, int y) const {
   return pixels_[static_cast<size_t>(y) * width_ + x];
 }
 
-bool Canvas::Opaque(int x, int y) const {
-  return Inside(x, y) && opaque_[static_cast<size_t>(y) * width_ + x] != 0;
-}
+bool Canvas::Opaque(int x, int y) const { return Inside(x, y) && opaque_[static_cast<size_t>(y) * width_ + x] != 0; }
 
 void Canvas::FillRect(int x, int y, int w, int h, Rgb c) {
   for (int j = y; j < y + h; ++j)
@@ -131,8 +131,14 @@ void Canvas::Line(int x0, int y0, int x1, int y1, Rgb c) {
     Set(x0, y0, c);
     if (x0 == x1 && y0 == y1) break;
     int e2 = 2 * err;
-    if (e2 >= dy) { err += dy; x0 += sx; }
-    if (e2 <= dx) { err += dx; y0 += sy; }
+    if (e2 >= dy) {
+      err += dy;
+      x0 += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y0 += sy;
+    }
   }
 }
 
@@ -185,8 +191,10 @@ void Canvas::Paste(const Canvas& src, int x, int y) {
 void Canvas::Put(const Canvas& src, int x, int y) {
   for (int j = 0; j < src.height_; ++j)
     for (int i = 0; i < src.width_; ++i) {
-      if (src.Opaque(i, j)) Set(x + i, y + j, src.Get(i, j));
-      else Clear(x + i, y + j);
+      if (src.Opaque(i, j))
+        Set(x + i, y + j, src.Get(i, j));
+      else
+        Clear(x + i, y + j);
     }
 }
 
@@ -211,9 +219,8 @@ Canvas Canvas::Crop(int x, int y, int w, int h) const {
   return out;
 }
 
-static bool WriteBmpImpl(const std::string& path, int width, int height,
-                         const std::vector<Rgb>& pixels, const std::vector<uint8_t>& opaque,
-                         bool keyed, Rgb key) {
+static bool WriteBmpImpl(const std::string& path, int width, int height, const std::vector<Rgb>& pixels,
+                         const std::vector<uint8_t>& opaque, bool keyed, Rgb key) {
   const uint32_t stride = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
   const uint32_t imageSize = stride * static_cast<uint32_t>(height);
   std::vector<uint8_t> out;

@@ -14,8 +14,8 @@ struct Rgb {
 
 Rgb MakeRgb(int r, int g, int b);
 Rgb ParseRgb(const std::string& hex, Rgb fallback);  // "#rrggbb" or "rrggbb"
-Rgb Mix(Rgb a, Rgb b, double t);                      // t 0 gives a, 1 gives b
-Rgb Shade(Rgb c, double factor);                      // < 1 darker, > 1 lighter
+Rgb Mix(Rgb a, Rgb b, double t);                     // t 0 gives a, 1 gives b
+Rgb Shade(Rgb c, double factor);                     // < 1 darker, > 1 lighter
 // Deterministic noise in 0..1 for a cell and seed (no global random state,
 // so the same sources always give the same bytes).
 double Noise(int x, int y, int seed);
@@ -31,9 +31,9 @@ class Canvas {
   int Height() const { return height_; }
   bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
-  void Set(int x, int y, Rgb c);            // opaque; ignored outside
+  void Set(int x, int y, Rgb c);              // opaque; ignored outside
   void Blend(int x, int y, Rgb c, double a);  // over what is there; makes it opaque
-  void Clear(int x, int y);                 // transparent
+  void Clear(int x, int y);                   // transparent
   Rgb Get(int x, int y) const;
   bool Opaque(int x, int y) const;
 

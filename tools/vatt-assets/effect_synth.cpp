@@ -88,12 +88,18 @@ bool LoadEffectRecipes(const std::string& path, std::vector<EffectRecipe>& out, 
         ok = ParseRange(val, v.vibratoRate, v.vibratoDepth);  // rate>depth
       } else if (k == "at" || k == "len" || k == "vol" || k == "attack" || k == "decay" || k == "duty") {
         ok = ParseRange(val, a, b) && a == b && a >= 0;
-        if (k == "at") v.at = a;
-        else if (k == "len") v.length = a;
-        else if (k == "vol") v.volume = a;
-        else if (k == "attack") v.attack = a;
-        else if (k == "decay") v.decay = a;
-        else v.duty = std::clamp(a, 0.05, 0.95);
+        if (k == "at")
+          v.at = a;
+        else if (k == "len")
+          v.length = a;
+        else if (k == "vol")
+          v.volume = a;
+        else if (k == "attack")
+          v.attack = a;
+        else if (k == "decay")
+          v.decay = a;
+        else
+          v.duty = std::clamp(a, 0.05, 0.95);
       } else {
         error = where() + "unknown key '" + k + "'";
         return false;
@@ -130,10 +136,14 @@ std::vector<int16_t> RenderEffect(const EffectRecipe& r) {
       phase += f / kRate;
       phase -= std::floor(phase);
       double s = 0;
-      if (v.wave == "sine") s = std::sin(2 * kPi * phase);
-      else if (v.wave == "square") s = phase < v.duty ? 0.8 : -0.8;
-      else if (v.wave == "triangle") s = 4 * std::fabs(phase - 0.5) - 1;
-      else if (v.wave == "saw") s = 2 * phase - 1;
+      if (v.wave == "sine")
+        s = std::sin(2 * kPi * phase);
+      else if (v.wave == "square")
+        s = phase < v.duty ? 0.8 : -0.8;
+      else if (v.wave == "triangle")
+        s = 4 * std::fabs(phase - 0.5) - 1;
+      else if (v.wave == "saw")
+        s = 2 * phase - 1;
       else {
         // Noise: sample-and-hold at the voice's frequency, then a low-pass.
         if (phase < f / kRate || i == 0) {

@@ -7,11 +7,11 @@
 #include <vector>
 
 struct EffectVoice {
-  std::string wave = "sine";  // sine, square, triangle, saw, noise
+  std::string wave = "sine";    // sine, square, triangle, saw, noise
   double from = 440, to = 440;  // frequency sweep (Hz), exponential
   double at = 0, length = 0.1;  // seconds
   double volume = 0.5;
-  double attack = 0.003, decay = 0;  // decay: time constant in seconds (0 none)
+  double attack = 0.003, decay = 0;          // decay: time constant in seconds (0 none)
   double vibratoRate = 0, vibratoDepth = 0;  // Hz, semitones
   double cutFrom = 0, cutTo = 0;             // noise low-pass sweep (Hz), 0 off
   double duty = 0.5;

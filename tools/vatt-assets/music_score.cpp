@@ -150,8 +150,10 @@ class MmlParser {
           if (pos_ >= s_.size()) return Fail("'{' without '}'");
           char d = static_cast<char>(std::tolower(static_cast<unsigned char>(s_[pos_++])));
           if (d == '}') break;
-          if (d == '>') ++oct;
-          else if (d == '<') --oct;
+          if (d == '>')
+            ++oct;
+          else if (d == '<')
+            --oct;
           else if (d >= 'a' && d <= 'g') {
             int p = 0;
             if (!Pitch(d, oct, p)) return false;
@@ -285,8 +287,10 @@ bool ParseScore(const std::string& text, const std::string& name, Score& score, 
     // '#' after a note letter is a sharp; a comment starts with "# " or a
     // line that begins with '#'.
     auto cpos = line.find("# ");
-    if (!line.empty() && line[0] == '#') line.clear();
-    else if (cpos != std::string::npos) line.erase(cpos);
+    if (!line.empty() && line[0] == '#')
+      line.clear();
+    else if (cpos != std::string::npos)
+      line.erase(cpos);
     (void)hash;
     std::istringstream ls(line);
     std::string w;
@@ -351,9 +355,8 @@ bool ParseScore(const std::string& text, const std::string& name, Score& score, 
   }
   for (size_t i = 1; i < tracks.size(); ++i)
     if (tracks[i].time != score.lengthTicks) {
-      error = name + ": track from line " + std::to_string(firstLine[i]) + " lasts " +
-              std::to_string(tracks[i].time) + " ticks, the first " +
-              std::to_string(score.lengthTicks) + ": a loop needs them equal";
+      error = name + ": track from line " + std::to_string(firstLine[i]) + " lasts " + std::to_string(tracks[i].time) +
+              " ticks, the first " + std::to_string(score.lengthTicks) + ": a loop needs them equal";
       return false;
     }
   if (score.lengthTicks <= 0) {
@@ -382,23 +385,43 @@ std::vector<uint8_t> WriteMidi(const Score& score) {
     last = e.tick;
     switch (e.type) {
       case 0: trk.insert(trk.end(), {static_cast<uint8_t>(0x80 | e.channel), static_cast<uint8_t>(e.a), 0}); break;
-      case 1: trk.insert(trk.end(), {static_cast<uint8_t>(0x90 | e.channel), static_cast<uint8_t>(e.a), static_cast<uint8_t>(e.b)}); break;
+      case 1:
+        trk.insert(trk.end(),
+                   {static_cast<uint8_t>(0x90 | e.channel), static_cast<uint8_t>(e.a), static_cast<uint8_t>(e.b)});
+        break;
       case 2: trk.insert(trk.end(), {static_cast<uint8_t>(0xC0 | e.channel), static_cast<uint8_t>(e.a)}); break;
-      default: trk.insert(trk.end(), {static_cast<uint8_t>(0xB0 | e.channel), static_cast<uint8_t>(e.a), static_cast<uint8_t>(e.b)}); break;
+      default:
+        trk.insert(trk.end(),
+                   {static_cast<uint8_t>(0xB0 | e.channel), static_cast<uint8_t>(e.a), static_cast<uint8_t>(e.b)});
+        break;
     }
   }
   PutVar(trk, static_cast<uint32_t>(score.lengthTicks - last));
   trk.insert(trk.end(), {0xFF, 0x2F, 0x00});
-  std::vector<uint8_t> out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1,
+  std::vector<uint8_t> out = {'M',
+                              'T',
+                              'h',
+                              'd',
+                              0,
+                              0,
+                              0,
+                              6,
+                              0,
+                              0,
+                              0,
+                              1,
                               static_cast<uint8_t>(kTicksPerQuarter >> 8),
-                              static_cast<uint8_t>(kTicksPerQuarter & 0xFF), 'M', 'T', 'r', 'k'};
+                              static_cast<uint8_t>(kTicksPerQuarter & 0xFF),
+                              'M',
+                              'T',
+                              'r',
+                              'k'};
   Put32Be(out, static_cast<uint32_t>(trk.size()));
   out.insert(out.end(), trk.begin(), trk.end());
   return out;
 }
 
-bool RenderScore(const Score& score, const std::string& soundFont, std::vector<int16_t>& out,
-                 std::string& error) {
+bool RenderScore(const Score& score, const std::string& soundFont, std::vector<int16_t>& out, std::string& error) {
   fluid_set_log_function(FLUID_PANIC, nullptr, nullptr);
   fluid_set_log_function(FLUID_ERR, nullptr, nullptr);
   fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
@@ -464,8 +487,7 @@ bool RenderScore(const Score& score, const std::string& soundFont, std::vector<i
   if (rms > 0) gain = std::min(0.1 / rms, 0.891 / std::max(peak, 1e-9));
   out.clear();
   out.reserve(pcm.size());
-  for (float v : pcm)
-    out.push_back(static_cast<int16_t>(std::lround(std::clamp(v * gain, -1.0, 1.0) * 32767.0)));
+  for (float v : pcm) out.push_back(static_cast<int16_t>(std::lround(std::clamp(v * gain, -1.0, 1.0) * 32767.0)));
   delete_fluid_synth(synth);
   delete_fluid_settings(settings);
   return true;

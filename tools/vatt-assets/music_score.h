@@ -20,14 +20,14 @@ constexpr int kTicksPerQuarter = 480;
 
 struct NoteEvent {
   int64_t tick = 0;
-  int type = 0;  // 0 note off, 1 note on, 2 program, 3 controller
+  int type = 0;     // 0 note off, 1 note on, 2 program, 3 controller
   int channel = 0;  // 0..15
   int a = 0, b = 0;
 };
 
 struct Score {
   double tempo = 120;
-  int64_t lengthTicks = 0;  // one pass of the loop
+  int64_t lengthTicks = 0;        // one pass of the loop
   std::vector<NoteEvent> events;  // sorted: by tick, note offs first
 };
 
@@ -37,5 +37,4 @@ std::vector<uint8_t> WriteMidi(const Score& score);
 // Renders one pass of the loop at 44100 Hz stereo as it sounds when looped
 // (the second of two passes, so reverb and release tails from the end carry
 // over the loop point).
-bool RenderScore(const Score& score, const std::string& soundFont, std::vector<int16_t>& out,
-                 std::string& error);
+bool RenderScore(const Score& score, const std::string& soundFont, std::vector<int16_t>& out, std::string& error);

@@ -22,8 +22,10 @@ bool PixelFont::Load(const std::string& path, std::string& error) {
     }
     if (line.rfind("glyph ", 0) == 0) {
       std::string name = line.substr(6);
-      if (name == "space") current = ' ';
-      else if (name.size() == 1) current = name[0];
+      if (name == "space")
+        current = ' ';
+      else if (name.size() == 1)
+        current = name[0];
       else {
         error = path + ":" + std::to_string(lineNo) + ": bad glyph name '" + name + "'";
         return false;
@@ -86,16 +88,15 @@ Canvas PixelFont::Mask(const std::string& text, int scale, int slant) const {
       for (int c = 0; c < g.width; ++c) {
         if (g.rows[r][c] != '#') continue;
         int lean = slant > 0 ? (slant * (7 - static_cast<int>(r)) * scale) / 2 : 0;
-        out.FillRect((pen + c) * scale + lean + slant * scale, static_cast<int>(r) * scale, scale,
-                     scale, Rgb{255, 255, 255});
+        out.FillRect((pen + c) * scale + lean + slant * scale, static_cast<int>(r) * scale, scale, scale,
+                     Rgb{255, 255, 255});
       }
     pen += g.width + 1;
   }
   return out;
 }
 
-Canvas StyleLettering(const Canvas& mask, Rgb top, Rgb bottom, Rgb outlineColour, int outline,
-                      int shadow) {
+Canvas StyleLettering(const Canvas& mask, Rgb top, Rgb bottom, Rgb outlineColour, int outline, int shadow) {
   const int pad = outline + shadow + 1;
   Canvas out(mask.Width() + 2 * pad, mask.Height() + 2 * pad);
   // Find the ink's vertical extent so the gradient spans the letters only.
@@ -118,8 +119,10 @@ Canvas StyleLettering(const Canvas& mask, Rgb top, Rgb bottom, Rgb outlineColour
       Rgb c = Mix(top, bottom, std::min(b, 6) / 6.0);
       bool rimTop = !mask.Opaque(x, y - 1) || !mask.Opaque(x - 1, y);
       bool rimBottom = !mask.Opaque(x, y + 1) || !mask.Opaque(x + 1, y);
-      if (rimTop) c = Shade(c, 1.45);
-      else if (rimBottom) c = Shade(c, 0.7);
+      if (rimTop)
+        c = Shade(c, 1.45);
+      else if (rimBottom)
+        c = Shade(c, 0.7);
       body.Set(x + pad, y + pad, c);
     }
   Canvas ring = body;

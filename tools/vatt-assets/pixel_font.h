@@ -31,5 +31,4 @@ class PixelFont {
 // Turns an ink mask into finished lettering: a vertical gradient from `top`
 // to `bottom`, a light rim on upper edges, a dark outline `outline` pixels
 // wide and a drop shadow offset by `shadow` pixels.
-Canvas StyleLettering(const Canvas& mask, Rgb top, Rgb bottom, Rgb outlineColour, int outline,
-                      int shadow);
+Canvas StyleLettering(const Canvas& mask, Rgb top, Rgb bottom, Rgb outlineColour, int outline, int shadow);

@@ -8,9 +8,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-void Centre(Canvas& dst, const Canvas& src, int cx, int y) {
-  dst.Paste(src, cx - src.Width() / 2, y);
-}
+void Centre(Canvas& dst, const Canvas& src, int cx, int y) { dst.Paste(src, cx - src.Width() / 2, y); }
 
 // A dithered sky with eight bands per colour pair.
 void Sky(Canvas& c, int y0, int y1, Rgb top, Rgb mid, Rgb bottom) {
@@ -74,8 +72,10 @@ Canvas Sparkle(int size, int frame, Rgb col) {
       bool cross = (dx < 0.8 && dy <= arm) || (dy < 0.8 && dx <= arm);
       bool diag = frame && std::fabs(dx - dy) < 0.6 && dx <= arm * 0.45;
       double d = std::sqrt(dx * dx + dy * dy);
-      if (cross || diag) s.Set(x, y, Mix(Rgb{255, 255, 255}, col, std::min(1.0, d / (arm + 0.01))));
-      else if (d < size * 0.18 + 1) s.Set(x, y, Rgb{255, 255, 255});
+      if (cross || diag)
+        s.Set(x, y, Mix(Rgb{255, 255, 255}, col, std::min(1.0, d / (arm + 0.01))));
+      else if (d < size * 0.18 + 1)
+        s.Set(x, y, Rgb{255, 255, 255});
     }
   return s;
 }
@@ -123,14 +123,14 @@ Canvas DrawTitle(const PixelFont& font) {
   crate(110, 400, 48, Rgb{90, 110, 200});
   crate(70, 320, 48, Rgb{200, 140, 70});
   // The title lettering.
-  Canvas t1 = StyleLettering(font.Mask("Vatterbine", 8, 0), Rgb{255, 250, 200}, Rgb{240, 120, 30},
-                             Rgb{60, 20, 40}, 3, 5);
+  Canvas t1 =
+      StyleLettering(font.Mask("Vatterbine", 8, 0), Rgb{255, 250, 200}, Rgb{240, 120, 30}, Rgb{60, 20, 40}, 3, 5);
   Centre(c, t1, 320, 14);
-  Canvas t2 = StyleLettering(font.Mask("Version 2", 4, 0), Rgb{230, 250, 255}, Rgb{90, 170, 255},
-                             Rgb{20, 30, 80}, 2, 3);
+  Canvas t2 =
+      StyleLettering(font.Mask("Version 2", 4, 0), Rgb{230, 250, 255}, Rgb{90, 170, 255}, Rgb{20, 30, 80}, 2, 3);
   Centre(c, t2, 320, 100);
-  Canvas t3 = StyleLettering(font.Mask("Tansywick 2026", 2, 0), Rgb{255, 255, 255},
-                             Rgb{200, 200, 230}, Rgb{30, 30, 60}, 1, 1);
+  Canvas t3 =
+      StyleLettering(font.Mask("Tansywick 2026", 2, 0), Rgb{255, 255, 255}, Rgb{200, 200, 230}, Rgb{30, 30, 60}, 1, 1);
   c.Paste(t3, 630 - t3.Width(), 470 - t3.Height() + 4);
   return c;
 }
@@ -151,8 +151,8 @@ Canvas DrawLogo(const PixelFont& font) {
           if (s.Opaque(x, y)) c.Set(lefts[layer] + x, 16 * f + y, s.Get(x, y));
     }
   // The maker's lettering, rows 100 to 239.
-  Canvas name = StyleLettering(font.Mask("Tansywick", 10, 0), Rgb{255, 255, 255},
-                               Rgb{120, 190, 255}, Rgb{20, 40, 110}, 3, 4);
+  Canvas name =
+      StyleLettering(font.Mask("Tansywick", 10, 0), Rgb{255, 255, 255}, Rgb{120, 190, 255}, Rgb{20, 40, 110}, 3, 4);
   int y = 100 + (140 - name.Height()) / 2 - 6;
   Centre(c, name, 320, y);
   // A thin sparkling rule under it.
@@ -203,11 +203,11 @@ Canvas DrawEndingBackground(const PixelFont&) {
 
 Canvas DrawEndingLettering(const PixelFont& font) {
   Canvas c(640, 480);
-  Canvas big = StyleLettering(font.Mask("Congratulations!", 5, 0), Rgb{255, 250, 200},
-                              Rgb{250, 140, 40}, Rgb{60, 20, 30}, 2, 3);
+  Canvas big =
+      StyleLettering(font.Mask("Congratulations!", 5, 0), Rgb{255, 250, 200}, Rgb{250, 140, 40}, Rgb{60, 20, 30}, 2, 3);
   Centre(c, big, 320, 8);
-  Canvas sub = StyleLettering(font.Mask("Every stage is cleared", 3, 0), Rgb{255, 255, 255},
-                              Rgb{150, 200, 255}, Rgb{20, 30, 80}, 1, 2);
+  Canvas sub = StyleLettering(font.Mask("Every stage is cleared", 3, 0), Rgb{255, 255, 255}, Rgb{150, 200, 255},
+                              Rgb{20, 30, 80}, 1, 2);
   Centre(c, sub, 320, 70);
   // The plate in (0, 400)-(400, 480).
   for (int y = 404; y < 476; ++y)
@@ -217,11 +217,11 @@ Canvas DrawEndingLettering(const PixelFont& font) {
     }
   c.FrameRect(4, 404, 392, 72, Rgb{230, 190, 80});
   c.FrameRect(6, 406, 388, 68, Rgb{120, 90, 40});
-  Canvas name = StyleLettering(font.Mask("Vatterbine Version 2", 2, 0), Rgb{255, 250, 220},
-                               Rgb{240, 170, 60}, Rgb{30, 20, 10}, 1, 1);
+  Canvas name = StyleLettering(font.Mask("Vatterbine Version 2", 2, 0), Rgb{255, 250, 220}, Rgb{240, 170, 60},
+                               Rgb{30, 20, 10}, 1, 1);
   Centre(c, name, 200, 418);
-  Canvas thanks = StyleLettering(font.Mask("Thank you for playing", 2, 0), Rgb{255, 255, 255},
-                                 Rgb{170, 210, 255}, Rgb{10, 20, 50}, 1, 1);
+  Canvas thanks = StyleLettering(font.Mask("Thank you for playing", 2, 0), Rgb{255, 255, 255}, Rgb{170, 210, 255},
+                                 Rgb{10, 20, 50}, 1, 1);
   Centre(c, thanks, 200, 446);
   return c;
 }

@@ -23,8 +23,7 @@ void Ellipse(Canvas& c, double cx, double cy, double rx, double ry, Rgb col) {
   for (int y = 0; y < c.Height(); ++y)
     for (int x = 0; x < c.Width(); ++x) {
       double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
-      if (dx * dx + dy * dy <= 1.0)
-        c.Set(x, y, Shade(col, RoundLight(x + 0.5, y + 0.5, cx, cy, std::max(rx, ry))));
+      if (dx * dx + dy * dy <= 1.0) c.Set(x, y, Shade(col, RoundLight(x + 0.5, y + 0.5, cx, cy, std::max(rx, ry))));
     }
 }
 
@@ -109,8 +108,7 @@ Canvas Character(int facing, int step) {
   for (int y = 29; y < 32; ++y)
     for (int x = 7; x < 25; ++x) {
       double dx = (x + 0.5 - 16) / 9, dy = (y + 0.5 - 30) / 2;
-      if (dx * dx + dy * dy <= 1.0 && !c.Opaque(x, y) && ((x + y) & 1) == 0)
-        c.Set(x, y, Rgb{20, 20, 30});
+      if (dx * dx + dy * dy <= 1.0 && !c.Opaque(x, y) && ((x + y) & 1) == 0) c.Set(x, y, Rgb{20, 20, 30});
     }
   return c;
 }
@@ -144,11 +142,16 @@ Canvas FramePiece(int style, int col, int row) {
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) {
       int d = edgeDist(x, y);
-      if (d == 0) p.Set(x, y, Rgb{16, 16, 32});
-      else if (d == 1) p.Set(x, y, rim);
-      else if (d == 2) p.Set(x, y, Shade(rim, 0.75));
-      else if (d == 4) p.Set(x, y, gold);
-      else if (d == 5) p.Set(x, y, Shade(gold, 0.55));
+      if (d == 0)
+        p.Set(x, y, Rgb{16, 16, 32});
+      else if (d == 1)
+        p.Set(x, y, rim);
+      else if (d == 2)
+        p.Set(x, y, Shade(rim, 0.75));
+      else if (d == 4)
+        p.Set(x, y, gold);
+      else if (d == 5)
+        p.Set(x, y, Shade(gold, 0.55));
     }
   // Rounded outer corners: the key colour (black) is see-through.
   auto corner = [&](int cx, int cy, int sx, int sy) {
@@ -230,8 +233,10 @@ Canvas PanelBackground(const PixelFont& font) {
     for (int y = 410; y < 450; ++y)
       for (int x = static_cast<int>(cx) - 10; x < static_cast<int>(cx) + 10; ++x) {
         double d = std::fabs(x + 0.5 - cx) + std::fabs(y + 0.5 - cy);
-        if (d < 8) p.Set(x, y, Shade(Rgb{90, 120, 200}, 1.3 - d / 10.0));
-        else if (d < 9) p.Set(x, y, Rgb{20, 24, 50});
+        if (d < 8)
+          p.Set(x, y, Shade(Rgb{90, 120, 200}, 1.3 - d / 10.0));
+        else if (d < 9)
+          p.Set(x, y, Rgb{20, 24, 50});
       }
   }
   return p;
@@ -251,8 +256,7 @@ Canvas DrawTalkSheet(const PixelFont& font) {
   Canvas sheet(640, 480);
   for (int style = 0; style < 2; ++style)
     for (int row = 0; row < 3; ++row)
-      for (int col = 0; col < 3; ++col)
-        sheet.Put(FramePiece(style, col, row), col * 16, style * 48 + row * 16);
+      for (int col = 0; col < 3; ++col) sheet.Put(FramePiece(style, col, row), col * 16, style * 48 + row * 16);
   for (int f = 0; f < 4; ++f) sheet.Put(Cursor(f), 48, 16 * f);
   sheet.Put(PanelBackground(font), 496, 0);
   return sheet;

@@ -18,23 +18,37 @@ struct Kind {
 
 // Every kind of ground and object a stage can start with.
 const Kind kKinds[] = {
-    {"floor", false, 0, 0},           {"wall", false, 1, 1},
-    {"one-way up", false, 3, 3},      {"one-way right", false, 4, 4},
-    {"one-way down", false, 5, 5},    {"one-way left", false, 6, 6},
-    {"ice", false, 7, 9},             {"cracked ice", false, 10, 12},
-    {"hole", false, 21, 21},          {"pit", false, 22, 29},
-    {"goal", false, 30, 37},          {"jump pad", false, 39, 39},
+    {"floor", false, 0, 0},
+    {"wall", false, 1, 1},
+    {"one-way up", false, 3, 3},
+    {"one-way right", false, 4, 4},
+    {"one-way down", false, 5, 5},
+    {"one-way left", false, 6, 6},
+    {"ice", false, 7, 9},
+    {"cracked ice", false, 10, 12},
+    {"hole", false, 21, 21},
+    {"pit", false, 22, 29},
+    {"goal", false, 30, 37},
+    {"jump pad", false, 39, 39},
     {"jump pad (animating)", false, 40, 43},
-    {"conveyor up", false, 44, 51},   {"conveyor right", false, 52, 59},
-    {"conveyor down", false, 60, 67}, {"conveyor left", false, 68, 75},
+    {"conveyor up", false, 44, 51},
+    {"conveyor right", false, 52, 59},
+    {"conveyor down", false, 60, 67},
+    {"conveyor left", false, 68, 75},
     {"crumbling bridge 77", false, 77, 77},
     {"crumbling bridge 80", false, 80, 80},
-    {"magnet wall", false, 81, 81},   {"rubber wall", false, 82, 82},
-    {"block barrier", false, 83, 83}, {"sunk magnet", false, 97, 97},
-    {"block", true, 1, 1},            {"arrow block up", true, 3, 3},
-    {"arrow block right", true, 4, 4}, {"arrow block down", true, 5, 5},
-    {"arrow block left", true, 6, 6}, {"bomb block", true, 7, 7},
-    {"heavy block", true, 10, 10},    {"magnet block", true, 11, 11},
+    {"magnet wall", false, 81, 81},
+    {"rubber wall", false, 82, 82},
+    {"block barrier", false, 83, 83},
+    {"sunk magnet", false, 97, 97},
+    {"block", true, 1, 1},
+    {"arrow block up", true, 3, 3},
+    {"arrow block right", true, 4, 4},
+    {"arrow block down", true, 5, 5},
+    {"arrow block left", true, 6, 6},
+    {"bomb block", true, 7, 7},
+    {"heavy block", true, 10, 10},
+    {"magnet block", true, 11, 11},
 };
 
 std::string Join(const std::set<int>& s) {
@@ -80,8 +94,8 @@ int CheckStageCoverage(const std::vector<std::string>& files, std::string& error
       if (data[kLayer + i]) objects.insert(data[kLayer + i]);
     }
     const std::string name = BaseName(path);
-    std::printf("%s: ground %s; objects %s; warps %zu\n", name.c_str(), Join(ground).c_str(),
-                Join(objects).c_str(), warps);
+    std::printf("%s: ground %s; objects %s; warps %zu\n", name.c_str(), Join(ground).c_str(), Join(objects).c_str(),
+                warps);
     if (warps > 0) anyWarp = true;
     for (size_t k = 0; k < kindCount; ++k) {
       const std::set<int>& codes = kKinds[k].object ? objects : ground;

@@ -199,9 +199,18 @@ void ArrowShape(int dir, int size, F put) {
       // Map to the up-pointing frame.
       int u = x, v = y;
       switch (dir & 3) {
-        case 1: u = y; v = 31 - x; break;
-        case 2: u = 31 - x; v = 31 - y; break;
-        case 3: u = 31 - y; v = x; break;
+        case 1:
+          u = y;
+          v = 31 - x;
+          break;
+        case 2:
+          u = 31 - x;
+          v = 31 - y;
+          break;
+        case 3:
+          u = 31 - y;
+          v = x;
+          break;
         default: break;
       }
       double cx = u - 15.5, cy = v - 15.5;
@@ -248,9 +257,12 @@ Cell Crate(const TileTheme& t, bool onGoal) {
   for (int y = 5; y < 27; ++y)
     for (int x = 5; x < 27; ++x) {
       Rgb s = c.Get(x, y);
-      if ((y - 5) % 7 == 6) s = Shade(face, 0.6);
-      else if ((y - 5) % 7 == 0) s = Shade(s, 1.12);
-      else if (Noise(x / 3, y, 51) > 0.85) s = Shade(s, 0.9);
+      if ((y - 5) % 7 == 6)
+        s = Shade(face, 0.6);
+      else if ((y - 5) % 7 == 0)
+        s = Shade(s, 1.12);
+      else if (Noise(x / 3, y, 51) > 0.85)
+        s = Shade(s, 0.9);
       c.Set(x, y, s);
     }
   for (int j = 5; j < 27; ++j) {
@@ -283,8 +295,8 @@ Cell ArrowBlock(const TileTheme& t, int dir) {
   ArrowShape(dir, 8, [&](int x, int y, double) { mark.Set(x, y, arrow); });
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x)
-      if (!mark.Opaque(x, y) && (mark.Opaque(x + 1, y) || mark.Opaque(x - 1, y) ||
-                                 mark.Opaque(x, y + 1) || mark.Opaque(x, y - 1)))
+      if (!mark.Opaque(x, y) &&
+          (mark.Opaque(x + 1, y) || mark.Opaque(x - 1, y) || mark.Opaque(x, y + 1) || mark.Opaque(x, y - 1)))
         c.Set(x, y, Shade(face, 0.4));
   c.Outline(Shade(t.grout, 0.7));
   return c;
@@ -379,9 +391,7 @@ Cell OneWay(const TileTheme& t, const Cell& floor, int dir) {
   Cell c = floor;
   // A painted strip with chevrons in the allowed direction.
   Rgb paint = Mix(t.accent, Rgb{255, 255, 255}, 0.1);
-  ArrowShape(dir, 7, [&](int x, int y, double s) {
-    c.Set(x, y, Shade(paint, 1.05 - 0.25 * s));
-  });
+  ArrowShape(dir, 7, [&](int x, int y, double s) { c.Set(x, y, Shade(paint, 1.05 - 0.25 * s)); });
   Cell mark = NewCell();
   ArrowShape(dir, 7, [&](int x, int y, double) { mark.Set(x, y, paint); });
   for (int y = 0; y < 32; ++y)
@@ -442,8 +452,10 @@ Cell Goal(const TileTheme& t, const Cell& floor, int frame) {
     for (int x = 0; x < 32; ++x) {
       double dx = x + 0.5 - 16, dy = y + 0.5 - 16;
       double r = std::sqrt(dx * dx + dy * dy);
-      if (r <= 12.5 && r >= 9.5) c.Set(x, y, Shade(glow, 1.15 - (dx + dy) / 60.0));
-      else if (r < 9.5 && r >= 8.5) c.Set(x, y, Shade(t.goal, 0.45));
+      if (r <= 12.5 && r >= 9.5)
+        c.Set(x, y, Shade(glow, 1.15 - (dx + dy) / 60.0));
+      else if (r < 9.5 && r >= 8.5)
+        c.Set(x, y, Shade(t.goal, 0.45));
       else if (r < 8.5) {
         // A diamond in the middle, brighter at the pulse's peak.
         if (std::fabs(dx) + std::fabs(dy) <= 5 + pulse * 2)
@@ -527,8 +539,10 @@ Cell Conveyor(const TileTheme& t, int dir, int frame) {
       } else {
         // Belt ridges scroll by 4 pixels a frame toward the top.
         int v = (y + frame * 4) % 8;
-        if (v == 0) s = Shade(belt, 1.3);
-        else if (v == 7) s = Shade(belt, 0.7);
+        if (v == 0)
+          s = Shade(belt, 1.3);
+        else if (v == 7)
+          s = Shade(belt, 0.7);
         s = Shade(s, 1.05 - 0.1 * (x - 3) / 25.0);
       }
       up.Set(x, y, s);
@@ -552,9 +566,18 @@ Cell Conveyor(const TileTheme& t, int dir, int frame) {
     for (int x = 0; x < 32; ++x) {
       int u = x, v = y;
       switch (dir) {
-        case 1: u = y; v = 31 - x; break;
-        case 2: u = 31 - x; v = 31 - y; break;
-        case 3: u = 31 - y; v = x; break;
+        case 1:
+          u = y;
+          v = 31 - x;
+          break;
+        case 2:
+          u = 31 - x;
+          v = 31 - y;
+          break;
+        case 3:
+          u = 31 - y;
+          v = x;
+          break;
         default: break;
       }
       c.Set(x, y, up.Get(u, v));
@@ -571,7 +594,10 @@ Cell Bridge(const TileTheme& t, bool across, int variant) {
       for (int b = 2; b < 30; ++b) {
         double n = Noise(a, b / 4 + p * 7, 61 + variant);
         Rgb s = Shade(wood, 0.85 + 0.3 * n - ((a == a0 + 6) ? 0.3 : 0) + ((a == a0) ? 0.25 : 0));
-        if (across) c.Set(b, a, s); else c.Set(a, b, s);
+        if (across)
+          c.Set(b, a, s);
+        else
+          c.Set(a, b, s);
       }
   }
   // Rope rails.
@@ -631,8 +657,10 @@ Cell Barrier(const TileTheme& t, const Cell& floor) {
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) {
       int d = std::min(std::min(x, 31 - x), std::min(y, 31 - y));
-      if (d < 4) c.Set(x, y, ((x + y) / 4) % 2 ? yellow : black);
-      else if (d == 4) c.Set(x, y, Shade(t.floor2, 0.5));
+      if (d < 4)
+        c.Set(x, y, ((x + y) / 4) % 2 ? yellow : black);
+      else if (d == 4)
+        c.Set(x, y, Shade(t.floor2, 0.5));
     }
   // Posts at the corners.
   const int px[4] = {2, 26, 2, 26}, py[4] = {2, 2, 26, 26};
@@ -697,20 +725,34 @@ bool LoadTileThemes(const std::string& path, std::vector<TileTheme>& themes, std
       return true;
     };
     bool ok = true;
-    if (key == "name") t.name = rest;
-    else if (key == "style") t.style = rest;
-    else if (key == "grout") ok = colour(t.grout);
-    else if (key == "floor") ok = colour(t.floor);
-    else if (key == "floor2") ok = colour(t.floor2);
-    else if (key == "wall") ok = colour(t.wall);
-    else if (key == "wall2") ok = colour(t.wall2);
-    else if (key == "block") ok = colour(t.block);
-    else if (key == "accent") ok = colour(t.accent);
-    else if (key == "water") ok = colour(t.water);
-    else if (key == "water2") ok = colour(t.water2);
-    else if (key == "goal") ok = colour(t.goal);
-    else if (key == "ice") ok = colour(t.ice);
-    else if (key == "hole") ok = colour(t.hole);
+    if (key == "name")
+      t.name = rest;
+    else if (key == "style")
+      t.style = rest;
+    else if (key == "grout")
+      ok = colour(t.grout);
+    else if (key == "floor")
+      ok = colour(t.floor);
+    else if (key == "floor2")
+      ok = colour(t.floor2);
+    else if (key == "wall")
+      ok = colour(t.wall);
+    else if (key == "wall2")
+      ok = colour(t.wall2);
+    else if (key == "block")
+      ok = colour(t.block);
+    else if (key == "accent")
+      ok = colour(t.accent);
+    else if (key == "water")
+      ok = colour(t.water);
+    else if (key == "water2")
+      ok = colour(t.water2);
+    else if (key == "goal")
+      ok = colour(t.goal);
+    else if (key == "ice")
+      ok = colour(t.ice);
+    else if (key == "hole")
+      ok = colour(t.hole);
     else {
       error = path + ":" + std::to_string(lineNo) + ": unknown key '" + key + "'";
       return false;

@@ -18,8 +18,7 @@ void Tag(std::vector<uint8_t>& out, const char* t) {
 
 }  // namespace
 
-bool WriteWave(const std::string& path, const std::vector<int16_t>& samples, int channels,
-               int sampleRate) {
+bool WriteWave(const std::string& path, const std::vector<int16_t>& samples, int channels, int sampleRate) {
   if (channels < 1 || channels > 2 || sampleRate <= 0) return false;
   const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
   std::vector<uint8_t> out;

@@ -5,5 +5,4 @@
 #include <string>
 #include <vector>
 
-bool WriteWave(const std::string& path, const std::vector<int16_t>& interleaved, int channels,
-               int sampleRate);
+bool WriteWave(const std::string& path, const std::vector<int16_t>& interleaved, int channels, int sampleRate);

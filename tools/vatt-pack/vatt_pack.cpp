@@ -59,7 +59,10 @@ int Encode(std::vector<std::string> args) {
   std::string out;
   if (!TakeOutput(&args, &out)) return Fail("-o needs a file name");
   if (args.size() != 2) return Fail("encode takes --af, --af2 or --af3 and one FILE (see --help)");
-  int32_t encoding = args[0] == "--af" ? kPackedRun : args[0] == "--af2" ? kPackedRepeat : args[0] == "--af3" ? kPackedHuffman : 0;
+  int32_t encoding = args[0] == "--af"    ? kPackedRun
+                     : args[0] == "--af2" ? kPackedRepeat
+                     : args[0] == "--af3" ? kPackedHuffman
+                                          : 0;
   if (encoding == kPackedNone) return Fail("unknown encoding " + args[0] + " (use --af, --af2 or --af3)");
   const std::string& in = args[1];
   if (out.empty()) out = in + PackedExtension(encoding);

@@ -71,13 +71,16 @@ int Compile(int argc, char** argv) {
   if (argc < 1) return Usage();
   std::string input = argv[0], output;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) output = argv[++i];
-    else return Usage();
+    if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc)
+      output = argv[++i];
+    else
+      return Usage();
   }
   if (output.empty()) {
     const size_t dot = input.find_last_of('.');
     const size_t slash = input.find_last_of('/');
-    output = (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? input.substr(0, dot) : input) + ".map";
+    output = (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? input.substr(0, dot) : input) +
+             ".map";
   }
   std::string text;
   if (!ReadAll(input, &text)) return Fail(input + ": cannot be read");
