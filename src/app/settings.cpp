@@ -8,7 +8,7 @@ int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi 
 
 }  // namespace
 
-GameSettings ReadSettings(const SettingsStore& store, const std::string& defaultSaveDir) {
+GameSettings ReadSettings(const SettingsStore& store, const std::string& defaultSaveDir, int32_t defaultMaxStage) {
   GameSettings s;
   s.sasamiMode = store.GetInt("system", "sasamimode", 3);
   s.sasamiInter = store.GetInt("system", "sasamiinter", 10);
@@ -18,7 +18,7 @@ GameSettings ReadSettings(const SettingsStore& store, const std::string& default
   s.effect = store.GetInt("System", "Effect", 1);
   s.bgmVol = store.GetInt("System", "BGM_Vol", 8);
   s.effectVol = store.GetInt("System", "Effect_Vol", 8);
-  s.maxStage = store.GetInt("System", "maxstage", 10);
+  s.maxStage = store.GetInt("System", "maxstage", defaultMaxStage);
   s.saveDir = store.GetString("System", "SaveDir", defaultSaveDir);
   s.clear = store.GetInt("System", "Clear", 0);
   s.map = store.GetInt("System", "map", 0);

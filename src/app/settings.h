@@ -23,8 +23,9 @@ struct GameSettings {
 };
 
 // Reads the settings in table order with their defaults, then brings values a
-// person may have edited by hand into range.
-GameSettings ReadSettings(const SettingsStore& store, const std::string& defaultSaveDir);
+// person may have edited by hand into range. "maxstage" defaults to the
+// number of stages the data set holds, given by the caller.
+GameSettings ReadSettings(const SettingsStore& store, const std::string& defaultSaveDir, int32_t defaultMaxStage = 10);
 // Writes the eight values the game writes back, and "Clear" only as 1.
 void WriteSettings(SettingsStore& store, const GameSettings& values);
 

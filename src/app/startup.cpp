@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "sound/music_player.h"
 #include "sound/sound_device.h"
+#include "stage/stage_count.h"
 
 CMainFrame mainFrame;
 AppOptions appOptions;
@@ -68,7 +69,12 @@ int CMainFrame::Startup() {
   gForcedExitHook = ReleaseSoundForExit;
 
   settingsStore.Load(appOptions.configPath);
-  const GameSettings s = ReadSettings(settingsStore, PlatformDefaultSaveDir());
+  // The settings the game writes never hold "maxstage", so the whole data
+  // set is played unless a player sets it by hand. A data folder without
+  // stages keeps the old default: the loader then says what is missing.
+  int32_t dataSetStages = CountDataSetStages(appOptions.dataDir, archiveBase);
+  if (dataSetStages < 1) dataSetStages = 10;
+  const GameSettings s = ReadSettings(settingsStore, PlatformDefaultSaveDir(), dataSetStages);
   sasamiMode = s.sasamiMode;
   sasamiInter = s.sasamiInter;
   scroll = s.scroll;

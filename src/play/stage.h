@@ -67,6 +67,9 @@ struct Stage {
   uint8_t drawnObjects[kGridCells] = {};
   uint8_t drawnExtra[kGridCells] = {};
   uint8_t tileSetNumber = 0;
+  // The stage's own tune "s%05d.mpw2.af3"; 0 plays the tile set's tune
+  // (tileSetNumber + 1), as every stage file from before the field does.
+  uint8_t musicNumber = 0;
   uint8_t warpCount = 0;
   Warp warps[kMaxWarps];
   int32_t animPhase = 0;

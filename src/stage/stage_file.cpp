@@ -53,7 +53,9 @@ void LoadKeyedPicture(Surface& surface, Surface* alsoKeyed, const std::string& n
 
 std::string StageFileName(int32_t stageNumber) { return Format("stage%03d.map.af", stageNumber); }
 std::string TileSetFileName(int32_t tileSetNumber) { return Format("part%02d.bmp.af", tileSetNumber); }
-std::string StageMusicName(int32_t tileSetNumber) { return Format("s%05d.mpw2.af3", tileSetNumber + 1); }
+std::string StageMusicName(int32_t tileSetNumber, int32_t musicNumber) {
+  return Format("s%05d.mpw2.af3", musicNumber != 0 ? musicNumber : tileSetNumber + 1);
+}
 
 int ReadStageFile(const std::string& plainPath, std::string* reason) {
   std::FILE* f = std::fopen(plainPath.c_str(), "rb");
@@ -92,7 +94,7 @@ void LoadStageAssets() {
   displayDevice.pictureSheet.SetColorKey(static_cast<uint16_t>(loader.cornerColour));
   displayDevice.viewSurface.SetColorKey(static_cast<uint16_t>(loader.cornerColour));
   displayDevice.SaveBackup(6);
-  musicPlayer.Play(StageMusicName(stage.tileSetNumber), 0);
+  musicPlayer.Play(StageMusicName(stage.tileSetNumber, stage.musicNumber), 0);
 }
 
 void LoadTalkPicture(const std::string& name) {

@@ -9,7 +9,8 @@
 // The data file names of a stage, its tile set picture and its music.
 std::string StageFileName(int32_t stageNumber);
 std::string TileSetFileName(int32_t tileSetNumber);
-std::string StageMusicName(int32_t tileSetNumber);
+// The stage's tune: its own when musicNumber is set, else the tile set's.
+std::string StageMusicName(int32_t tileSetNumber, int32_t musicNumber = 0);
 
 // Reads stage file "stage%03d.map.af" into `stage`, then LoadStageAssets. A
 // damaged file ends the game with a message that says so.

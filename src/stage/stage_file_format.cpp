@@ -59,6 +59,7 @@ int ParseStageFile(const uint8_t* data, size_t size, Stage& out, std::string* re
   out.viewStartX = t[4];
   out.viewStartY = t[5];
   out.tileSetNumber = t[6];
+  out.musicNumber = t[7];
   return 1;
 }
 
@@ -84,5 +85,6 @@ std::vector<uint8_t> WriteStageFile(const Stage& s) {
   t[4] = static_cast<uint8_t>(s.viewStartX);
   t[5] = static_cast<uint8_t>(s.viewStartY);
   t[6] = s.tileSetNumber;
+  t[7] = s.musicNumber;
   return out;
 }

@@ -1,5 +1,5 @@
 // The stage file: three 64 x 64 layers, the warps, the start cell, the extent,
-// the view start and the tile set number, one byte each, no header.
+// the view start, the tile set number and the tune, one byte each, no header.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +12,7 @@
 constexpr size_t kStageFileBaseSize = 12300;  // with no warps; each warp adds 4
 
 // Fills the file's fields of `out` (layers, warps, start, extent, view start,
-// tile set) from the plain file contents. A damaged file (shorter than its
+// tile set, tune) from the plain file contents. A damaged file (shorter than its
 // fields, more than 64 warps, a warp, start or view cell outside the grid, a
 // width or height of 0 or above 64) leaves `out` untouched and returns 0 with
 // the reason; bytes after the last field are ignored. Returns 1 when loaded.

@@ -125,7 +125,7 @@ int CompileStageText(const std::string& text, Stage& out, std::string* error) {
     return 0;
   };
 
-  int tileSet = 0, width = -1, height = -1, viewX = 0, viewY = 0;
+  int tileSet = 0, music = 0, width = -1, height = -1, viewX = 0, viewY = 0;
   int startX = -1, startY = -1, startLine = 0;
   std::vector<Warp> warps;
   struct Extra {
@@ -165,6 +165,9 @@ int CompileStageText(const std::string& text, Stage& out, std::string* error) {
     if (key == "tileset") {
       if (!numbers(1, 1, 255)) return 0;
       tileSet = n[0];
+    } else if (key == "music") {
+      if (!numbers(1, 1, 255)) return 0;
+      music = n[0];
     } else if (key == "size") {
       if (!numbers(1, 2, 64)) return 0;
       if (n[0] == 0 || n[1] == 0) return fail(col[1], "the stage extent must be 1..64 each way");
@@ -281,6 +284,7 @@ int CompileStageText(const std::string& text, Stage& out, std::string* error) {
   out.viewStartX = viewX;
   out.viewStartY = viewY;
   out.tileSetNumber = static_cast<uint8_t>(tileSet);
+  out.musicNumber = static_cast<uint8_t>(music);
   return 1;
 }
 
@@ -340,6 +344,7 @@ std::string DecompileStage(const Stage& s) {
 
   std::ostringstream out;
   out << "tileset " << int(s.tileSetNumber) << '\n';
+  if (s.musicNumber != 0) out << "music " << int(s.musicNumber) << '\n';
   out << "size " << s.stageWidth << ' ' << s.stageHeight << '\n';
   out << "view " << s.viewStartX << ' ' << s.viewStartY << '\n';
   if (!startShown) out << "start " << s.playerX << ' ' << s.playerY << '\n';

@@ -1,7 +1,8 @@
 // The stage text format: a stage written by hand as a map of one character per
 // cell (a legend of the common ground and object combinations, `define`d
 // characters and [ground,object] escapes for every other cell) with lines for
-// the tile set, extent, view start, start cell, warps and the third layer.
+// the tile set, tune, extent, view start, start cell, warps and the third
+// layer.
 #pragma once
 
 #include <cstdint>

@@ -70,6 +70,14 @@ TEST(GameSettings, ClearSurvivesAndUnwrittenKeysStayAsTheyWere) {
   EXPECT_NE(text.find("scroll=3"), std::string::npos);
 }
 
+TEST(GameSettings, MaxStageDefaultsToTheDataSetAndAHandSetValueWins) {
+  SettingsStore store;
+  store.Load(Write("nomax.ini", "[System]\nBGM=1\n"));
+  EXPECT_EQ(ReadSettings(store, "/s", 30).maxStage, 30);
+  store.Load(Write("max.ini", "[System]\nmaxstage=12\n"));
+  EXPECT_EQ(ReadSettings(store, "/s", 30).maxStage, 12);
+}
+
 TEST(GameSettings, ClearZeroIsNeverWritten) {
   const std::string path = Write("noclear.ini", "");
   SettingsStore store;

@@ -26,7 +26,7 @@ std::vector<uint8_t> MakeFile(int warps) {
     f[12293 + 4 * i] = 6;
   }
   uint8_t* t = f.data() + 12290 + 4 * warps;
-  const uint8_t tail[10] = {3, 4, 20, 30, 1, 2, 7, 0, 0, 0};
+  const uint8_t tail[10] = {3, 4, 20, 30, 1, 2, 7, 5, 0, 0};
   std::memcpy(t, tail, sizeof tail);
   return f;
 }
@@ -53,6 +53,7 @@ TEST(StageFile, LoadsEveryFieldAndWritesTheSameBytes) {
     EXPECT_EQ(s->viewStartX, 1);
     EXPECT_EQ(s->viewStartY, 2);
     EXPECT_EQ(s->tileSetNumber, 7);
+    EXPECT_EQ(s->musicNumber, 5);
     EXPECT_EQ(WriteStageFile(*s), f);
   }
 }
@@ -61,7 +62,7 @@ TEST(StageFile, UnusedBytesAndTrailingBytesHaveNoEffect) {
   std::vector<uint8_t> a = MakeFile(2);
   std::vector<uint8_t> b = a;
   b[12288] = 0xAB;
-  b[b.size() - 3] = b[b.size() - 2] = b[b.size() - 1] = 0xCD;
+  b[b.size() - 2] = b[b.size() - 1] = 0xCD;
   b.insert(b.end(), 100, 0xEE);
   auto sa = std::make_unique<Stage>();
   auto sb = std::make_unique<Stage>();
@@ -120,6 +121,9 @@ TEST(StageFile, DerivedNames) {
   EXPECT_EQ(TileSetFileName(3), "part03.bmp.af");
   EXPECT_EQ(StageMusicName(0), "s00001.mpw2.af3");
   EXPECT_EQ(StageMusicName(3), "s00004.mpw2.af3");
+  // A stage's own tune wins over its tile set's.
+  EXPECT_EQ(StageMusicName(0, 6), "s00006.mpw2.af3");
+  EXPECT_EQ(StageMusicName(2, 0), "s00003.mpw2.af3");
 }
 
 TEST(StageFile, ReadsFromDiskIntoTheRecord) {

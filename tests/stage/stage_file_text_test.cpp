@@ -16,6 +16,7 @@ TEST(StageFileText, CompilesTheLegendAndTheLines) {
   const std::string text =
       "; a comment\n"
       "tileset 12   ; trailing comment\n"
+      "music 5\n"
       "size 10 5\n"
       "view 2 3\n"
       "warp 1 1 8 3\n"
@@ -45,6 +46,7 @@ TEST(StageFileText, CompilesTheLegendAndTheLines) {
   EXPECT_EQ(s->playerX, 2);
   EXPECT_EQ(s->playerY, 3);
   EXPECT_EQ(s->tileSetNumber, 12);
+  EXPECT_EQ(s->musicNumber, 5);
   EXPECT_EQ(s->stageWidth, 10);
   EXPECT_EQ(s->stageHeight, 5);
   EXPECT_EQ(s->viewStartX, 2);
@@ -58,6 +60,7 @@ TEST(StageFileText, CompilesTheLegendAndTheLines) {
   ASSERT_EQ(CompileStageText("map\n#####\n#@..#\n###\nend\n", *s, &error), 1) << error;
   EXPECT_EQ(s->stageWidth, 5);
   EXPECT_EQ(s->stageHeight, 3);
+  EXPECT_EQ(s->musicNumber, 0);  // without a music line: the tile set's tune
 }
 
 TEST(StageFileText, ErrorsNameTheLineAndColumn) {
@@ -75,6 +78,7 @@ TEST(StageFileText, ErrorsNameTheLineAndColumn) {
       {"warp 1 2 x 4\nmap\n@\nend\n", "line 1, column 10: 'x' is not a number"},
       {"size 0 5\nmap\n@\nend\n", "line 1, column 6: the stage extent must be 1..64"},
       {"size 65 5\nmap\n@\nend\n", "line 1, column 6: '65' is not a number 0..64"},
+      {"music 256\nmap\n@\nend\n", "line 1, column 7: '256' is not a number 0..255"},
       {"map\n@\n", "the map has no 'end' line"},
       {"start 1 1\n", "no 'map' section"},
       {"wrap 1 1 2 2\nmap\n@\nend\n", "line 1, column 1: unknown word 'wrap'"},
@@ -131,6 +135,7 @@ TEST(StageFileText, DecompiledTextCompilesToTheSameFile) {
   s->viewStartX = 5;
   s->viewStartY = 6;
   s->tileSetNumber = 9;
+  s->musicNumber = 4;
   const std::string text = DecompileStage(*s);
   auto back = std::make_unique<Stage>();
   std::string error;
