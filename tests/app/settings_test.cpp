@@ -113,3 +113,48 @@ TEST(GameSettings, HandEditedValuesAreBroughtIntoRange) {
     EXPECT_EQ(ReadSettings(store, "/s").*c.field, c.expected) << c.line;
   }
 }
+
+// One line the reader did not understand used to put the game on its defaults
+// and make the save at exit drop "Clear", "map", "maxstage", "SaveDir" and
+// every comment, so that the records seemed to vanish with "SaveDir".
+TEST(GameSettings, BadLineKeepsClearMapMaxstageSaveDirAndComments) {
+  const std::string text =
+      "\xEF\xBB\xBF; my settings\r\n"
+      "[System] ; by hand\r\n"
+      "Clear = 1\r\n"
+      "map=1\r\n"
+      "maxstage=12\r\n"
+      "SaveDir=/home/p/vatt saves\r\n"
+      "oops no equals sign\r\n"
+      "[system]\r\n"
+      "scroll=2\r\n";
+  const std::string path = Write("badline.ini", text);
+  SettingsStore store;
+  ASSERT_EQ(store.Load(path), 1);
+  GameSettings s = ReadSettings(store, "/saves");
+  EXPECT_EQ(s.clear, 1);
+  EXPECT_EQ(s.map, 1);
+  EXPECT_EQ(s.maxStage, 12);
+  EXPECT_EQ(s.saveDir, "/home/p/vatt saves");
+  EXPECT_EQ(s.scroll, 2);
+  s.scroll = 3;
+  WriteSettings(store, s);
+  ASSERT_EQ(store.Save(), 1);
+  EXPECT_EQ(ReadAll(path),
+            "\xEF\xBB\xBF; my settings\r\n"
+            "[System] ; by hand\r\n"
+            "Clear = 1\r\n"
+            "map=1\r\n"
+            "maxstage=12\r\n"
+            "SaveDir=/home/p/vatt saves\r\n"
+            "oops no equals sign\r\n"
+            "[system]\r\n"
+            "scroll=3\r\n"
+            "sasamimode=3\r\n"
+            "sasamiinter=10\r\n"
+            "BGMMode=2\r\n"
+            "BGM=1\r\n"
+            "Effect=1\r\n"
+            "BGM_Vol=8\r\n"
+            "Effect_Vol=8\r\n");
+}

@@ -1,0 +1,37 @@
+// Replacing a file whole so that it is always either the old file or the new
+// one: the bytes go to a temporary file beside it, flushed to disk, given the
+// old file's mode, and renamed over it. Plain POSIX; no SDL.
+//
+// The temporary file is named "<name>.<pid>-XXXXXX" (the writer's process id,
+// then six random characters), so that a leftover of a killed run can be told
+// from the file of a game that is still writing, and removed safely at the next
+// start.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+
+// The file a write to `path` must replace: the final target when `path` is a
+// symbolic link (so the link itself stays), else `path` itself.
+std::string ResolveWriteTarget(const std::string& path);
+
+// Replaces the file `path` (through a link, its target) by `size` bytes. A
+// new file gets the mode 0666 less the process's umask; an existing one keeps
+// its mode. Returns 1 on success; 0 with the system's error text in *error
+// (nothing is left behind, the old file is untouched).
+int ReplaceFileContents(const std::string& path, const void* data, size_t size, std::string* error);
+
+// Whether `name` (a bare file name) is a temporary file of ReplaceFileContents
+// for the bare name `base`; its writer's process id goes to *pid.
+bool IsReplaceTemporaryName(const std::string& name, const std::string& base, pid_t* pid);
+
+// Whether a process with this id runs now (a process of another user counts as
+// running).
+bool ProcessRunning(pid_t pid);
+
+// Removes the temporary files that ReplaceFileContents left beside `path` (or
+// its link target) in runs that no longer run: only regular files of this
+// user with the exact name pattern. Returns how many were removed.
+int RemoveStaleReplaceTemporaries(const std::string& path);
