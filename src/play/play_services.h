@@ -26,7 +26,8 @@ struct PlayServices {
   // sprites, the view, the panel with its texts and the flip.
   void (*drawMiniMap)() = nullptr;
   void (*drawPlayFrame)(const CharacterMotion& motion) = nullptr;
-  // One frame of the warp effect: sprites, view and flip, no panel.
+  // One frame of the warp effect: sprites, view and flip, no panel (the
+  // effect calls drawMiniMap before it, as a frame of play does).
   void (*drawWarpFrame)(const CharacterMotion& motion) = nullptr;
   void (*waitFrames)(uint32_t frames, int32_t reset, int32_t pump) = nullptr;
 

@@ -12,6 +12,10 @@ constexpr int32_t kMaxMovers = 64;
 constexpr int32_t kMaxFlyers = 64;
 constexpr int32_t kMaxWarps = 64;
 constexpr int32_t kMaxStages = 1000;
+// A drawn-copy value that makes the view and the mini-map redraw the cell. A
+// ground code equal to it would never be drawn, so stage files may not hold it.
+constexpr uint8_t kRedrawMarker = 255;
+constexpr int32_t kMaxDrawableGround = kRedrawMarker - 1;
 
 inline int32_t CellIndex(int32_t x, int32_t y) { return y * kGridSize + x; }
 inline bool InGrid(int32_t x, int32_t y) { return x >= 0 && y >= 0 && x < kGridSize && y < kGridSize; }
@@ -78,7 +82,7 @@ struct Stage {
   void SetView(int32_t columns, int32_t rows, int32_t left, int32_t top);
   void PlaceCamera();
   void AnimateTiles(int32_t amount);
-  // Every drawn grid to 255 so that the view and the mini-map redraw it all.
+  // Every drawn grid to kRedrawMarker so that the view and the mini-map redraw it all.
   void MarkAllForRedraw();
 };
 

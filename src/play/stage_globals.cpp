@@ -6,7 +6,7 @@ Stage stage;
 Progress progress;
 
 void Stage::MarkAllForRedraw() {
-  std::memset(drawnGround, 255, sizeof drawnGround);
-  std::memset(drawnObjects, 255, sizeof drawnObjects);
-  std::memset(drawnExtra, 255, sizeof drawnExtra);
+  std::memset(drawnGround, kRedrawMarker, sizeof drawnGround);
+  std::memset(drawnObjects, kRedrawMarker, sizeof drawnObjects);
+  std::memset(drawnExtra, kRedrawMarker, sizeof drawnExtra);
 }

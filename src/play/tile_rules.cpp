@@ -201,6 +201,11 @@ void WarpFrames(Stage& s, const CharacterMotion& m, bool growing) {
   do {
     s.warpInsetX = growing ? 16 - a : a;
     s.warpInsetY = growing ? a - 16 : -a;
+    // The view's drawn copies are refreshed by every warp frame, and the
+    // mini-map redraws only cells that differ from them: it has to see the
+    // block leave and arrive here, before the view takes the change in, just
+    // as in a frame of play.
+    playServices.drawMiniMap();
     s.AnimateTiles(m.speed);
     playServices.drawWarpFrame(m);
     playServices.waitFrames(static_cast<uint32_t>(half), 0, 1);

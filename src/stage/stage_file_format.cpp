@@ -19,6 +19,12 @@ std::string Reason(const char* format, ...) {
 
 }  // namespace
 
+bool ViewStartShowsStage(int32_t viewX, int32_t viewY, int32_t width, int32_t height) {
+  // The window reaches right and down from its start, and the extent starts
+  // at the grid's corner.
+  return viewX >= 0 && viewY >= 0 && viewX < width && viewY < height;
+}
+
 int ParseStageFile(const uint8_t* data, size_t size, Stage& out, std::string* reason) {
   auto fail = [reason](const std::string& why) {
     if (reason) *reason = why;
@@ -43,6 +49,17 @@ int ParseStageFile(const uint8_t* data, size_t size, Stage& out, std::string* re
   if (t[2] == 0 || t[2] > kGridSize) return fail(Reason("stage width %d is not 1..64", t[2]));
   if (t[3] == 0 || t[3] > kGridSize) return fail(Reason("stage height %d is not 1..64", t[3]));
   if (!InGrid(t[4], t[5])) return fail(Reason("view start (%d, %d) is outside the 64 x 64 grid", t[4], t[5]));
+  // The camera only follows the character inside the extent, so a first
+  // window beyond it would show nothing of the stage for good.
+  if (!ViewStartShowsStage(t[4], t[5], t[2], t[3])) {
+    return fail(Reason("view start (%d, %d) shows no cell of the %d x %d stage", t[4], t[5], t[2], t[3]));
+  }
+  for (int32_t i = 0; i < kGridCells; ++i) {
+    if (data[i] > kMaxDrawableGround) {
+      return fail(Reason("ground code %d at (%d, %d) cannot be drawn (codes are 0..%d)", data[i], i % kGridSize,
+                         i / kGridSize, kMaxDrawableGround));
+    }
+  }
 
   std::memcpy(out.groundTiles, data, kGridCells);
   std::memcpy(out.objectTiles, data + kGridCells, kGridCells);

@@ -4,6 +4,8 @@
 #include <sstream>
 #include <vector>
 
+#include "stage/stage_file_format.h"
+
 const LegendEntry kStageLegend[] = {
     {'.', 0, 0, false, "floor"},
     {'#', 1, 0, false, "wall"},
@@ -125,7 +127,7 @@ int CompileStageText(const std::string& text, Stage& out, std::string* error) {
     return 0;
   };
 
-  int tileSet = 0, music = 0, width = -1, height = -1, viewX = 0, viewY = 0;
+  int tileSet = 0, music = 0, width = -1, height = -1, viewX = 0, viewY = 0, viewLine = 0, viewColumn = 0;
   int startX = -1, startY = -1, startLine = 0;
   std::vector<Warp> warps;
   struct Extra {
@@ -177,6 +179,8 @@ int CompileStageText(const std::string& text, Stage& out, std::string* error) {
       if (!numbers(1, 2, 63)) return 0;
       viewX = n[0];
       viewY = n[1];
+      viewLine = p.line;
+      viewColumn = col[1];
     } else if (key == "start") {
       if (!numbers(1, 2, 63)) return 0;
       if (startX >= 0)
@@ -201,7 +205,9 @@ int CompileStageText(const std::string& text, Stage& out, std::string* error) {
         return fail(col[1], "'" + w[1] + "' cannot be defined");
       }
       int g, o;
-      if (!ParseInt(w[2], &g) || g > 255) return fail(col[2], "'" + w[2] + "' is not a ground code 0..255");
+      if (!ParseInt(w[2], &g) || g > kMaxDrawableGround) {
+        return fail(col[2], "'" + w[2] + "' is not a ground code 0.." + std::to_string(kMaxDrawableGround));
+      }
       if (!ParseInt(w[3], &o) || o > 255) return fail(col[3], "'" + w[3] + "' is not an object code 0..255");
       if (p.table[c].start) return fail(col[1], "'" + w[1] + "' marks the start cell and cannot be redefined");
       p.table[c] = Cell{g, o, false};
@@ -231,9 +237,11 @@ int CompileStageText(const std::string& text, Stage& out, std::string* error) {
             const std::string inside = row.substr(i + 1, close - i - 1);
             const size_t comma = inside.find(',');
             int g, o = 0;
-            if (!ParseInt(comma == std::string::npos ? inside : inside.substr(0, comma), &g) || g > 255 ||
+            if (!ParseInt(comma == std::string::npos ? inside : inside.substr(0, comma), &g) ||
+                g > kMaxDrawableGround ||
                 (comma != std::string::npos && (!ParseInt(inside.substr(comma + 1), &o) || o > 255))) {
-              return fail(column, "'[" + inside + "]' is not [ground] or [ground,object] with codes 0..255");
+              return fail(column, "'[" + inside + "]' is not [ground] or [ground,object] with a ground code 0.." +
+                                      std::to_string(kMaxDrawableGround) + " and an object code 0..255");
             }
             cell = Cell{g, o, false};
             i = close + 1;
@@ -269,6 +277,12 @@ int CompileStageText(const std::string& text, Stage& out, std::string* error) {
     width = mapColumns;
     height = mapRows;
     if (width == 0 || height == 0) return fail(1, "the map is empty");
+  }
+  if (!ViewStartShowsStage(viewX, viewY, width, height)) {
+    p.line = viewLine;
+    return fail(viewColumn, "the view start " + std::to_string(viewX) + " " + std::to_string(viewY) +
+                                " shows no cell of the " + std::to_string(width) + " x " + std::to_string(height) +
+                                " stage");
   }
 
   std::memcpy(out.groundTiles, ground.data(), kGridCells);

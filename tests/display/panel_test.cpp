@@ -4,9 +4,13 @@
 
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "display/screen_ui.h"
 #include "display/text_renderer.h"
+#include "play/play_services.h"
+#include "play/play_stage.h"
+#include "stage/stage_text.h"
 #include "stage/stage_view.h"
 #include "stage_view_fixture.h"
 
@@ -180,6 +184,70 @@ TEST_F(Panel, MiniMapDrawsChangedCellsOnly) {
   stage.MarkAllForRedraw();
   screenUi.DrawMiniMap();
   EXPECT_EQ(panel.PixelAt(255, 255), colourOf(63, 63, false));
+}
+
+// Play through the real view and mini-map: one push to the right, then
+// nothing held until no block moves.
+int32_t pushReads = 0;
+int32_t PushRightOnce(bool blocksMoving, int32_t* dx, int32_t* dy) {
+  *dx = *dy = 0;
+  if (!blocksMoving && pushReads > 1) return kDirectionStop;
+  if (pushReads++ == 0) *dx = 1;
+  return kDirectionHeld;
+}
+
+void DrawFrameOfPlay(const CharacterMotion& m) {
+  DrawSprites(m.stepPixelX, m.stepPixelY);
+  DrawView(m.scrollPixelX, m.scrollPixelY, false, &displayDevice.backBuffer, true);
+}
+
+std::vector<uint16_t> PixelsOf(const Surface& s, const Rect& r) {
+  std::vector<uint16_t> out;
+  for (int32_t y = r.top; y < r.bottom; ++y)
+    for (int32_t x = r.left; x < r.right; ++x) out.push_back(s.PixelAt(x, y));
+  return out;
+}
+
+TEST_F(Panel, MiniMapFollowsABlockThroughAWarp) {
+  // The goal lies outside the extent, so that the stage is not cleared and no
+  // ground inside the mini-map animates.
+  std::string error;
+  ASSERT_EQ(
+      CompileStageText("size 6 5\nwarp 3 1 3 3\nmap\n######..x\n#@$..#\n#....#\n#....#\n######\nend\n", stage, &error),
+      1)
+      << error;
+  stage.Reset();
+  stage.SetView(15, 15, 0, 0);
+  stage.PlaceCamera();
+  stage.MarkAllForRedraw();
+  const PlayServices saved = playServices;
+  CharacterMotion motion;
+  PlayServices ps = InertPlayServices();
+  ps.motion = &motion;
+  ps.startSpeed = 4;
+  ps.adaptSpeed = false;
+  pushReads = 0;
+  ps.readDirection = PushRightOnce;
+  ps.drawMiniMap = [] { screenUi.DrawMiniMap(); };
+  ps.drawPlayFrame = DrawFrameOfPlay;
+  ps.drawWarpFrame = DrawFrameOfPlay;
+  playServices = ps;
+  const int32_t result = PlayStage();
+  playServices = saved;
+  ASSERT_EQ(result, kPlayStopped);
+  ASSERT_EQ(stage.objectTiles[CellIndex(3, 3)], 1) << "the block went through the warp";
+  ASSERT_EQ(stage.objectTiles[CellIndex(2, 1)], 0);
+
+  // The next frame of play draws the mini-map once more; then it must be the
+  // one a full redraw (as after the pause menu) gives.
+  screenUi.DrawMiniMap();
+  Surface& panel = displayDevice.panelSurface;
+  const Rect cells{0, 0, 6 * 4, 5 * 4}, map{500, 0, 640, 140};
+  const std::vector<uint16_t> afterPlay = PixelsOf(panel, cells), shownAfterPlay = PixelsOf(panel, map);
+  stage.MarkAllForRedraw();
+  screenUi.DrawMiniMap();
+  EXPECT_EQ(afterPlay, PixelsOf(panel, cells));
+  EXPECT_EQ(shownAfterPlay, PixelsOf(panel, map));
 }
 
 TEST_F(Panel, CursorCyclesAndIsNotDrawnOffScreen) {

@@ -10,6 +10,9 @@ printf 'map\n#@$x#\nend\n' > "$work/good.txt"
 "$tool" compile "$work/good.txt" -o "$work/good.map" || { echo "FAIL: good stage does not compile"; exit 1; }
 head -c 12295 "$work/good.map" > "$work/short.map"
 { head -c 12289 "$work/good.map"; printf '\101'; tail -c +12291 "$work/good.map"; } > "$work/warps.map"
+# The first window beyond the 5 x 1 stage, and a ground code of 255.
+{ head -c 12294 "$work/good.map"; printf '\067'; tail -c +12296 "$work/good.map"; } > "$work/view.map"
+{ printf '\377'; tail -c +2 "$work/good.map"; } > "$work/ground.map"
 printf 'map\n#@?x#\nend\n' > "$work/unknown.txt"
 printf 'warp 1 1 70 1\nmap\n#@$x#\nend\n' > "$work/warp.txt"
 printf 'map\n#.$x#\nend\n' > "$work/nostart.txt"
@@ -30,6 +33,8 @@ check() {
 }
 check 1 "damaged stage file: file is 12295 bytes" "$tool" check "$work/short.map"
 check 1 "warp count 65 is above 64" "$tool" check "$work/warps.map"
+check 1 "damaged stage file: view start (55, 0) shows no cell of the 5 x 1 stage" "$tool" check "$work/view.map"
+check 1 "damaged stage file: ground code 255 at (0, 0) cannot be drawn" "$tool" check "$work/ground.map"
 check 1 "damaged stage file" "$tool" decompile "$work/short.map"
 check 1 "damaged stage file" "$tool" play "$work/short.map" --moves R
 check 1 "cannot be read" "$tool" check "$work/none.map"

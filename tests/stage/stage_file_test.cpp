@@ -18,6 +18,8 @@ namespace {
 std::vector<uint8_t> MakeFile(int warps) {
   std::vector<uint8_t> f(kStageFileBaseSize + 4 * warps);
   for (int i = 0; i < 3 * kGridCells; ++i) f[i] = static_cast<uint8_t>(i * 7 + i / 4096);
+  for (int i = 0; i < kGridCells; ++i)
+    if (f[i] > kMaxDrawableGround) f[i] = kMaxDrawableGround;
   f[12289] = static_cast<uint8_t>(warps);
   for (int i = 0; i < warps; ++i) {
     f[12290 + 4 * i] = static_cast<uint8_t>(i % 64);
@@ -82,13 +84,27 @@ TEST(StageFile, DamagedFilesAreRefusedWithTheReason) {
   };
   const int tail = 12290 + 4;  // with one warp
   const Case cases[] = {
-      {"no warp count", 1, 12289, -1, 0, "shorter than"}, {"short warps", 1, 12293, -1, 0, "1 warps need 12304"},
-      {"short tail", 1, 12303, -1, 0, "need 12304"},      {"65 warps", 1, 0, 12289, 65, "above 64"},
-      {"warp column", 1, 0, 12290, 64, "warp 1"},         {"warp target row", 1, 0, 12293, 200, "warp 1"},
-      {"start column", 1, 0, tail, 64, "start cell"},     {"start row", 1, 0, tail + 1, 255, "start cell"},
-      {"width 0", 1, 0, tail + 2, 0, "width 0"},          {"width 65", 1, 0, tail + 2, 65, "width 65"},
-      {"height 0", 1, 0, tail + 3, 0, "height 0"},        {"height 65", 1, 0, tail + 3, 65, "height 65"},
-      {"view column", 1, 0, tail + 4, 64, "view start"},  {"view row", 1, 0, tail + 5, 64, "view start"},
+      {"no warp count", 1, 12289, -1, 0, "shorter than"},
+      {"short warps", 1, 12293, -1, 0, "1 warps need 12304"},
+      {"short tail", 1, 12303, -1, 0, "need 12304"},
+      {"65 warps", 1, 0, 12289, 65, "above 64"},
+      {"warp column", 1, 0, 12290, 64, "warp 1"},
+      {"warp target row", 1, 0, 12293, 200, "warp 1"},
+      {"start column", 1, 0, tail, 64, "start cell"},
+      {"start row", 1, 0, tail + 1, 255, "start cell"},
+      {"width 0", 1, 0, tail + 2, 0, "width 0"},
+      {"width 65", 1, 0, tail + 2, 65, "width 65"},
+      {"height 0", 1, 0, tail + 3, 0, "height 0"},
+      {"height 65", 1, 0, tail + 3, 65, "height 65"},
+      {"view column", 1, 0, tail + 4, 64, "view start"},
+      {"view row", 1, 0, tail + 5, 64, "view start"},
+      // The 20 x 30 stage's first window has to show one of its cells.
+      {"view right of the stage", 1, 0, tail + 4, 20, "view start (20, 2) shows no cell of the 20 x 30 stage"},
+      {"view below the stage", 1, 0, tail + 5, 30, "view start (1, 30) shows no cell of the 20 x 30 stage"},
+      // The drawn copies use 255 to mean "redraw", so such a cell would never
+      // be drawn; the last cell too is looked at.
+      {"ground 255", 1, 0, CellIndex(5, 2), 255, "ground code 255 at (5, 2) cannot be drawn"},
+      {"ground 255 in the corner", 1, 0, kGridCells - 1, 255, "at (63, 63)"},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> f = MakeFile(c.warps);
@@ -103,13 +119,23 @@ TEST(StageFile, DamagedFilesAreRefusedWithTheReason) {
     EXPECT_EQ(s->playerX, 99) << c.what;  // the record is untouched
     EXPECT_EQ(s->groundTiles[0], 42) << c.what;
   }
-  // The limits themselves are fine.
+  // The limits themselves are fine: the largest codes of every layer, the
+  // grid's last start and view cells, and a view start on the extent's last
+  // column and row.
   std::vector<uint8_t> f = MakeFile(1);
   f[tail] = 63;
   f[tail + 2] = 64;
   f[tail + 3] = 1;
-  f[tail + 5] = 63;
+  f[tail + 4] = 63;
+  f[tail + 5] = 0;
+  f[0] = kMaxDrawableGround;
+  f[kGridCells] = f[2 * kGridCells] = 255;
   auto s = std::make_unique<Stage>();
+  EXPECT_EQ(ParseStageFile(f.data(), f.size(), *s, nullptr), 1);
+  f[tail + 2] = 20;
+  f[tail + 3] = 64;
+  f[tail + 4] = 19;
+  f[tail + 5] = 63;
   EXPECT_EQ(ParseStageFile(f.data(), f.size(), *s, nullptr), 1);
 }
 

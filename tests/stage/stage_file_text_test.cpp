@@ -56,6 +56,11 @@ TEST(StageFileText, CompilesTheLegendAndTheLines) {
   EXPECT_EQ(s->warps[1].fromY, 2);
   EXPECT_EQ(s->extraTiles[CellIndex(4, 4)], 200);
 
+  // The largest ground code the view draws, and a view start on the last
+  // column and row of the extent.
+  ASSERT_EQ(CompileStageText("size 6 3\nview 5 2\nmap\n@[254,3]\nend\n", *s, &error), 1) << error;
+  EXPECT_EQ(s->groundTiles[CellIndex(1, 0)], 254);
+
   // Without a size line the extent is the map's.
   ASSERT_EQ(CompileStageText("map\n#####\n#@..#\n###\nend\n", *s, &error), 1) << error;
   EXPECT_EQ(s->stageWidth, 5);
@@ -85,6 +90,11 @@ TEST(StageFileText, ErrorsNameTheLineAndColumn) {
       {"map\n@[12\nend\n", "line 2, column 2: '[' without ']'"},
       {"map\n@[1,x]\nend\n", "line 2, column 2: '[1,x]' is not [ground]"},
       {"map\n@[300]\nend\n", "line 2, column 2"},
+      {"map\n@[255,1]\nend\n",
+       "line 2, column 2: '[255,1]' is not [ground] or [ground,object] with a ground code 0..254"},
+      {"define g 255 0\nmap\n@g\nend\n", "line 1, column 10: '255' is not a ground code 0..254"},
+      {"size 6 6\nview 55 0\nmap\n@\nend\n", "line 2, column 6: the view start 55 0 shows no cell of the 6 x 6 stage"},
+      {"view 0 3\nmap\n#@#\n###\nend\n", "line 1, column 6: the view start 0 3 shows no cell of the 3 x 2 stage"},
       {"define @ 0 0\nmap\n@\nend\n", "line 1, column 8: '@' marks the start cell"},
       {"define ab 0 0\nmap\n@\nend\n", "line 1, column 1: 'define' takes one character"},
       {"map\n@ .\nend\n", "line 2, column 2: unknown map character ' '"},
@@ -116,7 +126,7 @@ TEST(StageFileText, DecompiledTextCompilesToTheSameFile) {
   std::memset(s->groundTiles, 1, kGridCells);
   std::memset(s->objectTiles, 0, kGridCells);
   std::memset(s->extraTiles, 0, kGridCells);
-  for (int g = 0; g <= 255; ++g) {
+  for (int g = 0; g <= kMaxDrawableGround; ++g) {
     for (int o = 0; o < 12; ++o) {
       const int i = g * 12 + o;
       if (i >= kGridCells) break;
