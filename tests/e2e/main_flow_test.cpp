@@ -107,7 +107,7 @@ TEST(Resume, WarpsAndViewStartComeFromTheStageFile) {
 
   auto file = std::make_unique<Stage>();
   std::string error;
-  ASSERT_EQ(CompileStageText("tileset 1\nview 3 4\nwarp 1 1 3 2\nwarp 3 2 1 1\n"
+  ASSERT_EQ(CompileStageText("tileset 1\nview 3 2\nwarp 1 1 3 2\nwarp 3 2 1 1\n"
                              "map\n#####\n#@..#\n#...#\n#####\nend\n",
                              *file, &error),
             1)
@@ -163,7 +163,7 @@ TEST(Resume, WarpsAndViewStartComeFromTheStageFile) {
   EXPECT_EQ(stage.warps[0].toX, 3);
   EXPECT_EQ(stage.warps[1].fromX, 3);
   EXPECT_EQ(stage.viewStartX, 3);
-  EXPECT_EQ(stage.viewStartY, 4);
+  EXPECT_EQ(stage.viewStartY, 2);
   EXPECT_EQ(stage.groundTiles[100], 77);
   EXPECT_EQ(stage.objectTiles[13], 13 % 7);
   EXPECT_EQ(stage.drawnObjects[13], 255);
