@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/app_options.h"
+#include "app/game_hooks.h"
 #include "app/main_frame.h"
 #include "app/settings.h"
 #include "display/display_device.h"
@@ -26,10 +27,6 @@ int32_t clearFlag = 0;
 int32_t customStageEnabled = 0;
 
 namespace {
-
-// The data loader's forced exit has released the display; the sound goes
-// with it, before the message is shown.
-void ReleaseSoundForExit() { soundDevice.Release(); }
 
 GameSettings CurrentSettings() {
   GameSettings s;
@@ -65,8 +62,8 @@ void EndProcess(int code) {
 }
 
 int CMainFrame::Startup() {
+  InstallGameHooks();
   SetArchiveBase("Vatt_dat");
-  gForcedExitHook = ReleaseSoundForExit;
 
   settingsStore.Load(appOptions.configPath);
   // The settings the game writes never hold "maxstage", so the whole data

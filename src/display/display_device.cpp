@@ -3,15 +3,12 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "app/app_options.h"
-#include "app/main_frame.h"
+#include "display/display_hooks.h"
 #include "display/frame_pacing.h"
 #include "display/screen_effects.h"
-#include "display/screen_ui.h"
 #include "display/text_renderer.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
-#include "play/stage.h"
 
 DisplayDevice displayDevice;
 
@@ -82,7 +79,7 @@ void DisplayDevice::Init() {
         "Vatterbine Version 2");
     HarnessTrace("message font missing");
     Release();
-    EndProcess(0);
+    displayHooks.endProcess(0);
   }
 }
 
@@ -96,14 +93,14 @@ void DisplayDevice::Present(uint32_t flags) {
   (void)flags;
   if (!initialised_) return;
   if (Flip()) return;
-  while (appActive == 1 && !PlatformDisplayLost()) {
+  while (*displayHooks.appActive == 1 && !PlatformDisplayLost()) {
     PumpMessage();
     if (Flip()) return;
   }
   for (;;) {
-    while (appActive != 1) {
+    while (*displayHooks.appActive != 1) {
       PumpMessage();
-      if (appActive != 1) PlatformWaitUntil(PlatformTicks() + 1);
+      if (*displayHooks.appActive != 1) PlatformWaitUntil(PlatformTicks() + 1);
     }
     screenEffects.WaitFrames(2, 1, 1);
     if (PlatformDisplayLost()) PlatformRestoreDisplay();
@@ -119,11 +116,7 @@ void DisplayDevice::Present(uint32_t flags) {
     if (s->IsLost()) s->Restore();
   screenEffects.WaitFrames(2, 1, 1);
   RestoreSurfaces();
-  stage.MarkAllForRedraw();
-  if (mainFrame.playState == 1 || mainFrame.playState == 2) {
-    screenUi.RestorePanelBackground();
-  }
-  mainFrame.redrawPending = 1;
+  displayHooks.restored();
   HarnessTrace("display-restored");
 }
 

@@ -46,8 +46,8 @@ class DisplayDevice {
   void Init();
   void Release();
   // Shows backBuffer; on a lost display waits until the game is active again,
-  // restores and refills the surfaces, marks the stage view for redrawing and
-  // sets redrawPending.
+  // restores and refills the surfaces and lets the game mark what it must draw
+  // again (displayHooks.restored).
   void Present(uint32_t flags = kFlipWait);
   void RestoreSurfaces();
   void SaveBackup(int32_t index);

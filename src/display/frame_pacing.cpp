@@ -1,7 +1,7 @@
 #include "display/frame_pacing.h"
 
-#include "app/main_frame.h"
 #include "display/display_device.h"
+#include "display/display_hooks.h"
 #include "display/screen_effects.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
@@ -16,10 +16,10 @@ void PumpMessage() {
     return;
   }
   switch (e.type) {
-    case kEventKeyDown: mainFrame.OnKeyDown(e.key); break;
-    case kEventFocusGained: mainFrame.OnActivate(true); break;
-    case kEventFocusLost: mainFrame.OnActivate(false); break;
-    case kEventQuit: mainFrame.OnDestroy(); break;
+    case kEventKeyDown: displayHooks.keyDown(e.key); break;
+    case kEventFocusGained: displayHooks.activate(true); break;
+    case kEventFocusLost: displayHooks.activate(false); break;
+    case kEventQuit: displayHooks.close(); break;
     default: break;
   }
 }

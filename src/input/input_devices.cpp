@@ -1,8 +1,7 @@
 // Keyboard and controller reads, and the controller poll thread.
 #include "input/input_devices.h"
 
-#include "app/main_frame.h"
-#include "display/frame_pacing.h"
+#include "input/input_hooks.h"
 #include "platform/platform.h"
 
 InputDevices inputDevices;
@@ -11,9 +10,15 @@ namespace {
 
 constexpr uint32_t kPollPeriodMs = 30;
 
+const int32_t kAlwaysActive = 1;
+int32_t ownMailbox = 0;
+void NoPump() {}
+
 bool ButtonDown(const JoystickState& state, int index) { return (state.buttons[index] & 0x80) != 0; }
 
 }  // namespace
+
+InputHooks inputHooks = {NoPump, &kAlwaysActive, &ownMailbox};
 
 void HeldFromKeys(bool (*keyHeld)(int32_t vk), int32_t& dx, int32_t& dy, int32_t& button) {
   if (keyHeld(VK_NUMPAD4) || keyHeld(VK_LEFT)) dx = -1;
@@ -53,7 +58,7 @@ int32_t InputDevices::Init() {
   joysticksOpen_ = true;
   stopRequested.store(0);
   threadRunning_.store(1);
-  active_.store(appActive);
+  active_.store(*inputHooks.appActive);
   // The thread's sleeps follow the game's clock (also the virtual one).
   PlatformClockJoin();
   pollThread_ = std::thread([this] { PollLoop(); });
@@ -130,12 +135,12 @@ void InputDevices::PollLoop() {
 }
 
 int32_t InputDevices::ReadKey(int32_t consume) {
-  PumpMessage();
-  active_.store(appActive);
-  int32_t key = mainFrame.pendingKey;
+  inputHooks.pump();
+  active_.store(*inputHooks.appActive);
+  int32_t key = *inputHooks.pendingKey;
   const bool fromMailbox = key != 0;
   if (!fromMailbox) {
-    PumpMessage();
+    inputHooks.pump();
     int32_t x, y, b;
     if (consume == 1) {
       // Read and clear in one step: an event the poll thread writes meanwhile
@@ -152,7 +157,7 @@ int32_t InputDevices::ReadKey(int32_t consume) {
   }
   // Only the key handed out leaves the mailbox: a key-down that arrived with
   // the second pump is still waiting for the next read.
-  if (consume == 1 && fromMailbox) mainFrame.pendingKey = 0;
+  if (consume == 1 && fromMailbox) *inputHooks.pendingKey = 0;
   return key;
 }
 
@@ -170,8 +175,8 @@ void InputDevices::ReadHeld(int32_t& dx, int32_t& dy, int32_t& button) {
   dx = 0;
   dy = 0;
   button = 0;
-  PumpMessage();
-  active_.store(appActive);
+  inputHooks.pump();
+  active_.store(*inputHooks.appActive);
   HeldFromKeys(PlatformKeyHeld, dx, dy, button);
   if (!joysticksOpen_) return;
   for (int32_t slot = 0; slot < maxDevices && slot < kMaxJoysticks; ++slot) {

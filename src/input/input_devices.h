@@ -2,10 +2,11 @@
 // read of the play loop, and the controller poll thread that turns stick
 // deflections and button presses into one-shot events.
 //
-// Keyboard keys come from the key-down mailbox mainFrame.pendingKey (last key
-// wins) and, for the held read, from the current key state. Controllers are
-// polled every 30 ms on a thread of their own; each deflection or press gives
-// exactly one event, handed out by the key read as if it were a key.
+// Keyboard keys come from the key-down mailbox, the window's pendingKey
+// (through inputHooks; last key wins) and, for the held read, from the current
+// key state. Controllers are polled every 30 ms on a thread of their own; each
+// deflection or press gives exactly one event, handed out by the key read as
+// if it were a key.
 #pragma once
 
 #include <atomic>

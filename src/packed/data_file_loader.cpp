@@ -10,14 +10,12 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/main_frame.h"
-#include "display/display_device.h"
 #include "packed/archive.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
 
 std::string archiveBase;
-void (*gForcedExitHook)() = nullptr;
+ForcedExitHooks forcedExitHooks;
 
 void SetArchiveBase(const std::string& base) { archiveBase = base; }
 
@@ -163,10 +161,9 @@ void ForcedExitWithMessage(const std::string& textUtf8, const std::string& capti
   // handled; a second missing file on the way must not stack up more boxes.
   forcedExitStarted = true;
   // Shutdown must neither save the settings nor release the devices again.
-  mainFrame.initComplete = 0;
+  if (forcedExitHooks.ending) forcedExitHooks.ending();
   if (PlatformQuitPending()) return;
-  displayDevice.Release();
-  if (gForcedExitHook) gForcedExitHook();
+  if (forcedExitHooks.releaseDevices) forcedExitHooks.releaseDevices();
   PlatformMessageBox(textUtf8, captionUtf8);
   // The trace is one line per event.
   std::string traced = textUtf8;

@@ -17,9 +17,16 @@
 extern std::string archiveBase;
 void SetArchiveBase(const std::string& base);
 
-// Called by the forced exit after the display is released: start-up points it
-// at the sound device's release. May be null.
-extern void (*gForcedExitHook)();
+// What the forced exit asks of the game above the loader; start-up fills it in
+// (app/game_hooks.cpp). Either may be null.
+struct ForcedExitHooks {
+  // The game is ending: start-up no longer counts as complete, so nothing is
+  // written at the close request.
+  void (*ending)() = nullptr;
+  // The display and the sound let go before the message shows.
+  void (*releaseDevices)() = nullptr;
+};
+extern ForcedExitHooks forcedExitHooks;
 
 // Copies one entry out of the archive pair into a temporary file.
 class ArchiveReader {
@@ -78,8 +85,8 @@ std::string MakeTemporaryName(const std::string& name);
 // The forced exit's message, Shift-JIS as the game holds it: the text names
 // `lowerName`; the caption depends on whether it ends in ".af3".
 void ForcedExitMessage(const std::string& lowerName, std::string* textSjis, std::string* captionSjis);
-// The forced exit: clears initComplete, releases the display and (through
-// gForcedExitHook) the sound, shows the message, posts the close request.
+// The forced exit: marks the game as ending, releases the devices (both
+// through forcedExitHooks), shows the message, posts the close request.
 void ForcedExit(const std::string& lowerName);
 // The same end with a message of the caller's (UTF-8), for a file that is
 // there but damaged. Only the first forced exit of a run shows its message.

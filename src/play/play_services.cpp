@@ -47,6 +47,10 @@ PlayServices InertPlayServices() {
   return s;
 }
 
+// Until the game plugs its devices in at start-up, play runs with nothing
+// behind it.
+PlayServices playServices = InertPlayServices();
+
 void PlayRuleEffect(const char* name, int32_t slot) {
   playServices.loadEffect(name, slot);
   playServices.playEffect(slot);

@@ -54,7 +54,8 @@ struct PlayServices {
   void (*traceResult)(int32_t result, int32_t steps, uint32_t time) = nullptr;
 };
 
-// The table the game's play loop uses.
+// The table the play loop uses: the inert one until the game's start-up puts
+// its own in.
 extern PlayServices playServices;
 // A table whose every service does nothing (no sound, no drawing, nothing
 // held, no pause, no pacing); motion points at a private CharacterMotion.

@@ -2,15 +2,23 @@
 
 #include <cstdio>
 
-#include "app/main_frame.h"
-#include "display/screen_effects.h"
+#include "packed/data_file_loader.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
 
-#if __has_include("packed/data_file_loader.h")
-#include "packed/data_file_loader.h"
-#define VATT_HAVE_DATA_FILE_LOADER 1
-#endif
+namespace {
+
+// What an empty profile gives.
+struct DefaultSettings {
+  int32_t bgm = 1, effect = 1, bgmVolume = 8, effectVolume = 8, module = 3;
+} defaults;
+
+void NoWait(uint32_t) {}
+
+}  // namespace
+
+SoundHooks soundHooks = {&defaults.bgm,          &defaults.effect, &defaults.bgmVolume,
+                         &defaults.effectVolume, &defaults.module, NoWait};
 
 std::atomic<uint32_t> soundDataFileReads{0};
 
@@ -28,12 +36,8 @@ static int ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
 
 int UseSoundDataFile(const std::string& name, const std::function<void(const std::string&)>& use) {
   soundDataFileReads.fetch_add(1);
-#ifdef VATT_HAVE_DATA_FILE_LOADER
   DataFileLoader loader;
   std::string path = loader.Load(name);
-#else
-  std::string path = name;
-#endif
   if (path.empty()) return 0;
   use(path);
   return 1;
@@ -53,12 +57,12 @@ AudioOutputOptions SoundOutputOptions() {
   return options;
 }
 
-int32_t SoundSettingBgm() { return mainFrame.bgm; }
-int32_t SoundSettingEffect() { return mainFrame.effect; }
-int32_t SoundSettingBgmVolume() { return mainFrame.bgmVol; }
-int32_t SoundSettingEffectVolume() { return mainFrame.effectVol; }
-void SoundSetModuleSetting(int32_t mode) { mainFrame.sasamiMode = mode; }
+int32_t SoundSettingBgm() { return *soundHooks.bgm; }
+int32_t SoundSettingEffect() { return *soundHooks.effect; }
+int32_t SoundSettingBgmVolume() { return *soundHooks.bgmVolume; }
+int32_t SoundSettingEffectVolume() { return *soundHooks.effectVolume; }
+void SoundSetModuleSetting(int32_t mode) { *soundHooks.moduleSetting = mode; }
 
-void SoundWaitFrames(uint32_t n) { screenEffects.WaitFrames(n, 1, 1); }
+void SoundWaitFrames(uint32_t n) { soundHooks.waitFrames(n); }
 
 void SoundTrace(const char* what, const std::string& name) { HarnessTrace("%s %s", what, name.c_str()); }

@@ -21,6 +21,21 @@ extern std::atomic<uint32_t> soundDataFileReads;
 
 // The audio output options the harness asks for.
 AudioOutputOptions SoundOutputOptions();
+// The game's side: the window's settings "BGM", "Effect", "BGM_Vol",
+// "Effect_Vol" and "sasamimode", and the refresh-counted wait of its frame
+// clock. The game's start-up fills the table in (app/sound_services_game.cpp);
+// until then the settings hold what an empty profile gives and the wait
+// returns at once.
+struct SoundHooks {
+  const int32_t* bgm;
+  const int32_t* effect;
+  const int32_t* bgmVolume;
+  const int32_t* effectVolume;
+  int32_t* moduleSetting;
+  void (*waitFrames)(uint32_t n);
+};
+extern SoundHooks soundHooks;
+
 // The settings the sound code reads: "BGM", "Effect", "BGM_Vol", "Effect_Vol".
 int32_t SoundSettingBgm();
 int32_t SoundSettingEffect();

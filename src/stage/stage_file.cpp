@@ -4,7 +4,6 @@
 #include <memory>
 #include <vector>
 
-#include "app/main_frame.h"
 #include "display/display_device.h"
 #include "display/surface_loader.h"
 #include "packed/data_file_loader.h"

@@ -62,7 +62,8 @@ class DataFileLoaderTest : public ::testing::Test {
     oldDir_ = fs::current_path();
     fs::current_path(dataDir_);  // the game runs inside its data folder
     SetArchiveBase("Vatt_dat");
-    gForcedExitHook = CountHook;
+    savedHooks_ = forcedExitHooks;
+    forcedExitHooks.releaseDevices = CountHook;
     hookCalls = 0;
     mainFrame.initComplete = 1;
     PlatformEvent e;
@@ -76,7 +77,7 @@ class DataFileLoaderTest : public ::testing::Test {
     fs::remove_all(dataDir_);
     fs::remove_all(scratch_);
     SetArchiveBase("");
-    gForcedExitHook = nullptr;
+    forcedExitHooks = savedHooks_;
   }
   // Writes the archive pair into the data folder from (name, contents).
   void MakeArchive(const std::vector<std::pair<std::string, Bytes>>& entries) {
@@ -97,6 +98,7 @@ class DataFileLoaderTest : public ::testing::Test {
   }
   std::string dataDir_, scratch_, tempDir_;
   fs::path oldDir_;
+  ForcedExitHooks savedHooks_;
   size_t tempFilesBefore_ = 0;
 };
 

@@ -1,4 +1,5 @@
 // The game's own services behind the play loop.
+#include "app/game_hooks.h"
 #include "app/main_frame.h"
 #include "display/display_device.h"
 #include "display/frame_pacing.h"
@@ -54,7 +55,9 @@ void GameTrace(int32_t result, int32_t steps, uint32_t time) {
   HarnessEndMoves();
 }
 
-PlayServices GameServices() {
+}  // namespace
+
+PlayServices GamePlayServices() {
   PlayServices s;
   s.motion = &mainFrame.motion;
   s.startSpeed = 1;
@@ -77,7 +80,3 @@ PlayServices GameServices() {
   s.traceResult = GameTrace;
   return s;
 }
-
-}  // namespace
-
-PlayServices playServices = GameServices();

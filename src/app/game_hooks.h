@@ -1,0 +1,16 @@
+// The game's wiring: the lower layers reach the window, the settings and the
+// devices above them only through the tables filled in here.
+#pragma once
+
+#include "play/play_services.h"
+#include "sound/sound_services.h"
+
+// Puts the game's own services into every table: the play services, the sound
+// settings and wait, the window handlers of the pump, the key mailbox, the
+// display's restore and the forced exit's device release. Start-up calls it
+// first of all.
+void InstallGameHooks();
+
+// The tables of the play loop and the sound code as the game fills them.
+PlayServices GamePlayServices();
+SoundHooks GameSoundHooks();

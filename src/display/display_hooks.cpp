@@ -1,0 +1,17 @@
+#include "display/display_hooks.h"
+
+#include <cstdlib>
+
+namespace {
+
+const int32_t kAlwaysActive = 1;
+
+void DropKey(int32_t) {}
+void DropActivate(bool) {}
+void DropClose() {}
+void NothingToRedraw() {}
+void PlainExit(int code) { std::exit(code); }
+
+}  // namespace
+
+DisplayHooks displayHooks = {DropKey, DropActivate, DropClose, &kAlwaysActive, NothingToRedraw, PlainExit};
