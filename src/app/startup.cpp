@@ -13,6 +13,7 @@
 #include "display/frame_pacing.h"
 #include "display/screen_ui.h"
 #include "input/input_devices.h"
+#include "input/key_bindings.h"
 #include "packed/data_file_loader.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
@@ -137,7 +138,14 @@ void CMainFrame::Shutdown() {
 }
 
 void CMainFrame::OnKeyDown(int32_t key) {
-  pendingKey = key;
+  // Full screen is the window's business wherever the game is; it never
+  // reaches the screens (and holding the keys down toggles once).
+  if (KeyIsAction(key, kActionFullscreen)) {
+    if ((key & kKeyRepeat) == 0) PlatformToggleFullscreen();
+    PumpMessage();
+    return;
+  }
+  pendingKey = key & ~kKeyRepeat;
   PumpMessage();
 }
 

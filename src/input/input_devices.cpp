@@ -2,6 +2,7 @@
 #include "input/input_devices.h"
 
 #include "input/input_hooks.h"
+#include "input/key_bindings.h"
 #include "platform/platform.h"
 
 InputDevices inputDevices;
@@ -14,37 +15,42 @@ const int32_t kAlwaysActive = 1;
 int32_t ownMailbox = 0;
 void NoPump() {}
 
-bool ButtonDown(const JoystickState& state, int index) { return (state.buttons[index] & 0x80) != 0; }
+// The order in which buttons pressed in the same poll cycle are reported:
+// the confirm and cancel faces first, as a pad's first four buttons always
+// were, then the rest by number.
+constexpr int32_t kButtonOrder[kPadButtonCount] = {kPadA, kPadX, kPadB, kPadY, 4,  5,  6,  7,  8,  9, 10,
+                                                   11,    12,    13,    14,    15, 16, 17, 18, 19, 20};
 
 }  // namespace
 
 InputHooks inputHooks = {NoPump, &kAlwaysActive, &ownMailbox};
 
 void HeldFromKeys(bool (*keyHeld)(int32_t vk), int32_t& dx, int32_t& dy, int32_t& button) {
-  if (keyHeld(VK_NUMPAD4) || keyHeld(VK_LEFT)) dx = -1;
-  if (keyHeld(VK_NUMPAD6) || keyHeld(VK_RIGHT)) dx = 1;
-  if (keyHeld(VK_NUMPAD8) || keyHeld(VK_UP)) dy = -1;
-  if (keyHeld(VK_NUMPAD2) || keyHeld(VK_DOWN)) dy = 1;
-  if (keyHeld(VK_SPACE) || keyHeld(VK_RETURN)) button = 1;
-  if (keyHeld(VK_NUMPAD0)) button = 2;
+  const KeyBindings& b = keyBindings;
+  if (b.KeysHeld(kActionLeft, keyHeld)) dx = -1;
+  if (b.KeysHeld(kActionRight, keyHeld)) dx = 1;
+  if (b.KeysHeld(kActionUp, keyHeld)) dy = -1;
+  if (b.KeysHeld(kActionDown, keyHeld)) dy = 1;
+  if (b.KeysHeld(kActionConfirm, keyHeld)) button = 1;
+  if (b.KeysHeld(kActionCancel, keyHeld)) button = 2;
 }
 
 void HeldFromJoystick(const JoystickState& state, int32_t& dx, int32_t& dy, int32_t& button) {
-  if (state.x < 0) dx = -1;
-  if (state.x > 0) dx = 1;
-  if (state.y < 0) dy = -1;
-  if (state.y > 0) dy = 1;
-  if (ButtonDown(state, 0) || ButtonDown(state, 2)) button = 1;
-  if (ButtonDown(state, 1) || ButtonDown(state, 3)) button = 2;
+  const KeyBindings& b = keyBindings;
+  if (state.x < 0 || b.ButtonsHeld(kActionLeft, state.pad)) dx = -1;
+  if (state.x > 0 || b.ButtonsHeld(kActionRight, state.pad)) dx = 1;
+  if (state.y < 0 || b.ButtonsHeld(kActionUp, state.pad)) dy = -1;
+  if (state.y > 0 || b.ButtonsHeld(kActionDown, state.pad)) dy = 1;
+  if (b.ButtonsHeld(kActionConfirm, state.pad)) button = 1;
+  if (b.ButtonsHeld(kActionCancel, state.pad)) button = 2;
 }
 
 int32_t KeyFromEvents(int32_t eventX, int32_t eventY, int32_t eventButton) {
-  if (eventButton == 1) return VK_SPACE;
-  if (eventButton == 2) return VK_NUMPAD0;
-  if (eventY == -1) return VK_NUMPAD8;
-  if (eventY == 1) return VK_NUMPAD2;
-  if (eventX == -1) return VK_NUMPAD4;
-  if (eventX == 1) return VK_NUMPAD6;
+  if (eventButton > 0 && eventButton <= kPadButtonCount) return kKeyPadBase + eventButton - 1;
+  if (eventY == -1) return kKeyStickBase + 0;
+  if (eventY == 1) return kKeyStickBase + 1;
+  if (eventX == -1) return kKeyStickBase + 2;
+  if (eventX == 1) return kKeyStickBase + 3;
   return 0;
 }
 
@@ -96,13 +102,15 @@ void InputDevices::LatchState(int32_t slot, const JoystickState& state) {
   axis(state.x, latchX[slot], eventX);
   axis(state.y, latchY[slot], eventY);
 
-  const bool any = ButtonDown(state, 0) || ButtonDown(state, 1) || ButtonDown(state, 2) || ButtonDown(state, 3);
-  if (!any) {
-    latchButton[slot] = 0;
-  } else if (latchButton[slot] == 0) {
-    const int32_t value = (ButtonDown(state, 0) || ButtonDown(state, 2)) ? 1 : 2;
-    latchButton[slot] = value;
-    eventButton.store(value);
+  // One event per press: a button counts when it goes down; holding it (or
+  // others) gives nothing more until it is released and pressed again.
+  const uint32_t pressed = state.pad & ~latchButton[slot];
+  latchButton[slot] = state.pad;
+  for (int32_t button : kButtonOrder) {
+    if ((pressed & (1u << button)) != 0) {
+      eventButton.store(button + 1);
+      break;
+    }
   }
 }
 
@@ -161,15 +169,9 @@ int32_t InputDevices::ReadKey(int32_t consume) {
   return key;
 }
 
-int32_t InputDevices::ConfirmPressed(int32_t consume) {
-  const int32_t key = ReadKey(consume);
-  return (key == VK_SPACE || key == VK_RETURN) ? 1 : 0;
-}
+int32_t InputDevices::ConfirmPressed(int32_t consume) { return KeyIsAction(ReadKey(consume), kActionConfirm) ? 1 : 0; }
 
-int32_t InputDevices::CancelPressed(int32_t consume) {
-  const int32_t key = ReadKey(consume);
-  return (key == VK_ESCAPE || key == VK_NUMPAD0) ? 1 : 0;
-}
+int32_t InputDevices::CancelPressed(int32_t consume) { return KeyIsAction(ReadKey(consume), kActionCancel) ? 1 : 0; }
 
 void InputDevices::ReadHeld(int32_t& dx, int32_t& dy, int32_t& button) {
   dx = 0;

@@ -27,40 +27,41 @@ class InputDevices {
   // releases the controllers. Returns 1. Safe to call more than once.
   int32_t Shutdown();
 
-  // The waiting key: the mailbox first, else the controller events mapped to
-  // keys (confirm VK_SPACE, cancel VK_NUMPAD0, directions VK_NUMPAD8/2/4/6).
-  // 0 when nothing waits. consume 1 takes what is returned (a waiting keyboard
-  // key hides the controller events, which stay for a later read); consume 0
-  // only looks.
+  // The waiting key: the mailbox first (a key code with its modifiers), else
+  // the controller events as codes: a button as kKeyPadBase + its number, a
+  // stick direction as kKeyStickBase + 0 up, 1 down, 2 left, 3 right. 0 when
+  // nothing waits. consume 1 takes what is returned (a waiting keyboard key
+  // hides the controller events, which stay for a later read); consume 0
+  // only looks. What a code means is asked of the key bindings.
   int32_t ReadKey(int32_t consume);
-  // 1 when ReadKey(consume) gives VK_SPACE or VK_RETURN. It performs that very
-  // read, so consume 1 takes whatever waited, confirm or not.
+  // 1 when ReadKey(consume) gives a Confirm key or button. It performs that
+  // very read, so consume 1 takes whatever waited, confirm or not.
   int32_t ConfirmPressed(int32_t consume);
-  // 1 when ReadKey(consume) gives VK_ESCAPE or VK_NUMPAD0; same rule.
+  // 1 when ReadKey(consume) gives a Cancel key or button; same rule.
   int32_t CancelPressed(int32_t consume);
   // What is held now: dx -1 left / 1 right, dy -1 up / 1 down, button 1
   // confirm / 2 cancel, from the keyboard and then every controller (a later
-  // source overrides an earlier one). Consumes nothing.
+  // source overrides an earlier one), by the key bindings. Consumes nothing.
   void ReadHeld(int32_t& dx, int32_t& dy, int32_t& button);
 
-  // One poll cycle's rules for the controller in a slot: an axis leaving the
-  // centre raises one event and latches until it reads 0 again; the first
-  // watched button pressed raises confirm (buttons 0, 2) or cancel (1, 3) and
-  // latches until all four are released. The poll thread calls it; public so
-  // that the rules can be exercised without hardware.
+  // One poll cycle's rules for the controller in a slot: a stick axis leaving
+  // the centre raises one event and latches until it reads 0 again; a button
+  // going down raises one event (of the buttons that went down together, the
+  // first of a, x, b, y, then the rest by number). The poll thread calls it;
+  // public so that the rules can be exercised without hardware.
   void LatchState(int32_t slot, const JoystickState& state);
 
   // One-shot events: written by the poll thread, taken by a consuming read.
   std::atomic<int32_t> eventX{0};       // -1, 0, 1
   std::atomic<int32_t> eventY{0};       // -1, 0, 1
-  std::atomic<int32_t> eventButton{0};  // 0, 1 confirm, 2 cancel
+  std::atomic<int32_t> eventButton{0};  // 0, or button number + 1
   std::atomic<int32_t> stopRequested{0};
 
   // Latches per controller slot (poll thread only). Each controller keeps its
   // own, so a centred second controller cannot re-arm a held first one.
   int32_t latchX[kMaxJoysticks] = {};
   int32_t latchY[kMaxJoysticks] = {};
-  int32_t latchButton[kMaxJoysticks] = {};
+  uint32_t latchButton[kMaxJoysticks] = {};  // the buttons down at the last poll
 
   int32_t maxDevices = kMaxJoysticks;
   JoystickState heldState;  // the held read's record (main thread)
@@ -75,13 +76,14 @@ class InputDevices {
 };
 
 // The keyboard part of the held read over a key-state query, in the order in
-// which later tests overwrite earlier ones: left, right, up, down, confirm
-// (Space, Return), cancel (keypad 0 only; Escape is not part of it).
+// which later tests overwrite earlier ones: left, right, up, down, confirm,
+// cancel (Escape is not part of it).
 void HeldFromKeys(bool (*keyHeld)(int32_t vk), int32_t& dx, int32_t& dy, int32_t& button);
-// The controller part: a centred axis or released buttons leave what came
-// before.
+// The controller part: the stick and the bound buttons; a centred stick or
+// released buttons leave what came before.
 void HeldFromJoystick(const JoystickState& state, int32_t& dx, int32_t& dy, int32_t& button);
-// The key a set of waiting controller events stands for; first match wins.
+// The code a set of waiting controller events stands for; first match wins
+// (button, then up/down, then left/right).
 int32_t KeyFromEvents(int32_t eventX, int32_t eventY, int32_t eventButton);
 
 extern InputDevices inputDevices;

@@ -29,6 +29,7 @@ constexpr int32_t kSettingsOverPause = 1;
 // The cursor's parking place off the top-left corner.
 constexpr int32_t kCursorAway = -16;
 
+// Whether a key read's result is a direction, by the key bindings.
 bool KeyIsDown(int32_t key);
 bool KeyIsUp(int32_t key);
 bool KeyIsLeft(int32_t key);

@@ -8,6 +8,7 @@
 #include "display/display_device.h"
 #include "display/screen_effects.h"
 #include "display/screen_ui.h"
+#include "input/key_bindings.h"
 #include "menus/menu_common.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
@@ -120,10 +121,10 @@ void CMainFrame::FlyCursor(int32_t fromX, int32_t fromY, int32_t toX, int32_t to
   displayDevice.Present();
 }
 
-bool KeyIsDown(int32_t key) { return key == VK_DOWN || key == VK_NUMPAD2; }
-bool KeyIsUp(int32_t key) { return key == VK_UP || key == VK_NUMPAD8; }
-bool KeyIsLeft(int32_t key) { return key == VK_LEFT || key == VK_NUMPAD4; }
-bool KeyIsRight(int32_t key) { return key == VK_RIGHT || key == VK_NUMPAD6; }
+bool KeyIsDown(int32_t key) { return KeyIsAction(key, kActionDown); }
+bool KeyIsUp(int32_t key) { return KeyIsAction(key, kActionUp); }
+bool KeyIsLeft(int32_t key) { return KeyIsAction(key, kActionLeft); }
+bool KeyIsRight(int32_t key) { return KeyIsAction(key, kActionRight); }
 
 const std::string& MenuText(const char* utf8) {
   // Menus run on the main thread only.

@@ -88,7 +88,15 @@ int32_t KeyByName(const std::string& name) {
               {"KP2", VK_NUMPAD2},   {"KP4", VK_NUMPAD4}, {"KP6", VK_NUMPAD6},   {"KP8", VK_NUMPAD8}};
   for (const auto& k : keys)
     if (name == k.name) return k.vk;
-  return 0;
+  return PlatformKeyFromName(name);
+}
+
+// What a scripted key holds: the key itself and the modifiers named with it.
+void HoldKey(std::vector<int32_t>& list, int32_t code) {
+  const int32_t keys[] = {code & kKeyCodeMask, (code & kKeyModShift) ? VK_LSHIFT : 0,
+                          (code & kKeyModCtrl) ? VK_LCONTROL : 0, (code & kKeyModAlt) ? VK_LMENU : 0};
+  for (int32_t k : keys)
+    if (k != 0 && std::find(list.begin(), list.end(), k) == list.end()) list.push_back(k);
 }
 
 bool ParseScript(const std::string& path) {
@@ -175,13 +183,16 @@ void RunScript() {
       case kWait: waitUntilFrame = frames + c.number; break;
       case kKey:
         PlatformPushEvent(PlatformEvent{kEventKeyDown, c.key});
-        heldOneFrame.push_back(c.key);
+        HoldKey(heldOneFrame, c.key);
         waitUntilFrame = frames + 1;  // the key stays held for one presented frame
         break;
-      case kHold:
-        if (std::find(held.begin(), held.end(), c.key) == held.end()) held.push_back(c.key);
+      case kHold: HoldKey(held, c.key); break;
+      case kRelease: {
+        std::vector<int32_t> released;
+        HoldKey(released, c.key);
+        for (int32_t k : released) held.erase(std::remove(held.begin(), held.end(), k), held.end());
         break;
-      case kRelease: held.erase(std::remove(held.begin(), held.end(), c.key), held.end()); break;
+      }
       case kMoves:
         moves.Append(c.text);
         waitingForMoves = true;
@@ -289,6 +300,7 @@ int64_t HarnessFramePresented() {
 int64_t HarnessFrameCount() { return frames; }
 
 bool HarnessKeyHeld(int32_t vk) {
+  vk &= kKeyCodeMask;
   return std::find(held.begin(), held.end(), vk) != held.end() ||
          std::find(heldOneFrame.begin(), heldOneFrame.end(), vk) != heldOneFrame.end();
 }

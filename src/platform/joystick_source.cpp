@@ -6,6 +6,12 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/platform.h"
+
 namespace {
 
 struct Slot {
@@ -68,8 +74,6 @@ void RefreshLocked() {
   }
 }
 
-uint8_t Pressed(bool down) { return down ? 0x80 : 0x00; }
-
 }  // namespace
 
 int32_t JoystickScaleAxis(int32_t raw) {
@@ -87,6 +91,13 @@ int32_t JoystickSourceInit() {
   if (subsystemUp) return 1;
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return 0;
   subsystemUp = true;
+  // The player's own mappings make a pad SDL does not know usable without a
+  // rebuild; SDL itself reads the file that SDL_GAMECONTROLLERCONFIG_FILE
+  // names. Both come before the controllers are opened.
+  const std::string mappings = PlatformControllerMappingsPath();
+  std::error_code ec;
+  if (std::filesystem::exists(mappings, ec) && JoystickSourceAddMappings(mappings.c_str()) < 0)
+    std::fprintf(stderr, "vatterbine: cannot read the controller mappings %s: %s\n", mappings.c_str(), SDL_GetError());
   SDL_JoystickEventState(SDL_IGNORE);
   SDL_GameControllerEventState(SDL_IGNORE);
   SDL_LockJoysticks();
@@ -142,21 +153,15 @@ int32_t JoystickSourceRead(int32_t slotIndex, JoystickState* state) {
       SDL_GameController* c = slot.controller;
       s.x = JoystickScaleAxis(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX));
       s.y = JoystickScaleAxis(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY));
-      // The d-pad is full travel and takes precedence over the stick.
-      if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) s.x = -1000;
-      if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) s.x = 1000;
-      if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_UP)) s.y = -1000;
-      if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) s.y = 1000;
-      s.buttons[0] = Pressed(SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_A));  // south
-      s.buttons[1] = Pressed(SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_B));  // east
-      s.buttons[2] = Pressed(SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_X));  // west
-      s.buttons[3] = Pressed(SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_Y));  // north
+      for (int b = 0; b < kPadButtonCount && b < SDL_CONTROLLER_BUTTON_MAX; ++b)
+        if (SDL_GameControllerGetButton(c, static_cast<SDL_GameControllerButton>(b))) s.pad |= 1u << b;
     } else {
       SDL_Joystick* j = slot.joystick;
       if (SDL_JoystickNumAxes(j) >= 1) s.x = JoystickScaleAxis(SDL_JoystickGetAxis(j, 0));
       if (SDL_JoystickNumAxes(j) >= 2) s.y = JoystickScaleAxis(SDL_JoystickGetAxis(j, 1));
       const int buttons = SDL_JoystickNumButtons(j);
-      for (int b = 0; b < 4 && b < buttons; ++b) s.buttons[b] = Pressed(SDL_JoystickGetButton(j, b) != 0);
+      for (int b = 0; b < 4 && b < buttons; ++b)
+        if (SDL_JoystickGetButton(j, b) != 0) s.pad |= 1u << b;
     }
     *state = s;
     result = 1;
@@ -210,7 +215,7 @@ int32_t JoystickSourceAttachVirtual(bool gameController) {
 }
 
 void JoystickSourceSetVirtual(int32_t handle, int32_t rawX, int32_t rawY, const bool buttons[4], int32_t dpadX,
-                              int32_t dpadY) {
+                              int32_t dpadY, uint32_t morePad) {
   if (handle < 0 || handle >= kMaxVirtual || virtualDevices[handle].joystick == nullptr) return;
   const VirtualDevice& v = virtualDevices[handle];
   SDL_LockJoysticks();
@@ -224,6 +229,11 @@ void JoystickSourceSetVirtual(int32_t handle, int32_t rawX, int32_t rawY, const 
     SDL_JoystickSetVirtualButton(v.joystick, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, dpadX > 0 ? 1 : 0);
     SDL_JoystickSetVirtualButton(v.joystick, SDL_CONTROLLER_BUTTON_DPAD_UP, dpadY < 0 ? 1 : 0);
     SDL_JoystickSetVirtualButton(v.joystick, SDL_CONTROLLER_BUTTON_DPAD_DOWN, dpadY > 0 ? 1 : 0);
+    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) {
+      if (b <= SDL_CONTROLLER_BUTTON_Y || (b >= SDL_CONTROLLER_BUTTON_DPAD_UP && b <= SDL_CONTROLLER_BUTTON_DPAD_RIGHT))
+        continue;
+      SDL_JoystickSetVirtualButton(v.joystick, b, (morePad >> b) & 1u);
+    }
   } else {
     for (int b = 0; b < 4; ++b) SDL_JoystickSetVirtualButton(v.joystick, b, buttons[b] ? 1 : 0);
   }
@@ -239,4 +249,22 @@ void JoystickSourceDetachVirtual(int32_t handle) {
   if (index >= 0) SDL_JoystickDetachVirtual(index);
   v = VirtualDevice{};
   SDL_UnlockJoysticks();
+}
+
+std::string JoystickSourceVirtualGuid(int32_t handle) {
+  if (handle < 0 || handle >= kMaxVirtual || virtualDevices[handle].joystick == nullptr) return std::string();
+  char text[40] = {};
+  SDL_LockJoysticks();
+  SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(virtualDevices[handle].joystick), text, sizeof text);
+  SDL_UnlockJoysticks();
+  // Mapping files name a pad without the checksum of its name (bytes 2, 3).
+  for (int i = 4; i < 8 && text[i] != '\0'; ++i) text[i] = '0';
+  return text;
+}
+
+int32_t JoystickSourceAddMappings(const char* path) {
+  if (path == nullptr || path[0] == '\0') return -1;
+  SDL_RWops* file = SDL_RWFromFile(path, "rb");
+  if (file == nullptr) return -1;
+  return SDL_GameControllerAddMappingsFromRW(file, 1);
 }

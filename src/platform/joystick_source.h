@@ -1,19 +1,40 @@
 // Game controllers and joysticks as the input layer sees them: at most two,
-// each giving X and Y in -1000..1000 (a dead zone of half the travel reads as
-// 0) and buttons 0 to 3. A game controller's face buttons map south 0,
-// east 1, west 2, north 3; its d-pad and left stick drive X and Y. Every call
-// takes the controller lock, so the poll thread and the main thread may both
-// call.
+// each giving its left stick's X and Y in -1000..1000 (a dead zone of half
+// the travel reads as 0) and the state of its buttons, numbered as SDL's
+// game-controller buttons (a south, b east, x west, y north, ..., the d-pad
+// as four buttons). A plain joystick gives its first two axes and its buttons
+// 1 to 4 as a, b, x, y. Every call takes the controller lock, so the poll
+// thread and the main thread may both call.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 constexpr int32_t kMaxJoysticks = 2;
 
+// Controller button numbers (SDL's game-controller numbering).
+enum PadButton : int32_t {
+  kPadA = 0,
+  kPadB = 1,
+  kPadX = 2,
+  kPadY = 3,
+  kPadBack = 4,
+  kPadGuide = 5,
+  kPadStart = 6,
+  kPadLeftStick = 7,
+  kPadRightStick = 8,
+  kPadLeftShoulder = 9,
+  kPadRightShoulder = 10,
+  kPadDpadUp = 11,
+  kPadDpadDown = 12,
+  kPadDpadLeft = 13,
+  kPadDpadRight = 14,
+};
+
 struct JoystickState {
-  int32_t x = 0;
+  int32_t x = 0;  // left stick
   int32_t y = 0;
-  uint8_t buttons[4] = {};  // 0x80 when down
+  uint32_t pad = 0;  // bit n set while button n is down
 };
 
 // Brings up the controller subsystem and opens what is attached. Returns 1,
@@ -44,7 +65,13 @@ int32_t JoystickScaleAxis(int32_t raw);
 // has a d-pad; a plain joystick has axes 0 and 1 and buttons 0..3.
 int32_t JoystickSourceAttachVirtual(bool gameController);
 // rawX, rawY: the left stick (axes 0 and 1), -32768..32767; dpadX, dpadY:
-// -1, 0, 1 (game controllers only).
+// -1, 0, 1 (game controllers only); morePad: further controller buttons as
+// bits of their numbers (game controllers only).
 void JoystickSourceSetVirtual(int32_t handle, int32_t rawX, int32_t rawY, const bool buttons[4], int32_t dpadX,
-                              int32_t dpadY);
+                              int32_t dpadY, uint32_t morePad = 0);
+// Reads a gamecontrollerdb.txt file of controller mappings; the number of
+// mappings taken, or -1 when the file cannot be read. Works before Init.
+int32_t JoystickSourceAddMappings(const char* path);
 void JoystickSourceDetachVirtual(int32_t handle);
+// The SDL GUID of a simulated controller as a mapping file names it.
+std::string JoystickSourceVirtualGuid(int32_t handle);

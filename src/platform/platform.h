@@ -8,9 +8,16 @@
 
 class Surface;
 
-// Key codes the game logic uses (the common virtual-key numbering; letters
-// and digits are their upper-case ASCII codes).
+// Key codes the game logic uses: the common virtual-key numbering (letters
+// and digits are their upper-case ASCII codes), below 0x100. Keys that have
+// no virtual-key code get kKeyOtherBase plus a platform number; controller
+// buttons kKeyPadBase plus their button number, the left stick's four
+// directions kKeyStickBase plus 0 up, 1 down, 2 left, 3 right. A key-down
+// code carries the modifiers held with it in the kKeyMod bits. Game logic
+// treats codes as opaque apart from these ranges; names come from the
+// routines below.
 enum VirtualKey : int32_t {
+  VK_BACK = 0x08,
   VK_RETURN = 0x0D,
   VK_ESCAPE = 0x1B,
   VK_SPACE = 0x20,
@@ -23,7 +30,37 @@ enum VirtualKey : int32_t {
   VK_NUMPAD4 = 0x64,
   VK_NUMPAD6 = 0x66,
   VK_NUMPAD8 = 0x68,
+  VK_F1 = 0x70,
+  VK_LSHIFT = 0xA0,
+  VK_RSHIFT = 0xA1,
+  VK_LCONTROL = 0xA2,
+  VK_RCONTROL = 0xA3,
+  VK_LMENU = 0xA4,  // left Alt
+  VK_RMENU = 0xA5,
 };
+constexpr int32_t kKeyOtherBase = 0x200;  // + platform key number (below 0x200)
+constexpr int32_t kKeyPadBase = 0x400;    // + controller button (below kPadButtonCount)
+constexpr int32_t kPadButtonCount = 21;
+constexpr int32_t kKeyStickBase = 0x480;  // + 0 up, 1 down, 2 left, 3 right
+constexpr int32_t kKeyCodeMask = 0xFFFF;  // the key without its modifiers
+constexpr int32_t kKeyModShift = 0x10000;
+constexpr int32_t kKeyModCtrl = 0x20000;
+constexpr int32_t kKeyModAlt = 0x40000;
+constexpr int32_t kKeyModMask = kKeyModShift | kKeyModCtrl | kKeyModAlt;
+// Set on a key-down that the keyboard's auto-repeat made.
+constexpr int32_t kKeyRepeat = 0x100000;
+
+// The key code of a key name as SDL spells it ("Return", "Backspace", "Z",
+// "F1", "Keypad 8", "Left Shift"), without regard to case, optionally after
+// "Alt+", "Ctrl+" and "Shift+" prefixes; 0 for a name no key has.
+int32_t PlatformKeyFromName(const std::string& name);
+// The name of a key code (with its modifier prefixes), "" for none.
+std::string PlatformKeyName(int32_t code);
+// The key code (kKeyPadBase + n) of a game-controller button name as SDL
+// spells it ("a", "start", "dpup", ...); 0 for an unknown name.
+int32_t PlatformPadButtonFromName(const std::string& name);
+// The button name of a controller code, "" for none.
+std::string PlatformPadButtonName(int32_t code);
 
 struct PlatformOptions {
   bool headless = false;      // SDL dummy video and audio; no window, no sound card
@@ -41,7 +78,7 @@ const PlatformOptions& PlatformGetOptions();
 // ---- events --------------------------------------------------------------
 enum PlatformEventType : int32_t {
   kEventNone = 0,
-  kEventKeyDown = 1,      // key = virtual-key code
+  kEventKeyDown = 1,      // key = key code, modifier bits and kKeyRepeat
   kEventFocusGained = 2,  // the game became the active application
   kEventFocusLost = 3,
   kEventQuit = 4,  // the window's close request
@@ -51,16 +88,18 @@ struct PlatformEvent {
   int32_t key = 0;
 };
 // Takes at most one pending event without blocking. Returns 1 if one was taken.
-// Keys the game does not know are dropped here; Alt+Enter toggles full screen
-// and is not passed on.
+// Every key SDL reports is passed on (as its key code with the modifiers
+// held); what a key does is the game's business.
 int PlatformPollEvent(PlatformEvent* event);
 // Puts an event at the end of the queue (the close request posted by shutdown,
 // script input).
 void PlatformPushEvent(const PlatformEvent& event);
 // Whether a close request waits in the queue (the game is already ending).
 bool PlatformQuitPending();
-// Whether one of the keys of VirtualKey is held now.
+// Whether a key is held now (any keyboard code; modifier bits ignored).
 bool PlatformKeyHeld(int32_t vk);
+// Switches between full screen and a window (nothing without a window).
+void PlatformToggleFullscreen();
 
 // ---- display --------------------------------------------------------------
 // Shows a 640x480 surface through the current gamma ramp. Returns 1 when shown,
@@ -119,6 +158,9 @@ std::string Utf8ToSjis(const std::string& utf8);
 // ---- paths ----------------------------------------------------------------
 // $XDG_CONFIG_HOME/Tansywick/Vatterbine Version 2.ini (or ~/.config/...).
 std::string PlatformDefaultConfigPath();
+// $XDG_CONFIG_HOME/vatterbine/gamecontrollerdb.txt (or ~/.config/...): the
+// player's own controller mappings, read when the controllers start.
+std::string PlatformControllerMappingsPath();
 // $XDG_DATA_HOME/vatterbine (or ~/.local/share/vatterbine); not created here.
 std::string PlatformDefaultSaveDir();
 // A private folder for temporary files, made on first use and removed (with

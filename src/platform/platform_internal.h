@@ -11,3 +11,9 @@ void ClockAdvanceVirtual(uint32_t ms);
 void PlatformRemoveTempDir();
 // Tests: called with every ramp set, on the thread that sets it.
 void PlatformSetGammaObserver(void (*observer)(const uint16_t* ramp768));
+// The game's key code of an SDL key-down (keycode, scancode, modifier state);
+// 0 for a key with no code.
+int32_t PlatformKeyCodeOf(int32_t sdlKey, int32_t sdlScancode, int32_t sdlMod);
+// The SDL scancode whose state tells whether a keyboard code is held; 0 for
+// none.
+int32_t PlatformScancodeOf(int32_t code);

@@ -28,6 +28,10 @@ std::string PlatformDefaultConfigPath() {
   return EnvOr("XDG_CONFIG_HOME", ".config") + "/Tansywick/Vatterbine Version 2.ini";
 }
 
+std::string PlatformControllerMappingsPath() {
+  return EnvOr("XDG_CONFIG_HOME", ".config") + "/vatterbine/gamecontrollerdb.txt";
+}
+
 std::string PlatformDefaultSaveDir() { return EnvOr("XDG_DATA_HOME", ".local/share") + "/vatterbine"; }
 
 std::string PlatformTempDir() {

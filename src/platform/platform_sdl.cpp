@@ -102,55 +102,13 @@ void ShowLastFrame() {
   SDL_RenderPresent(renderer);
 }
 
-int32_t MapKey(SDL_Keycode key) {
-  switch (key) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: return VK_RETURN;
-    case SDLK_ESCAPE: return VK_ESCAPE;
-    case SDLK_SPACE: return VK_SPACE;
-    case SDLK_LEFT: return VK_LEFT;
-    case SDLK_UP: return VK_UP;
-    case SDLK_RIGHT: return VK_RIGHT;
-    case SDLK_DOWN: return VK_DOWN;
-    case SDLK_KP_0: return VK_NUMPAD0;
-    case SDLK_KP_2: return VK_NUMPAD2;
-    case SDLK_KP_4: return VK_NUMPAD4;
-    case SDLK_KP_6: return VK_NUMPAD6;
-    case SDLK_KP_8: return VK_NUMPAD8;
-    default: break;
-  }
-  // Letters and digits keep their virtual-key codes so that "any key" works;
-  // the menus ignore what they do not know.
-  if (key >= SDLK_a && key <= SDLK_z) return 0x41 + (key - SDLK_a);
-  if (key >= SDLK_0 && key <= SDLK_9) return 0x30 + (key - SDLK_0);
-  return 0;
-}
+}  // namespace
 
-SDL_Scancode ScancodeFor(int32_t vk) {
-  switch (vk) {
-    case VK_RETURN: return SDL_SCANCODE_RETURN;
-    case VK_ESCAPE: return SDL_SCANCODE_ESCAPE;
-    case VK_SPACE: return SDL_SCANCODE_SPACE;
-    case VK_LEFT: return SDL_SCANCODE_LEFT;
-    case VK_UP: return SDL_SCANCODE_UP;
-    case VK_RIGHT: return SDL_SCANCODE_RIGHT;
-    case VK_DOWN: return SDL_SCANCODE_DOWN;
-    case VK_NUMPAD0: return SDL_SCANCODE_KP_0;
-    case VK_NUMPAD2: return SDL_SCANCODE_KP_2;
-    case VK_NUMPAD4: return SDL_SCANCODE_KP_4;
-    case VK_NUMPAD6: return SDL_SCANCODE_KP_6;
-    case VK_NUMPAD8: return SDL_SCANCODE_KP_8;
-    default: return SDL_SCANCODE_UNKNOWN;
-  }
-}
-
-void ToggleFullscreen() {
+void PlatformToggleFullscreen() {
   if (!window) return;
   fullscreen = !fullscreen;
   SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
-
-}  // namespace
 
 int PlatformInit(const PlatformOptions& opts) {
   options = opts;
@@ -224,14 +182,10 @@ int PlatformPollEvent(PlatformEvent* event) {
     switch (e.type) {
       case SDL_QUIT: event->type = kEventQuit; return 1;
       case SDL_KEYDOWN: {
-        if ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)) {
-          if (!e.key.repeat) ToggleFullscreen();
-          continue;
-        }
-        const int32_t vk = MapKey(e.key.keysym.sym);
-        if (vk == 0) continue;
+        const int32_t code = PlatformKeyCodeOf(e.key.keysym.sym, e.key.keysym.scancode, e.key.keysym.mod);
+        if (code == 0) continue;
         event->type = kEventKeyDown;
-        event->key = vk;
+        event->key = code | (e.key.repeat ? kKeyRepeat : 0);
         return 1;
       }
       case SDL_WINDOWEVENT:
@@ -262,12 +216,9 @@ bool PlatformQuitPending() {
 bool PlatformKeyHeld(int32_t vk) {
   if (HarnessKeyHeld(vk)) return true;
   if (!videoUp || options.headless) return false;
-  const SDL_Scancode code = ScancodeFor(vk);
-  if (code == SDL_SCANCODE_UNKNOWN) return false;
-  const Uint8* state = SDL_GetKeyboardState(nullptr);
-  if (state[code]) return true;
-  if (vk == VK_RETURN && state[SDL_SCANCODE_KP_ENTER]) return true;
-  return false;
+  const int32_t code = PlatformScancodeOf(vk);
+  if (code <= SDL_SCANCODE_UNKNOWN || code >= SDL_NUM_SCANCODES) return false;
+  return SDL_GetKeyboardState(nullptr)[code] != 0;
 }
 
 bool PlatformDisplayLost() { return minimised || forcedLoss.load(); }

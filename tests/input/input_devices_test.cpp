@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/main_frame.h"
+#include "input/key_bindings.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
@@ -27,11 +28,18 @@ void ClearAll() {
   }
 }
 
+// What the key read gives for the controller's events.
+constexpr int32_t kStickUp = kKeyStickBase + 0;
+constexpr int32_t kStickDown = kKeyStickBase + 1;
+constexpr int32_t kStickLeft = kKeyStickBase + 2;
+constexpr int32_t kStickRight = kKeyStickBase + 3;
+constexpr int32_t PadCode(int32_t button) { return kKeyPadBase + button; }
+
 JoystickState Stick(int32_t x, int32_t y, std::initializer_list<int> down = {}) {
   JoystickState s;
   s.x = x;
   s.y = y;
-  for (int b : down) s.buttons[b] = 0x80;
+  for (int b : down) s.pad |= 1u << b;
   return s;
 }
 
@@ -56,13 +64,13 @@ TEST(InputKeyRead, MailboxAndControllerEvents) {
       {"key is taken", VK_UP, 0, 0, 0, 1, VK_UP, 0, {0, 0, 0}},
       {"look keeps the key", VK_UP, 0, 0, 0, 0, VK_UP, VK_UP, {0, 0, 0}},
       {"key hides controller events", VK_LEFT, 0, 1, 0, 1, VK_LEFT, 0, {0, 1, 0}},
-      {"confirm event", 0, 0, 0, 1, 1, VK_SPACE, 0, {0, 0, 0}},
-      {"cancel event", 0, 0, 0, 2, 1, VK_NUMPAD0, 0, {0, 0, 0}},
-      {"button before axes, others dropped", 0, 1, -1, 2, 1, VK_NUMPAD0, 0, {0, 0, 0}},
-      {"y before x", 0, -1, 1, 0, 1, VK_NUMPAD2, 0, {0, 0, 0}},
-      {"up", 0, 0, -1, 0, 1, VK_NUMPAD8, 0, {0, 0, 0}},
-      {"left", 0, -1, 0, 0, 1, VK_NUMPAD4, 0, {0, 0, 0}},
-      {"right, look only", 0, 1, 0, 0, 0, VK_NUMPAD6, 0, {1, 0, 0}},
+      {"south button event", 0, 0, 0, kPadA + 1, 1, PadCode(kPadA), 0, {0, 0, 0}},
+      {"east button event", 0, 0, 0, kPadB + 1, 1, PadCode(kPadB), 0, {0, 0, 0}},
+      {"button before axes, others dropped", 0, 1, -1, kPadB + 1, 1, PadCode(kPadB), 0, {0, 0, 0}},
+      {"y before x", 0, -1, 1, 0, 1, kStickDown, 0, {0, 0, 0}},
+      {"up", 0, 0, -1, 0, 1, kStickUp, 0, {0, 0, 0}},
+      {"left", 0, -1, 0, 0, 1, kStickLeft, 0, {0, 0, 0}},
+      {"right, look only", 0, 1, 0, 0, 0, kStickRight, 0, {1, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -86,7 +94,7 @@ TEST(InputKeyRead, KeyboardKeyFirstThenControllerEventOnNextRead) {
   mainFrame.pendingKey = VK_RETURN;
   inputDevices.eventY.store(1);
   EXPECT_EQ(inputDevices.ReadKey(1), VK_RETURN);
-  EXPECT_EQ(inputDevices.ReadKey(1), VK_NUMPAD2);
+  EXPECT_EQ(inputDevices.ReadKey(1), kStickDown);
   EXPECT_EQ(inputDevices.ReadKey(1), 0);
 }
 
@@ -96,8 +104,19 @@ TEST(InputKeyRead, ConfirmAndCancelConsumeWhateverWaited) {
     int32_t confirm, cancel;
   };
   const Case cases[] = {
-      {VK_DOWN, 0, 0},    {VK_SPACE, 1, 0},   {VK_RETURN, 1, 0}, {VK_ESCAPE, 0, 1},
-      {VK_NUMPAD0, 0, 1}, {VK_NUMPAD2, 0, 0}, {0x41, 0, 0},
+      {VK_DOWN, 0, 0},
+      {VK_SPACE, 1, 0},
+      {VK_RETURN, 1, 0},
+      {VK_ESCAPE, 0, 1},
+      {VK_NUMPAD0, 0, 1},
+      {VK_NUMPAD2, 0, 0},
+      {0x41, 0, 0},
+      {VK_RETURN | kKeyModShift, 1, 0},  // Shift does not change what a key is
+      {VK_RETURN | kKeyModAlt, 0, 0},    // Alt+Return is full screen, not confirm
+      {PadCode(kPadA), 1, 0},
+      {PadCode(kPadX), 1, 0},
+      {PadCode(kPadStart), 0, 1},
+      {kStickUp, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
@@ -121,20 +140,21 @@ TEST(InputPollLatch, OneEventPerDeflectionOrPress) {
   };
   std::vector<JoystickState> heldDown(33, Stick(0, 1000));
   std::vector<int32_t> heldDownKeys(33, 0);
-  heldDownKeys[0] = VK_NUMPAD2;
+  heldDownKeys[0] = kStickDown;
   const Case cases[] = {
       {"stick held down for a second", heldDown, heldDownKeys},
       {"down straight to up without the centre",
        {Stick(0, 1000), Stick(0, -1000), Stick(0, -1000), Stick(0, 0), Stick(0, -1000)},
-       {VK_NUMPAD2, 0, 0, 0, VK_NUMPAD8}},
-      {"left, centre, right", {Stick(-1000, 0), Stick(0, 0), Stick(1000, 0)}, {VK_NUMPAD4, 0, VK_NUMPAD6}},
-      {"buttons 0 and 1 together give confirm", {Stick(0, 0, {0, 1})}, {VK_SPACE}},
-      {"button 3 gives cancel", {Stick(0, 0, {3})}, {VK_NUMPAD0}},
-      {"button 2 gives confirm", {Stick(0, 0, {2})}, {VK_SPACE}},
-      {"a second button while one is held adds nothing",
-       {Stick(0, 0, {1}), Stick(0, 0, {1, 0}), Stick(0, 0, {0}), Stick(0, 0), Stick(0, 0, {0})},
-       {VK_NUMPAD0, 0, 0, 0, VK_SPACE}},
-      {"stick and button in one cycle: the button wins the read", {Stick(1000, 0, {0})}, {VK_SPACE}},
+       {kStickDown, 0, 0, 0, kStickUp}},
+      {"left, centre, right", {Stick(-1000, 0), Stick(0, 0), Stick(1000, 0)}, {kStickLeft, 0, kStickRight}},
+      {"south and east together: south", {Stick(0, 0, {kPadA, kPadB})}, {PadCode(kPadA)}},
+      {"east and west together: west", {Stick(0, 0, {kPadB, kPadX})}, {PadCode(kPadX)}},
+      {"a held button gives one event; another pressed with it gives its own",
+       {Stick(0, 0, {kPadB}), Stick(0, 0, {kPadB, kPadA}), Stick(0, 0, {kPadA}), Stick(0, 0), Stick(0, 0, {kPadA})},
+       {PadCode(kPadB), PadCode(kPadA), 0, 0, PadCode(kPadA)}},
+      {"stick and button in one cycle: the button wins the read", {Stick(1000, 0, {kPadA})}, {PadCode(kPadA)}},
+      {"the d-pad is buttons", {Stick(0, 0, {kPadDpadLeft}), Stick(0, 0, {kPadDpadLeft})}, {PadCode(kPadDpadLeft), 0}},
+      {"face buttons before the others", {Stick(0, 0, {kPadStart, kPadY})}, {PadCode(kPadY)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -155,7 +175,7 @@ TEST(InputPollLatch, CentredSecondControllerDoesNotRearmTheFirst) {
   for (int cycle = 0; cycle < 10; ++cycle) {
     inputDevices.LatchState(0, Stick(0, 1000));
     inputDevices.LatchState(1, Stick(0, 0));
-    if (inputDevices.ReadKey(1) == VK_NUMPAD2) ++downEvents;
+    if (inputDevices.ReadKey(1) == kStickDown) ++downEvents;
   }
   EXPECT_EQ(downEvents, 1);
   inputDevices.LatchState(5, Stick(1000, 0));  // no such slot: ignored
@@ -187,6 +207,9 @@ TEST(InputHeldRead, KeyboardOverwriteOrder) {
       {{VK_RETURN}, 0, 0, 1},
       {{VK_SPACE, VK_NUMPAD0}, 0, 0, 2},
       {{VK_ESCAPE}, 0, 0, 0},  // Escape cancels only through the key read
+      {{'W', 'D'}, 1, -1, 0},
+      {{'A', 'S'}, -1, 1, 0},
+      {{VK_RETURN, VK_LMENU}, 0, 0, 1},
   };
   for (const Case& c : cases) {
     heldKeys = c.keys;
@@ -205,8 +228,14 @@ TEST(InputHeldRead, ControllerOverridesOnlyWhereItIsNotCentred) {
     int32_t dx, dy, button;  // starting from the keyboard's (-1, 1, 1)
   };
   const Case cases[] = {
-      {Stick(0, 0), -1, 1, 1},      {Stick(1000, 0), 1, 1, 1},       {Stick(0, -3), -1, -1, 1},
-      {Stick(0, 0, {1}), -1, 1, 2}, {Stick(0, 0, {0, 3}), -1, 1, 2}, {Stick(0, 0, {2}), -1, 1, 1},
+      {Stick(0, 0), -1, 1, 1},
+      {Stick(1000, 0), 1, 1, 1},
+      {Stick(0, -3), -1, -1, 1},
+      {Stick(0, 0, {kPadB}), -1, 1, 2},
+      {Stick(0, 0, {kPadA, kPadY}), -1, 1, 2},
+      {Stick(0, 0, {kPadX}), -1, 1, 1},
+      {Stick(0, 0, {kPadDpadUp, kPadDpadRight}), 1, -1, 1},
+      {Stick(0, 0, {kPadStart}), -1, 1, 2},
   };
   for (const Case& c : cases) {
     int32_t dx = -1, dy = 1, button = 1;
@@ -285,10 +314,9 @@ TEST(InputHeldRead, HeldKeysThroughTheKeyState) {
     int32_t dx, dy, button;
   };
   const Case cases[] = {
-      {"hold Left\nhold Right\n", 1, 0, 0},
-      {"hold Space\nhold KP0\nhold Up\n", 0, -1, 2},
-      {"hold Escape\nhold KP2\n", 0, 1, 0},
-      {"hold Return\nhold KP4\n", -1, 0, 1},
+      {"hold Left\nhold Right\n", 1, 0, 0}, {"hold Space\nhold KP0\nhold Up\n", 0, -1, 2},
+      {"hold Escape\nhold KP2\n", 0, 1, 0}, {"hold Return\nhold KP4\n", -1, 0, 1},
+      {"hold W\nhold D\n", 1, -1, 0},       {"hold Keypad Enter\n", 0, 0, 1},
   };
   PlatformOptions options;
   options.headless = true;
@@ -311,7 +339,7 @@ TEST(InputHeldRead, HeldKeysThroughTheKeyState) {
     EXPECT_EQ(dy, c.dy);
     EXPECT_EQ(button, c.button);
     std::ofstream(path) << "release Left\nrelease Right\nrelease Up\nrelease Space\nrelease KP0\nrelease Escape\n"
-                           "release KP2\nrelease Return\nrelease KP4\n";
+                           "release KP2\nrelease Return\nrelease KP4\nrelease W\nrelease D\nrelease Keypad Enter\n";
     HarnessInit(harness);
   }
   std::remove(path.c_str());
@@ -373,17 +401,17 @@ TEST(InputPollThreaded, GameControllerGivesOneEventPerDeflectionOrPress) {
     std::vector<int32_t> expect;  // over 10 cycles (300 ms)
   };
   const Step steps[] = {
-      {"stick held down", 0, 30000, {}, 0, 0, {VK_NUMPAD2}},
+      {"stick held down", 0, 30000, {}, 0, 0, {kStickDown}},
       {"straight to up without the centre", 0, -30000, {}, 0, 0, {}},
       {"inside the dead zone reads as centred", 0, -12000, {}, 0, 0, {}},
-      {"up again", 0, -30000, {}, 0, 0, {VK_NUMPAD8}},
+      {"up again", 0, -30000, {}, 0, 0, {kStickUp}},
       {"centre", 0, 0, {}, 0, 0, {}},
-      {"d-pad left", 0, 0, {}, -1, 0, {VK_NUMPAD4}},
+      {"d-pad left", 0, 0, {}, -1, 0, {PadCode(kPadDpadLeft)}},
       {"released", 0, 0, {}, 0, 0, {}},
-      {"south and east together: confirm", 0, 0, {0, 1}, 0, 0, {VK_SPACE}},
+      {"south and east together: south", 0, 0, {0, 1}, 0, 0, {PadCode(kPadA)}},
       {"released", 0, 0, {}, 0, 0, {}},
-      {"north: cancel", 0, 0, {3}, 0, 0, {VK_NUMPAD0}},
-      {"west added while north is held", 0, 0, {3, 2}, 0, 0, {}},
+      {"north", 0, 0, {3}, 0, 0, {PadCode(kPadY)}},
+      {"west pressed while north is held", 0, 0, {3, 2}, 0, 0, {PadCode(kPadX)}},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
@@ -408,7 +436,7 @@ TEST(InputPollThreaded, GameControllerGivesOneEventPerDeflectionOrPress) {
   sim.Set(pad, 0, 30000);
   EXPECT_EQ(sim.KeysOver(5), std::vector<int32_t>{});
   appActive = 1;
-  EXPECT_EQ(sim.KeysOver(3), std::vector<int32_t>{VK_NUMPAD2});
+  EXPECT_EQ(sim.KeysOver(3), std::vector<int32_t>{kStickDown});
 
   JoystickSourceDetachVirtual(pad);
   sim.Cycle();
@@ -432,21 +460,21 @@ TEST(InputPollThreaded, AtMostTwoControllersAndPlainJoysticks) {
   sim.Set(third, -30000, 0, {0});
   EXPECT_EQ(sim.KeysOver(3), std::vector<int32_t>{});
   sim.Set(first, -30000, 0, {1});
-  EXPECT_EQ(sim.KeysOver(3), std::vector<int32_t>{VK_NUMPAD0});  // one read takes the first event only
+  EXPECT_EQ(sim.KeysOver(3), std::vector<int32_t>{PadCode(kPadB)});  // one read takes the first event only
 
   // A centred second controller does not make the held first one repeat.
   sim.Set(first, 0, 0);
   sim.Cycle();
   sim.Set(first, 0, 30000);
-  EXPECT_EQ(sim.KeysOver(10), std::vector<int32_t>{VK_NUMPAD2});
+  EXPECT_EQ(sim.KeysOver(10), std::vector<int32_t>{kStickDown});
 
   // Removing one takes the waiting third into use; what it holds then counts
   // as a fresh press (the button before the stick in one read).
   JoystickSourceDetachVirtual(second);
-  EXPECT_EQ(sim.KeysOver(1), std::vector<int32_t>{VK_SPACE});
+  EXPECT_EQ(sim.KeysOver(1), std::vector<int32_t>{PadCode(kPadA)});
   EXPECT_EQ(JoystickSourceCount(), 2);
   sim.Set(third, 0, 0);
   sim.Cycle();
   sim.Set(third, 30000, 0);
-  EXPECT_EQ(sim.KeysOver(3), std::vector<int32_t>{VK_NUMPAD6});
+  EXPECT_EQ(sim.KeysOver(3), std::vector<int32_t>{kStickRight});
 }
