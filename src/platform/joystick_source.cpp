@@ -89,15 +89,33 @@ int32_t JoystickScaleAxis(int32_t raw) {
 
 int32_t JoystickSourceInit() {
   if (subsystemUp) return 1;
-  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return 0;
+  // SDL reads the file SDL_GAMECONTROLLERCONFIG_FILE names whole, by its
+  // size; anything but a plain file (a folder, a pipe) makes that size
+  // nonsense, so such a name is passed over.
+  const char* named = SDL_GetHint(SDL_HINT_GAMECONTROLLERCONFIG_FILE);
+  bool passedOver = false;
+  if (named != nullptr && named[0] != '\0') {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(named, ec)) {
+      std::fprintf(stderr, "vatterbine: cannot read the controller mappings %s\n", named);
+      SDL_SetHintWithPriority(SDL_HINT_GAMECONTROLLERCONFIG_FILE, "", SDL_HINT_OVERRIDE);
+      passedOver = true;
+    }
+  }
+  const bool up = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  if (passedOver) SDL_ResetHint(SDL_HINT_GAMECONTROLLERCONFIG_FILE);
+  if (!up) return 0;
   subsystemUp = true;
   // The player's own mappings make a pad SDL does not know usable without a
   // rebuild; SDL itself reads the file that SDL_GAMECONTROLLERCONFIG_FILE
   // names. Both come before the controllers are opened.
   const std::string mappings = PlatformControllerMappingsPath();
   std::error_code ec;
-  if (std::filesystem::exists(mappings, ec) && JoystickSourceAddMappings(mappings.c_str()) < 0)
-    std::fprintf(stderr, "vatterbine: cannot read the controller mappings %s: %s\n", mappings.c_str(), SDL_GetError());
+  if (std::filesystem::exists(mappings, ec)) {
+    // Read whole as well: a plain file only.
+    if (!std::filesystem::is_regular_file(mappings, ec) || JoystickSourceAddMappings(mappings.c_str()) < 0)
+      std::fprintf(stderr, "vatterbine: cannot read the controller mappings %s\n", mappings.c_str());
+  }
   SDL_JoystickEventState(SDL_IGNORE);
   SDL_GameControllerEventState(SDL_IGNORE);
   SDL_LockJoysticks();

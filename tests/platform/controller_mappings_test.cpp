@@ -83,7 +83,9 @@ TEST_F(ControllerMappings, TheFileSdlIsToldOfIsRead) {
 }
 
 TEST_F(ControllerMappings, AnUnreadableFileLeavesTheDefaults) {
-  // A folder where the file should be: it cannot be read as mappings.
+  // Folders where the files should be: they cannot be read as mappings.
   std::filesystem::create_directories(dir_ / "vatterbine" / "gamecontrollerdb.txt");
+  EXPECT_EQ(PadBitsForFirstButton(), 1u << kPadA);
+  setenv("SDL_GAMECONTROLLERCONFIG_FILE", dir_.c_str(), 1);
   EXPECT_EQ(PadBitsForFirstButton(), 1u << kPadA);
 }
