@@ -39,6 +39,12 @@ GameSettings ReadSettings(const SettingsStore& store, const std::string& default
   if (s.maxStage < 0) s.maxStage = 0;
   if (s.maxStage > 999) s.maxStage = 999;
   if (s.saveDir.empty()) s.saveDir = defaultSaveDir;
+  // The game runs inside its data folder, so a relative folder is taken from
+  // where the person who wrote it was looking: beside the settings file.
+  if (!s.saveDir.empty() && s.saveDir[0] != '/' && !store.Path().empty()) {
+    const size_t slash = store.Path().find_last_of('/');
+    s.saveDir = (slash == std::string::npos ? std::string(".") : store.Path().substr(0, slash)) + "/" + s.saveDir;
+  }
   s.clear = s.clear == 1 ? 1 : 0;
   return s;
 }

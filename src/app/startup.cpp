@@ -15,8 +15,10 @@
 #include "input/input_devices.h"
 #include "input/key_bindings.h"
 #include "packed/data_file_loader.h"
+#include "platform/file_replace.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
+#include "platform/player_notice.h"
 #include "sound/music_player.h"
 #include "sound/sound_device.h"
 #include "stage/stage_count.h"
@@ -28,6 +30,18 @@ int32_t clearFlag = 0;
 int32_t customStageEnabled = 0;
 
 namespace {
+
+bool settingsUnreadable = false;
+
+// A failure the player must see: a message box (its text also goes to
+// standard error), and a trace line for scripted runs.
+void ShowPlayerNotice(const std::string& text) {
+  PlatformMessageBox(text, "Vatterbine Version 2");
+  std::string traced = text;
+  for (char& c : traced)
+    if (c == '\n') c = ' ';
+  HarnessTrace("message %s", traced.c_str());
+}
 
 GameSettings CurrentSettings() {
   GameSettings s;
@@ -66,7 +80,21 @@ int CMainFrame::Startup() {
   InstallGameHooks();
   SetArchiveBase("Vatt_dat");
 
-  settingsStore.Load(appOptions.configPath);
+  SetPlayerNoticeHook(ShowPlayerNotice);
+  if (!settingsStore.Load(appOptions.configPath)) {
+    settingsUnreadable = true;
+    // "設定ファイル %s を読み込めません (%s)。初期設定で始め、ファイルはそのままにします。"
+    TellPlayer(
+        kNoticeSettingsUnreadable,
+        "\xE8\xA8\xAD\xE5\xAE\x9A\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB " + appOptions.configPath +
+            " \xE3\x82\x92\xE8\xAA\xAD\xE3\x81\xBF\xE8\xBE\xBC\xE3\x82\x81\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93 (" +
+            settingsStore.Error() +
+            ")\xE3\x80\x82\n\xE5\x88\x9D\xE6\x9C\x9F\xE8\xA8\xAD\xE5\xAE\x9A\xE3\x81\xA7\xE5\xA7\x8B\xE3\x82\x81\xE3"
+            "\x80"
+            "\x81\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x81\xAF\xE3\x81\x9D\xE3\x81\xAE\xE3\x81\xBE\xE3"
+            "\x81"
+            "\xBE\xE3\x81\xAB\xE3\x81\x97\xE3\x81\xBE\xE3\x81\x99\xE3\x80\x82");
+  }
   // The settings the game writes never hold "maxstage", so the whole data
   // set is played unless a player sets it by hand. A data folder without
   // stages keeps the old default: the loader then says what is missing.
@@ -90,6 +118,11 @@ int CMainFrame::Startup() {
     std::error_code ec;
     std::filesystem::create_directories(saveDir, ec);
   }
+  // What a killed run left: the temporary files of an unfinished save and its
+  // private temporary folder (only those whose writer no longer runs).
+  RemoveStaleReplaceTemporaries(appOptions.configPath);
+  RemoveStaleReplaceTemporaries(saveDir + "/common.sav");
+  PlatformRemoveStaleTempDirs();
 
   PumpMessage();
   PlatformShowCursor(false);
@@ -126,7 +159,15 @@ void CMainFrame::Shutdown() {
   if (initComplete == 0) return;
   initComplete = 0;
   WriteSettings(settingsStore, CurrentSettings());
-  settingsStore.Save();
+  // A file that could not be read was already reported: it is kept as it is.
+  if (!settingsStore.Save() && !settingsUnreadable) {
+    // "設定を保存できませんでした (%s)。"
+    TellPlayer(
+        kNoticeSettingsUnsaved,
+        "\xE8\xA8\xAD\xE5\xAE\x9A\xE3\x82\x92\xE4\xBF\x9D\xE5\xAD\x98\xE3\x81\xA7\xE3\x81\x8D\xE3\x81\xBE\xE3\x81"
+        "\x9B\xE3\x82\x93\xE3\x81\xA7\xE3\x81\x97\xE3\x81\x9F: " +
+            settingsStore.Path() + " (" + settingsStore.Error() + ")\xE3\x80\x82");
+  }
   inputDevices.Shutdown();
   musicPlayer.Close();
   soundDevice.Release();

@@ -164,5 +164,9 @@ std::string PlatformControllerMappingsPath();
 // $XDG_DATA_HOME/vatterbine (or ~/.local/share/vatterbine); not created here.
 std::string PlatformDefaultSaveDir();
 // A private folder for temporary files, made on first use and removed (with
-// what is left in it) by PlatformQuit. Empty when none can be made.
+// what is left in it) by PlatformQuit. Empty when none can be made. Its name
+// holds the owner's process id.
 std::string PlatformTempDir();
+// Removes the private folders that killed runs left behind: those whose owner
+// no longer runs and that hold nothing but plain files. Returns how many.
+int PlatformRemoveStaleTempDirs();

@@ -9,6 +9,11 @@ void ClockSetVirtual(bool on);
 // that a loop that only pumps still sees time pass).
 void ClockAdvanceVirtual(uint32_t ms);
 void PlatformRemoveTempDir();
+// Close signals (SIGTERM, SIGINT, SIGHUP): caught from PlatformInit on; the
+// event poll takes a pending one (its number, 0 when none) as a close request.
+void CatchCloseSignals();
+int TakeCloseSignal();
+bool CloseSignalPending();
 // Tests: called with every ramp set, on the thread that sets it.
 void PlatformSetGammaObserver(void (*observer)(const uint16_t* ramp768));
 // The game's key code of an SDL key-down (keycode, scancode, modifier state);

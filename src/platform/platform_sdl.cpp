@@ -123,6 +123,7 @@ int PlatformInit(const PlatformOptions& opts) {
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
   }
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  CatchCloseSignals();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "vatterbine: no display: %s\n", SDL_GetError());
     return 0;
@@ -171,6 +172,10 @@ int PlatformPollEvent(PlatformEvent* event) {
   *event = PlatformEvent{};
   // A ramp set by the fade thread shows without waiting for the next frame.
   if (RebuildColourTable() && havePresented) ShowLastFrame();
+  if (TakeCloseSignal() != 0) {
+    event->type = kEventQuit;
+    return 1;
+  }
   if (!injected.empty()) {
     *event = injected.front();
     injected.pop_front();
@@ -208,6 +213,7 @@ int PlatformPollEvent(PlatformEvent* event) {
 void PlatformPushEvent(const PlatformEvent& event) { injected.push_back(event); }
 
 bool PlatformQuitPending() {
+  if (CloseSignalPending()) return true;
   for (const PlatformEvent& e : injected)
     if (e.type == kEventQuit) return true;
   return false;

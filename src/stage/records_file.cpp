@@ -1,14 +1,19 @@
 #include "stage/records_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 #include <utility>
+
+#include "platform/file_replace.h"
+#include "platform/player_notice.h"
 
 RecordsFile recordsFile;
 
@@ -25,20 +30,6 @@ uint32_t ReadBig(const uint8_t* p, int32_t width) {
 
 void PutBig(std::vector<uint8_t>& out, uint32_t v, int32_t width) {
   for (int32_t i = width - 1; i >= 0; --i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-// Writes all of the bytes, retrying short writes.
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -142,61 +133,156 @@ std::vector<uint8_t> RecordsFile::Build(bool withSuspend, const Progress& p, con
   return out;
 }
 
+bool RecordsFile::LooksDamaged(size_t size, int32_t suspended) {
+  if (size < kRecordsFixedSize) return true;
+  const size_t base = kRecordsFixedSize + (suspended != 0 ? kRecordsSuspendSize : 0);
+  return size < base || (size - base) % kRecordsEntrySize != 0;
+}
+
 int32_t RecordsFile::Read(Progress& p, Stage& s) {
   SetDefaults(p);
   if (!unsaved_.empty()) return Parse(unsaved_.data(), unsaved_.size(), p, s);
-  FILE* f = std::fopen(Path().c_str(), "rb");
-  if (f == nullptr) return 0;
+  const std::string path = Path();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) return 0;  // a new player
   // Never more than the largest file the current "maxstage" can give.
-  size_t limit =
+  const size_t limit =
       kRecordsFixedSize + kRecordsSuspendSize + kRecordsEntrySize * static_cast<size_t>(RecordsEntryCount(p.maxStage));
   std::vector<uint8_t> bytes(limit);
-  size_t got = std::fread(bytes.data(), 1, limit, f);
-  std::fclose(f);
+  size_t got = 0;
+  int failure = fd < 0 ? errno : 0;
+  struct stat st;
+  if (failure == 0 && ::fstat(fd, &st) != 0) failure = errno;
+  while (failure == 0 && got < limit) {
+    const ssize_t n = ::read(fd, bytes.data() + got, limit - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) failure = errno;  // a folder, an I/O error: not "no file"
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  if (fd >= 0) ::close(fd);
+  if (failure != 0) {
+    // Taking this for a new player would let the next clear put an empty
+    // record over the real one.
+    leftAlone_ = true;
+    warned_ = true;  // the writes that cannot happen need no second word
+    std::fprintf(stderr,
+                 "vatterbine: cannot read the records file %s (%s); it is left as it is and this run's progress is "
+                 "kept in memory only\n",
+                 path.c_str(), std::strerror(failure));
+    // "記録ファイル %s を読み込めません (%s)。ファイルはそのままにし、今回の進行状況はメモリーにだけ保持します。"
+    TellPlayer(
+        kNoticeRecordsUnreadable,
+        "\xE8\xA8\x98\xE9\x8C\xB2\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB " + path +
+            " \xE3\x82\x92\xE8\xAA\xAD\xE3\x81\xBF\xE8\xBE\xBC\xE3\x82\x81\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93 (" +
+            std::strerror(failure) +
+            ")\xE3\x80\x82\n\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x81\xAF\xE3\x81\x9D\xE3\x81\xAE"
+            "\xE3\x81\xBE\xE3\x81\xBE\xE3\x81\xAB\xE3\x81\x97\xE3\x80\x81\xE4\xBB\x8A\xE5\x9B\x9E\xE3\x81\xAE\xE9\x80"
+            "\xB2"
+            "\xE8\xA1\x8C\xE7\x8A\xB6\xE6\xB3\x81\xE3\x81\xAF\xE3\x83\xA1\xE3\x83\xA2\xE3\x83\xAA\xE3\x83\xBC\xE3\x81"
+            "\xAB"
+            "\xE3\x81\xA0\xE3\x81\x91\xE4\xBF\x9D\xE6\x8C\x81\xE3\x81\x97\xE3\x81\xBE\xE3\x81\x99\xE3\x80\x82");
+    return 0;
+  }
+  const int32_t suspended = got >= kRecordsFixedSize ? static_cast<int32_t>(ReadBig(bytes.data() + 180, 2)) : 0;
+  if (!damaged_ && LooksDamaged(static_cast<size_t>(st.st_size), suspended)) {
+    damaged_ = true;
+    std::fprintf(stderr, "vatterbine: the records file %s is damaged (%lld bytes); it is kept before it is replaced\n",
+                 path.c_str(), static_cast<long long>(st.st_size));
+  }
   return Parse(bytes.data(), got, p, s);
+}
+
+int RecordsFile::KeepDamagedCopy(std::string* kept, std::string* failure) {
+  const std::string target = ResolveWriteTarget(Path());
+  char stamp[32];
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const std::string base = target + ".damaged-" + stamp;
+  for (int n = 1; n < 100; ++n) {
+    const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
+    // A second name for the same bytes: the replace that follows leaves them
+    // under this one.
+    if (::link(target.c_str(), name.c_str()) == 0) {
+      *kept = name;
+      return 1;
+    }
+    if (errno == ENOENT) return 1;  // gone meanwhile: nothing left to keep
+    if (errno == EEXIST) continue;
+    // A file system without hard links: a copy.
+    std::vector<uint8_t> bytes;
+    if (FILE* f = std::fopen(target.c_str(), "rb")) {
+      uint8_t chunk[4096];
+      size_t n2;
+      while ((n2 = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n2);
+      const bool bad = std::ferror(f);
+      std::fclose(f);
+      if (bad) {
+        *failure = std::strerror(EIO);
+        return 0;
+      }
+    }
+    struct stat st;
+    if (::stat(name.c_str(), &st) == 0) continue;
+    if (!ReplaceFileContents(name, bytes.data(), bytes.size(), failure)) return 0;
+    *kept = name;
+    return 1;
+  }
+  *failure = std::strerror(EEXIST);
+  return 0;
 }
 
 int RecordsFile::Write(bool withSuspend, const Progress& p, const Stage& s) {
   std::vector<uint8_t> bytes = Build(withSuspend, p, s);
-  std::string path = Path();
+  const std::string path = Path();
   std::string failure;
-  std::error_code ec;
-  if (!saveDir.empty()) std::filesystem::create_directories(saveDir, ec);
-  std::string temp = path + ".XXXXXX";
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back('\0');
-  int fd = ::mkstemp(name.data());
-  if (fd < 0) {
-    failure = std::strerror(errno);
+  bool written = false;
+  if (leftAlone_) {
+    failure = "the file could not be read, so it is not replaced";
   } else {
-    bool ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    if (!ok) failure = std::strerror(errno);
-    if (::close(fd) != 0 && ok) {
-      ok = false;
-      failure = std::strerror(errno);
-    }
-    if (ok && std::rename(name.data(), path.c_str()) != 0) {
-      ok = false;
-      failure = std::strerror(errno);
-    }
-    if (!ok) {
-      ::unlink(name.data());
+    std::error_code ec;
+    if (!saveDir.empty()) std::filesystem::create_directories(saveDir, ec);
+    std::string kept;
+    if (damaged_ && !KeepDamagedCopy(&kept, &failure)) {
+      failure = "cannot keep the damaged file aside: " + failure;
     } else {
-      // Make the rename itself durable.
-      int dir = ::open(saveDir.empty() ? "." : saveDir.c_str(), O_RDONLY | O_DIRECTORY);
-      if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
+      if (damaged_ && !kept.empty()) {
+        std::fprintf(stderr, "vatterbine: the damaged records file is kept as %s\n", kept.c_str());
+        // "記録ファイルが壊れていたため、%s として残しました。"
+        TellPlayer(
+            kNoticeRecordsDamaged,
+            "\xE8\xA8\x98\xE9\x8C\xB2\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x81\x8C\xE5\xA3\x8A\xE3\x82"
+            "\x8C\xE3\x81\xA6\xE3\x81\x84\xE3\x81\x9F\xE3\x81\x9F\xE3\x82\x81\xE3\x80\x81" +
+                kept +
+                " \xE3\x81\xA8\xE3\x81\x97\xE3\x81\xA6\xE6\xAE\x8B\xE3\x81\x97\xE3\x81\xBE\xE3\x81\x97\xE3\x81\x9F"
+                "\xE3\x80\x82");
       }
-      unsaved_.clear();
-      return 1;
+      damaged_ = false;
+      written = ReplaceFileContents(path, bytes.data(), bytes.size(), &failure) == 1;
     }
+  }
+  if (written) {
+    unsaved_.clear();
+    return 1;
   }
   unsaved_ = std::move(bytes);
   if (!warned_) {
     warned_ = true;
     std::fprintf(stderr, "vatterbine: cannot write the records file %s (%s); progress is kept in memory only\n",
                  path.c_str(), failure.c_str());
+    // "記録ファイル %s に書き込めません (%s)。進行状況はメモリーにだけ保持します。"
+    TellPlayer(
+        kNoticeRecordsUnwritable,
+        "\xE8\xA8\x98\xE9\x8C\xB2\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB " + path +
+            " \xE3\x81\xAB\xE6\x9B\xB8\xE3\x81\x8D\xE8\xBE\xBC\xE3\x82\x81\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93 (" +
+            failure +
+            ")\xE3\x80\x82\n\xE9\x80\xB2\xE8\xA1\x8C\xE7\x8A\xB6\xE6\xB3\x81\xE3\x81\xAF\xE3\x83\xA1\xE3\x83\xA2\xE3"
+            "\x83"
+            "\xAA\xE3\x83\xBC\xE3\x81\xAB\xE3\x81\xA0\xE3\x81\x91\xE4\xBF\x9D\xE6\x8C\x81\xE3\x81\x97\xE3\x81\xBE\xE3"
+            "\x81"
+            "\x99\xE3\x80\x82");
   }
   return 0;
 }

@@ -48,18 +48,32 @@ class RecordsFile {
   // The file's bytes for the current values.
   std::vector<uint8_t> Build(bool withSuspend, const Progress& progress, const Stage& stage) const;
 
-  // Defaults, then the file if it opens. Returns S, or 0. After a write that
-  // failed, the records kept in memory stand in for the file.
+  // Defaults, then the file. Returns S, or 0. Only a missing file means a new
+  // player: a file that exists but cannot be read is reported and left alone
+  // for the rest of the run (progress is then kept in memory). After a write
+  // that failed, the records kept in memory stand in for the file.
   int32_t Read(Progress& progress, Stage& stage);
   // Rewrites the file whole: into a temporary file in the same folder, flushed
-  // to disk, then renamed over the old one, so that a crash or power loss in
-  // the middle never loses the progress already saved. The folder is made when
-  // missing. Returns 1 on success; 0 (one line on standard error, the first
-  // time) when the folder cannot be made or written.
+  // to disk, then renamed over the old one (through a symbolic link, its
+  // target; the mode kept), so that a crash or power loss in the middle never
+  // loses the progress already saved. A file that was read as damaged is first
+  // kept as "common.sav.damaged-YYYYMMDD-HHMMSS" beside it. The folder is made
+  // when missing. Returns 1 on success; 0 (told once on standard error and to
+  // the player) when the file cannot be written or must be left alone.
   int Write(bool withSuspend, const Progress& progress, const Stage& stage);
 
+  // Whether a file of `size` bytes whose suspend number is `suspended` cannot
+  // be one the game wrote: too short for its fixed part or its suspend block,
+  // or a best-record part that is not whole records.
+  static bool LooksDamaged(size_t size, int32_t suspended);
+
  private:
+  // Keeps the damaged file beside it before the first write replaces it.
+  int KeepDamagedCopy(std::string* kept, std::string* failure);
+
   bool warned_ = false;
+  bool leftAlone_ = false;        // the file exists but could not be read: never replaced this run
+  bool damaged_ = false;          // the file read looked damaged and is not kept yet
   std::vector<uint8_t> unsaved_;  // the bytes of the last write that failed
 };
 

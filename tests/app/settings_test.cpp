@@ -158,3 +158,16 @@ TEST(GameSettings, BadLineKeepsClearMapMaxstageSaveDirAndComments) {
             "BGM_Vol=8\r\n"
             "Effect_Vol=8\r\n");
 }
+
+// The game works inside its data folder, so a relative "SaveDir" used to land
+// there, and the records seemed to vanish.
+TEST(GameSettings, RelativeSaveDirIsBesideTheSettingsFile) {
+  const std::string path = Write("relative.ini", "[System]\nSaveDir=saves/mine\n");
+  SettingsStore store;
+  ASSERT_EQ(store.Load(path), 1);
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  EXPECT_EQ(ReadSettings(store, "/default").saveDir, folder + "/saves/mine");
+  SettingsStore absolute;
+  ASSERT_EQ(absolute.Load(Write("absolute.ini", "[System]\nSaveDir=/srv/saves\n")), 1);
+  EXPECT_EQ(ReadSettings(absolute, "/default").saveDir, "/srv/saves");
+}

@@ -20,13 +20,24 @@
 //   records-from-trace OFFSET PREFIX   the 3-byte steps and 3-byte time at OFFSET equal
 //                                 steps= and time= of the last trace line starting with PREFIX
 //   setting-is SECTION KEY VALUE | setting-absent SECTION KEY | settings-count N
+//   signal NAME AFTER             the next run gets signal NAME (TERM, INT, HUP, KILL)
+//                                 once its trace holds a line starting with AFTER
+//   run killed                    the run must end by SIGKILL (after a signal KILL)
+//   plant save|config|tmp NAME    an empty file NAME in that folder (a folder
+//                                 holding one file when NAME ends in '/')
+//   present|absent save|config|tmp NAME
+//   tmp-holds NAME...             the temporary folder holds exactly these entries
+// In the names, "@deadpid" is the id of a process that has ended and "@livepid"
+// that of the runner. The game's temporary folder (TMPDIR) is the session's own.
 //
 // Usage: vatt-e2e --game GAME --data DIR --stages DIR SESSION
 #include <fcntl.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +64,8 @@ struct Runner {
   size_t traceCursor = 0;
   int runs = 0;
   int failures = 0;
+  std::string signalName, signalAfter;
+  std::string deadPid, livePid;
   int lineNumber = 0;
   bool configWritten = false;
 
@@ -215,6 +228,7 @@ struct Runner {
       setenv("SDL_AUDIODRIVER", "dummy", 1);
       setenv("XDG_CONFIG_HOME", (work + "/config").c_str(), 1);
       setenv("XDG_DATA_HOME", (work + "/share").c_str(), 1);
+      setenv("TMPDIR", (work + "/tmp").c_str(), 1);
       std::vector<char*> argv;
       for (std::string& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
@@ -223,18 +237,70 @@ struct Runner {
       _exit(127);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    if (signalName.empty()) {
+      waitpid(pid, &status, 0);
+    } else {
+      const int number = signalName == "TERM"  ? SIGTERM
+                         : signalName == "INT" ? SIGINT
+                         : signalName == "HUP" ? SIGHUP
+                                               : SIGKILL;
+      bool sent = false;
+      // The game runs at full speed under the virtual clock: this bounds a
+      // run whose awaited line never comes, or that ignores the signal.
+      for (int waited = 0;; waited += 5) {
+        if (waitpid(pid, &status, WNOHANG) == pid) break;
+        if (!sent && TraceHolds(tracePath, signalAfter)) {
+          kill(pid, number);
+          sent = true;
+        }
+        if (waited > 120000) {
+          kill(pid, SIGKILL);
+          waitpid(pid, &status, 0);
+          Fail("the game was still running after 120 s");
+          break;
+        }
+        usleep(5000);
+      }
+      if (!sent) Fail("no trace line \"" + signalAfter + "\" to send the signal after");
+      signalName.clear();
+    }
     trace.clear();
     traceCursor = 0;
     std::ifstream in(tracePath);
     for (std::string l; std::getline(in, l);) trace.push_back(l);
-    if (!WIFEXITED(status)) {
+    if (expectedExit == kKilled) {
+      if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL)
+        Fail("the game was not killed (status " + std::to_string(status) + "); trace in " + tracePath);
+    } else if (!WIFEXITED(status)) {
       Fail("the game did not exit normally (status " + std::to_string(status) + "); trace in " + tracePath);
     } else if (WEXITSTATUS(status) != expectedExit) {
       Fail("exit code " + std::to_string(WEXITSTATUS(status)) + ", expected " + std::to_string(expectedExit) +
            "; trace in " + tracePath);
     }
     scriptLines.clear();
+  }
+
+  static constexpr int kKilled = -9;
+
+  static bool TraceHolds(const std::string& path, const std::string& prefix) {
+    std::ifstream in(path);
+    for (std::string l; std::getline(in, l);)
+      if (l.compare(0, prefix.size(), prefix) == 0) return true;
+    return false;
+  }
+
+  std::string Folder(const std::string& which) {
+    if (which == "save") return saveDir;
+    if (which == "config") return work;
+    if (which == "tmp") return work + "/tmp";
+    Fail("no folder " + which);
+    return std::string();
+  }
+
+  std::string Pids(std::string text) const {
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"@deadpid", deadPid}, {"@livepid", livePid}})
+      for (size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
+    return text;
   }
 
   // The number after "name=" in a trace line, or -1.
@@ -290,7 +356,42 @@ struct Runner {
     } else if (verb == "hide-data") {
       hidden.push_back(rest);
     } else if (verb == "run") {
-      Run(std::atoi(rest.c_str()));
+      Run(rest == "killed" ? kKilled : std::atoi(rest.c_str()));
+    } else if (verb == "signal") {
+      std::istringstream w(rest);
+      w >> signalName;
+      std::getline(w >> std::ws, signalAfter);
+    } else if (verb == "plant" || verb == "present" || verb == "absent") {
+      std::istringstream w(rest);
+      std::string which, name;
+      w >> which >> name;
+      const std::string folder = Folder(which);
+      if (folder.empty()) return;
+      const std::string path = folder + "/" + Pids(name);
+      if (verb == "plant") {
+        fs::create_directories(folder);
+        if (!name.empty() && name.back() == '/') {
+          fs::create_directories(path);
+          std::ofstream(path + "stage001.map") << "x";
+        } else {
+          std::ofstream(path) << "x";
+        }
+      } else if (fs::exists(fs::symlink_status(path)) != (verb == "present")) {
+        Fail(path + (verb == "present" ? " is missing" : " is still there"));
+      }
+    } else if (verb == "tmp-holds") {
+      std::istringstream w(Pids(rest));
+      std::vector<std::string> want, have;
+      for (std::string n; w >> n;) want.push_back(n);
+      std::error_code ec;
+      for (const auto& e : fs::directory_iterator(work + "/tmp", ec)) have.push_back(e.path().filename().string());
+      std::sort(want.begin(), want.end());
+      std::sort(have.begin(), have.end());
+      if (want != have) {
+        std::string list;
+        for (const std::string& n : have) list += " " + n;
+        Fail("the temporary folder holds:" + (list.empty() ? std::string(" nothing") : list));
+      }
     } else if (verb == "trace") {
       size_t i = traceCursor;
       while (i < trace.size() && trace[i].compare(0, rest.size(), rest) != 0) ++i;
@@ -364,6 +465,12 @@ struct Runner {
       return 1;
     }
     work = pattern;
+    fs::create_directories(work + "/tmp");
+    livePid = std::to_string(getpid());
+    pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    waitpid(ended, nullptr, 0);
+    deadPid = std::to_string(ended);
     configPath = work + "/settings.ini";
     saveDir = work + "/save";
     bool inScript = false;
@@ -384,6 +491,7 @@ struct Runner {
       if (!(words >> verb)) continue;
       std::getline(words >> std::ws, rest);
       while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.pop_back();
+      rest = Pids(rest);
       if (!Expand(&rest)) continue;
       if (verb == "script") {
         inScript = true;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/player_notice.h"
 
 namespace fs = std::filesystem;
 
@@ -321,6 +324,132 @@ TEST_F(RecordsTest, UnwritableFolderKeepsProgressInMemory) {
   EXPECT_EQ(p->reachedStage, 5);
   EXPECT_EQ(p->bestTimes[3], 100u);
   EXPECT_EQ(FileBytes(), before);
+}
+
+std::vector<std::string> Told;
+void RecordNotice(const std::string& text) { Told.push_back(text); }
+
+// Only a missing file means a new player. A file that is there but cannot be
+// read used to count as "no file", and the next clear put a fresh file over it.
+TEST_F(RecordsTest, UnreadableRecordsFileIsUnchangedAfterAClear) {
+  struct Case {
+    const char* name;
+    bool (*make)(const std::string& path);
+  };
+  const Case cases[] = {
+      {"a link that loops", [](const std::string& path) { return ::symlink("common.sav", path.c_str()) == 0; }},
+      {"a folder", [](const std::string& path) { return ::mkdir(path.c_str(), 0755) == 0; }},
+      {"no read permission",
+       [](const std::string& path) {
+         if (::geteuid() == 0) return false;  // root reads it anyway
+         std::ofstream(path) << std::string(242, '\1');
+         return ::chmod(path.c_str(), 0200) == 0;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordsFile records;
+    records.saveDir = dir;
+    fs::remove_all(records.Path());
+    if (!c.make(records.Path())) continue;
+    const fs::file_status before = fs::symlink_status(records.Path());
+    Told.clear();
+    ResetPlayerNotices();
+    SetPlayerNoticeHook(RecordNotice);
+    testing::internal::CaptureStderr();
+    auto p = std::make_unique<Progress>();
+    EXPECT_EQ(records.Read(*p, *stage), 0);
+    p->reachedStage = 2;
+    p->bestSteps[1] = 30;
+    EXPECT_EQ(records.Write(false, *p, *stage), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    SetPlayerNoticeHook(nullptr);
+    EXPECT_NE(err.find("cannot read the records file"), std::string::npos) << err;
+    EXPECT_EQ(fs::symlink_status(records.Path()).type(), before.type());
+    if (before.type() == fs::file_type::symlink) EXPECT_EQ(fs::read_symlink(records.Path()), "common.sav");
+    EXPECT_EQ(Told.size(), 1u);  // told once, when it could not be read
+    // The progress lives on in memory for the rest of the run.
+    auto again = std::make_unique<Progress>();
+    EXPECT_EQ(records.Read(*again, *stage), 0);
+    EXPECT_EQ(again->reachedStage, 2);
+    EXPECT_EQ(again->bestSteps[1], 30u);
+    ::chmod(records.Path().c_str(), 0600);
+    fs::remove_all(records.Path());
+  }
+}
+
+// The records kept elsewhere through a link stay there, and a private file
+// stays private.
+TEST_F(RecordsTest, WriteGoesThroughALinkAndKeepsTheMode) {
+  fs::create_directory(dir + "/real");
+  const std::string real = dir + "/real/mine.sav";
+  { std::ofstream(real, std::ios::binary) << std::string(242, '\0'); }
+  ASSERT_EQ(::chmod(real.c_str(), 0600), 0);
+  fs::create_symlink("real/mine.sav", file.Path());
+  ASSERT_EQ(file.Read(*progress, *stage), 0);
+  progress->reachedStage = 9;
+  ASSERT_EQ(file.Write(false, *progress, *stage), 1);
+  EXPECT_TRUE(fs::is_symlink(file.Path()));
+  EXPECT_EQ(FileBytes()[1], 9);
+  struct stat st;
+  ASSERT_EQ(::stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A damaged file used to be taken as empty and overwritten by the next clear.
+TEST_F(RecordsTest, DamagedFileIsKeptAsideBeforeTheFirstWrite) {
+  std::vector<uint8_t> garbage(5000);
+  for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(i * 131 + 7);
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"empty", {}},
+      {"cut before its tables", std::vector<uint8_t>(100, 0)},
+      {"garbage", garbage},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+    RecordsFile records;
+    records.saveDir = dir;
+    std::ofstream(records.Path(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+    Told.clear();
+    ResetPlayerNotices();
+    SetPlayerNoticeHook(RecordNotice);
+    testing::internal::CaptureStderr();
+    auto p = std::make_unique<Progress>();
+    records.Read(*p, *stage);
+    ASSERT_EQ(records.Write(false, *p, *stage), 1);
+    ASSERT_EQ(records.Write(false, *p, *stage), 1);  // one copy, before the first write only
+    testing::internal::GetCapturedStderr();
+    SetPlayerNoticeHook(nullptr);
+    std::vector<std::string> kept;
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().filename() != "common.sav") kept.push_back(e.path().string());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(fs::path(kept[0]).filename().string().rfind("common.sav.damaged-", 0), 0u) << kept[0];
+    std::ifstream in(kept[0], std::ios::binary);
+    EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), c.bytes);
+    EXPECT_EQ(fs::file_size(records.Path()), 242u);
+    ASSERT_EQ(Told.size(), 1u);
+    EXPECT_NE(Told[0].find(kept[0]), std::string::npos);
+  }
+}
+
+TEST_F(RecordsTest, WhatTheGameWritesNeverLooksDamaged) {
+  for (int32_t maxStage : {1, 10, 999})
+    for (bool withSuspend : {false, true}) {
+      progress->maxStage = maxStage;
+      progress->currentStage = 4;
+      const std::vector<uint8_t> bytes = file.Build(withSuspend, *progress, *stage);
+      EXPECT_FALSE(RecordsFile::LooksDamaged(bytes.size(), withSuspend ? 4 : 0)) << maxStage;
+    }
+  // A file written with another "maxstage" is whole records all the same.
+  EXPECT_FALSE(RecordsFile::LooksDamaged(182 + 6 * 20, 0));
+  EXPECT_TRUE(RecordsFile::LooksDamaged(182 + 6 * 20 + 1, 0));
+  EXPECT_TRUE(RecordsFile::LooksDamaged(12482, 3));
 }
 
 }  // namespace
