@@ -32,6 +32,10 @@ constexpr int16_t kObjectPictures[12][2] = {
 
 constexpr int32_t kWarpMarkerX = 480;
 constexpr int32_t kWarpMarkerY = 0;
+// The exit's own marker, so a player tells where blocks go in from where they
+// come out (a tile set without one leaves exits unmarked).
+constexpr int32_t kWarpExitMarkerX = 608;
+constexpr int32_t kWarpExitMarkerY = 0;
 constexpr int32_t kRingWidth = kRingColumns * kCellPixels;  // 640
 constexpr int32_t kRingHeight = kRingRows * kCellPixels;    // 544
 
@@ -69,7 +73,8 @@ bool IsDepartureCell(int32_t x, int32_t y) {
   return false;
 }
 
-// Draws the cell when it needs it (or force), then its warp markers.
+// Draws the cell when it needs it (or force), then its warp markers (entry
+// and exit).
 void RefreshCell(int32_t x, int32_t y, bool force) {
   if (!InGrid(x, y)) return;
   const int32_t index = CellIndex(x, y);
@@ -106,6 +111,12 @@ void RefreshCell(int32_t x, int32_t y, bool force) {
   for (int32_t i = 0; i < warps; ++i) {
     if (stage.warps[i].fromX == x && stage.warps[i].fromY == y)
       ring.Copy(px, py, sheet, CellRect(kWarpMarkerX, kWarpMarkerY), true);
+  }
+  for (int32_t i = 0; i < warps; ++i) {
+    if (stage.warps[i].toX == x && stage.warps[i].toY == y) {
+      ring.Copy(px, py, sheet, CellRect(kWarpExitMarkerX, kWarpExitMarkerY), true);
+      break;
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 // recipes and the stage coverage check.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -203,7 +204,7 @@ TEST(TileSet, SheetLayoutForEveryTheme) {
     EXPECT_EQ(opaqueCount(s, 0, 400), 0) << t.name << ": the empty object is all key";
     // Object pictures: something drawn, and a see-through corner.
     const int objects[][2] = {{192, 0}, {224, 0}, {256, 0}, {288, 0},  {320, 0}, {352, 0},
-                              {384, 0}, {416, 0}, {480, 0}, {192, 32}, {32, 0}};
+                              {384, 0}, {416, 0}, {480, 0}, {192, 32}, {32, 0},  {608, 0}};
     for (const auto& o : objects) {
       EXPECT_GT(opaqueCount(s, o[0], o[1]), 100) << t.name << " at " << o[0] << "," << o[1];
       EXPECT_FALSE(s.Opaque(o[0], o[1])) << t.name << " at " << o[0] << "," << o[1];
@@ -224,6 +225,62 @@ TEST(TileSet, SheetLayoutForEveryTheme) {
   }
 }
 
+// What must never be mistaken on any tile set: the wall for the heavy block
+// (one picture, told apart only by its key pixels), a crate, an arrow block
+// and a magnet block for one another, a warp's entry for its exit.
+TEST(TileSet, LookAlikesAreToldApart) {
+  std::vector<TileTheme> themes;
+  std::string err;
+  ASSERT_TRUE(LoadTileThemes(std::string(VATT_SOURCE_DIR) + "/assets/art/tilesets.txt", themes, err)) << err;
+  struct Mean {
+    double r = 0, g = 0, b = 0;
+  };
+  auto mean = [](const Canvas& c, int x0, int y0) {
+    Mean m;
+    int n = 0;
+    for (int j = 0; j < 32; ++j)
+      for (int i = 0; i < 32; ++i) {
+        if (!c.Opaque(x0 + i, y0 + j)) continue;
+        Rgb p = c.Get(x0 + i, y0 + j);
+        m.r += p.r;
+        m.g += p.g;
+        m.b += p.b;
+        ++n;
+      }
+    if (n > 0) m = Mean{m.r / n, m.g / n, m.b / n};
+    return m;
+  };
+  auto distance = [](Mean a, Mean b) {
+    return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b));
+  };
+  for (const TileTheme& t : themes) {
+    Canvas s = DrawTileSet(t);
+    // The shared wall and heavy block cell: key all round a solid stone.
+    int key = 0;
+    for (int j = 0; j < 32; ++j)
+      for (int i = 0; i < 32; ++i) key += !s.Opaque(32 + i, j);
+    EXPECT_GE(key, 1024 * 3 / 10) << t.name << ": too little ground shows round a heavy block";
+    for (const int corner : {0, 31}) {
+      EXPECT_FALSE(s.Opaque(32 + corner, 0)) << t.name;
+      EXPECT_FALSE(s.Opaque(32 + corner, 31)) << t.name;
+      EXPECT_FALSE(s.Opaque(32 + 15, corner)) << t.name << ": the key reaches the middle of each side";
+      EXPECT_FALSE(s.Opaque(32 + corner, 15)) << t.name << ": the key reaches the middle of each side";
+    }
+    for (int j = 8; j < 24; ++j)
+      for (int i = 8; i < 24; ++i) ASSERT_TRUE(s.Opaque(32 + i, j)) << t.name << ": the stone is solid";
+    // Blocks: the mean colours of a crate, an arrow block (each direction) and
+    // a magnet block lie well apart.
+    const Mean crate = mean(s, 192, 0), magnet = mean(s, 192, 32);
+    for (int d = 0; d < 4; ++d) {
+      const Mean arrow = mean(s, 256 + 32 * d, 0);
+      EXPECT_GT(distance(crate, arrow), 60) << t.name << ": crate and arrow block " << d;
+      EXPECT_GT(distance(magnet, arrow), 60) << t.name << ": magnet and arrow block " << d;
+    }
+    EXPECT_GT(distance(crate, magnet), 60) << t.name << ": crate and magnet block";
+    EXPECT_GT(distance(mean(s, 480, 0), mean(s, 608, 0)), 60) << t.name << ": warp entry and exit";
+  }
+}
+
 TEST(TileSet, BadRecipesAreRefused) {
   auto dir = TempDir("themes");
   struct Case {
@@ -235,6 +292,7 @@ TEST(TileSet, BadRecipesAreRefused) {
       {"tileset 0\nfloor #12345\n", "bad colour"},
       {"tileset 0\nfloor #12345g\n", "bad colour"},
       {"tileset 0\nshine #123456\n", "unknown key"},
+      {"tileset 0\narrow blue\n", "bad colour"},
       {"# nothing\n", "no tile sets"},
       {"tileset 300\n", "0..255"},
       {"tileset x\n", "0..255"},

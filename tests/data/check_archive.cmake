@@ -1,7 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
-# The archive pair must hold every data file the game asks for, the custom
-# stage must lie loose beside it (and not in it, where it would override a
-# player's own), and the wav folder must hold every tune.
+# The archive pair must hold every data file the game asks for (every stage
+# with the tile set and the tune it names), the custom stage must lie loose
+# beside it (and not in it, where it would override a player's own), and the
+# wav folder must hold every tune.
 execute_process(COMMAND "${VATT_PACK}" archive list "${DATA}/Vatt_dat"
   RESULT_VARIABLE rc OUTPUT_VARIABLE listing ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
@@ -16,18 +17,47 @@ endforeach()
 
 set(expected
   logo.bmp.af title.bmp.af2 talk.bmp.af char00.bmp.af end01.bmp.af3 endmoji.bmp.af
-  part00.bmp.af part01.bmp.af part02.bmp.af
-  menu.mpw2.af3 end.mpw2.af3 s00001.mpw2.af3 s00002.mpw2.af3 s00003.mpw2.af3
+  menu.mpw2.af3 end.mpw2.af3
   ok.wav.af3 cancel.wav.af3 menuopen.wav.af3 select.wav.af3 jump.wav.af3 ice.wav.af3
   gomu.wav.af3 icebreak.wav.af3 magnet.wav.af3 break.wav.af3 warp.wav.af3 bribreak.wav.af3)
-foreach(n RANGE 1 10)
-  string(LENGTH "${n}" len)
+set(tunes menu end)
+
+# Every stage of the sources, with the tile set and the tune it names: the
+# tile set byte and the tune byte follow the warps in the stage file.
+file(GLOB maps "${PLAIN}/stage*.map")
+list(SORT maps)
+list(LENGTH maps map_count)
+if(map_count LESS 2)
+  message(FATAL_ERROR "no stage files in ${PLAIN}")
+endif()
+foreach(map IN LISTS maps)
+  get_filename_component(stem "${map}" NAME_WE)
+  file(READ "${map}" warp_hex OFFSET 12289 LIMIT 1 HEX)
+  math(EXPR tail "12296 + 4 * 0x${warp_hex}")
+  file(READ "${map}" tail_hex OFFSET ${tail} LIMIT 2 HEX)
+  string(SUBSTRING "${tail_hex}" 0 2 tile_hex)
+  string(SUBSTRING "${tail_hex}" 2 2 tune_hex)
+  math(EXPR tile "0x${tile_hex}")
+  math(EXPR tune "0x${tune_hex}")
+  if(tune EQUAL 0)
+    math(EXPR tune "${tile} + 1")
+  endif()
+  string(LENGTH "${tile}" len)
   if(len EQUAL 1)
-    list(APPEND expected "stage00${n}.map.af")
-  else()
-    list(APPEND expected "stage0${n}.map.af")
+    set(tile "0${tile}")
+  endif()
+  set(tune_name "0000${tune}")
+  string(LENGTH "${tune_name}" len)
+  math(EXPR cut "${len} - 5")
+  string(SUBSTRING "${tune_name}" ${cut} 5 tune_name)
+  list(APPEND expected "part${tile}.bmp.af" "s${tune_name}.mpw2.af3")
+  list(APPEND tunes "s${tune_name}")
+  if(NOT stem STREQUAL "stage000")
+    list(APPEND expected "${stem}.map.af")
   endif()
 endforeach()
+list(REMOVE_DUPLICATES expected)
+list(REMOVE_DUPLICATES tunes)
 
 set(missing "")
 foreach(name IN LISTS expected)
@@ -41,7 +71,7 @@ endif()
 if(NOT EXISTS "${DATA}/stage000.map.af")
   list(APPEND missing "stage000.map.af (loose)")
 endif()
-foreach(tune menu end s00001 s00002 s00003)
+foreach(tune IN LISTS tunes)
   if(NOT EXISTS "${WAV}/${tune}.wav")
     list(APPEND missing "wav/${tune}.wav")
   endif()
@@ -51,4 +81,5 @@ if(missing)
   message(FATAL_ERROR "missing from the data set: ${missing}")
 endif()
 list(LENGTH names count)
-message(STATUS "archive holds ${count} entries, every name the game asks for among them")
+list(LENGTH tunes tune_count)
+message(STATUS "archive holds ${count} entries, every name the game asks for among them (${map_count} stages, ${tune_count} tunes)")

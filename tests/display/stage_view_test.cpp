@@ -177,6 +177,24 @@ TEST_F(StageView, DepartureCellsAndWarpMarkers) {
   EXPECT_EQ(RingPixel(6, 6, 2, 2), 0x0042);
 }
 
+TEST_F(StageView, WarpExitsHaveAMarkerOfTheirOwn) {
+  drawtest::PaintSquare(displayDevice.pictureSheet, 608, 0, SquareColour(608, 0), 12);
+  drawtest::PaintSquare(displayDevice.pictureSheet, 480, 0, SquareColour(480, 0), 12);
+  SetCell(9, 9, 0, 1);  // a block parked on the exit shows under its marker
+  stage.warps[0] = Warp{6, 6, 9, 9, 0};
+  stage.warps[1] = Warp{2, 2, 9, 9, 0};    // two warps to one exit
+  stage.warps[2] = Warp{3, 3, 12, 12, 0};  // an entry that is also an exit
+  stage.warps[3] = Warp{12, 12, 3, 3, 0};
+  stage.warpCount = 4;
+  DrawView(0, 0, true, nullptr, false);
+  EXPECT_EQ(RingPixel(9, 9, 16, 16), SquareColour(608, 0)) << "the exit marker";
+  EXPECT_EQ(RingPixel(9, 9, 9, 9), ObjectColour(1)) << "the block under it";
+  EXPECT_EQ(RingPixel(12, 12, 16, 16), SquareColour(608, 0));
+  EXPECT_EQ(RingPixel(12, 12, 4, 4), GroundColour(0)) << "the exit's ground shows round its marker";
+  EXPECT_EQ(RingPixel(3, 3, 16, 16), SquareColour(608, 0)) << "the exit marker over the entry's";
+  EXPECT_EQ(RingPixel(6, 6, 16, 16), SquareColour(480, 0)) << "entries keep theirs";
+}
+
 TEST_F(StageView, RingAroundTheWindowSkipsCellsOutsideTheGrid) {
   Surface& ring = displayDevice.viewSurface;
   ring.Fill(0x0042);

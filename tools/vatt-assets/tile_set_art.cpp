@@ -101,91 +101,73 @@ Cell Floor(const TileTheme& t) {
 
 // ---- walls (also the heavy block's picture) ---------------------------------
 
-Cell WallFace(const TileTheme& t);
-
-// A wall block inset by one pixel: drawn opaque as a wall its border shows the
-// dark key colour like mortar; drawn keyed as a heavy block the ground shows
-// round it, so the two read differently although they share the picture.
+// The wall and the heavy block share one picture: a rounded stone with the
+// key colour all round it. Drawn opaque, as a wall, the key shows as the dark
+// joints between the stones of a wall; drawn keyed, as a heavy block, the
+// ground shows round it and the stone reads as a boulder lying there, with
+// its shadow. A good third of the cell is key, so the two never look alike.
 Cell Wall(const TileTheme& t) {
-  Cell c = WallFace(t);
-  // Rounded corners: as a heavy block it reads as a boulder on the ground.
-  for (int k = 0; k < 3; ++k)
-    for (int j = 0; j < 3 - k; ++j) {
-      c.Clear(1 + j, 1 + k);
-      c.Clear(30 - j, 1 + k);
-      c.Clear(1 + j, 30 - k);
-      c.Clear(30 - j, 30 - k);
-    }
-  return c;
-}
-
-Cell WallFace(const TileTheme& t) {
   Cell c = NewCell();
+  const double cx = 15.5, cy = 15.0, radius = 12.6, power = 2.5;
+  // Inside the stone's outline (a rounded square, a little uneven).
+  auto inside = [&](double x, double y) {
+    const double dx = (x - cx) / radius, dy = (y - cy) / radius;
+    const double a = std::atan2(dy, dx);
+    const double wobble = 1.0 + 0.045 * std::sin(a * 3 + 1.3) + 0.03 * std::sin(a * 5 + 0.4);
+    return std::pow(std::fabs(dx), power) + std::pow(std::fabs(dy), power) <= wobble * wobble;
+  };
+  const Rgb shadow = Mix(t.grout, Rgb{0, 0, 0}, 0.35);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const double px = x + 0.5, py = y + 0.5;
+      if (!inside(px, py)) {
+        // The shadow falls to the bottom right.
+        if (inside(px - 2.0, py - 2.5)) c.Set(x, y, shadow);
+        continue;
+      }
+      const double nx = (px - cx) / (radius + 1.5), ny = (py - cy) / (radius + 1.5);
+      const double nz = std::sqrt(std::max(0.0, 1.0 - nx * nx - ny * ny));
+      double light = 0.5 + 0.75 * std::max(0.0, -0.5 * nx - 0.6 * ny + 0.62 * nz);
+      Rgb s;
+      if (t.style == "garden") {
+        // Weathered stone, moss on its crown.
+        s = Mix(t.wall2, t.wall, 0.45 + 0.55 * Noise(x / 2, y / 2, 31));
+        if (ny < -0.35 + 0.25 * Noise(x, 0, 33) && Noise(x, y, 34) > 0.35)
+          s = Noise(x, y, 35) > 0.5 ? t.floor : t.floor2;
+      } else if (t.style == "cave") {
+        // An ice boulder cut in facets: the light changes by facet, not smoothly.
+        const double a = std::atan2(ny, nx);
+        const int facet = static_cast<int>(std::floor((a + kPi) / (kPi / 4)));
+        const double r = std::sqrt(nx * nx + ny * ny);
+        static const double f[8] = {0.8, 0.95, 1.2, 1.35, 1.1, 0.85, 0.7, 0.75};
+        light = r < 0.42 ? 1.15 : f[facet & 7];
+        s = Mix(t.wall2, t.wall, 0.7);
+        if (Noise(x, y, 41) > 0.95) s = Shade(s, 1.3);
+      } else {
+        // A cast iron weight with a band of rivets.
+        s = Mix(t.wall2, t.wall, 0.5 + 0.3 * Noise(x / 3, y / 3, 43));
+        if (std::fabs(py - cy) < 2.2) s = Shade(t.wall2, 0.85);
+        if (std::fabs(py - cy) < 2.2 && (x % 6) == 3) s = Shade(t.wall, 1.5);
+      }
+      c.Set(x, y, Shade(s, light + (Bayer(x, y) - 0.5) * 0.08));
+    }
+  // A dark rim keeps the outline crisp on any ground; a glint on the crown.
+  Cell rim = c;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      if (!inside(x + 0.5, y + 0.5)) continue;
+      if (!inside(x + 1.5, y + 0.5) || !inside(x - 0.5, y + 0.5) || !inside(x + 0.5, y + 1.5) ||
+          !inside(x + 0.5, y - 0.5))
+        rim.Set(x, y, Shade(t.wall2, 0.45));
+    }
+  rim.Set(9, 7, Shade(t.wall, 1.7));
+  rim.Set(10, 7, Shade(t.wall, 1.45));
+  rim.Set(9, 8, Shade(t.wall, 1.45));
   if (t.style == "garden") {
-    // A mossy stone block with a chiselled face.
-    for (int y = 1; y < 31; ++y)
-      for (int x = 1; x < 31; ++x) {
-        double n = Noise(x / 2, y / 2, 31);
-        Rgb s = Mix(t.wall2, t.wall, 0.55 + 0.45 * n);
-        double light = 1.0 + 0.25 * ((31 - x) + (31 - y)) / 62.0 - 0.12;
-        c.Set(x, y, Shade(s, light));
-      }
-    for (int i = 1; i < 31; ++i) {
-      c.Set(i, 1, Shade(t.wall, 1.4));
-      c.Set(1, i, Shade(t.wall, 1.3));
-      c.Set(i, 30, Shade(t.wall2, 0.55));
-      c.Set(30, i, Shade(t.wall2, 0.6));
-      c.Set(i, 29, Shade(t.wall2, 0.8));
-      c.Set(29, i, Shade(t.wall2, 0.8));
-    }
-    // Moss on top.
-    for (int x = 2; x < 30; ++x) {
-      int h = 2 + static_cast<int>(Noise(x, 0, 33) * 4);
-      for (int y = 2; y < 2 + h; ++y) c.Set(x, y, Noise(x, y, 34) > 0.5 ? t.floor : t.floor2);
-    }
-    // Crack.
-    c.Line(20, 10, 24, 18, Shade(t.wall2, 0.5));
-    c.Line(24, 18, 22, 24, Shade(t.wall2, 0.5));
-    c.Line(21, 10, 25, 18, Shade(t.wall, 1.2));
-  } else if (t.style == "cave") {
-    // An ice crystal boulder: facets lit from the top left.
-    for (int y = 1; y < 31; ++y)
-      for (int x = 1; x < 31; ++x) {
-        int facet = (x + y < 24) ? 0 : (x > y + 6 ? 1 : (y > x + 6 ? 2 : 3));
-        static const double f[4] = {1.35, 0.95, 0.75, 1.1};
-        Rgb s = Shade(Mix(t.wall2, t.wall, 0.7), f[facet]);
-        if (Noise(x, y, 41) > 0.93) s = Shade(s, 1.3);
-        c.Set(x, y, s);
-      }
-    c.Line(1, 23, 23, 1, Shade(t.wall, 1.6));
-    c.Line(7, 1, 30, 24, Shade(t.wall2, 0.8));
-    c.Line(1, 7, 24, 30, Shade(t.wall2, 0.7));
-    for (int i = 1; i < 31; ++i) {
-      c.Set(i, 30, Shade(t.wall2, 0.5));
-      c.Set(30, i, Shade(t.wall2, 0.55));
-    }
-    c.Set(8, 6, Rgb{255, 255, 255});
-    c.Set(9, 6, Shade(t.wall, 1.6));
-    c.Set(8, 7, Shade(t.wall, 1.6));
-  } else {
-    // A riveted steel crate with cross bracing.
-    c.Bevel(1, 1, 30, 30, t.wall, 2);
-    for (int y = 4; y < 28; ++y)
-      for (int x = 4; x < 28; ++x) c.Set(x, y, Mix(t.wall, t.wall2, (x + y - 8) / 48.0));
-    for (int k = 0; k < 24; ++k) {
-      c.Set(4 + k, 4 + k, Shade(t.wall, 1.4));
-      c.Set(5 + k, 4 + k, Shade(t.wall2, 0.7));
-      c.Set(27 - k, 4 + k, Shade(t.wall, 1.3));
-      c.Set(28 - k, 4 + k, Shade(t.wall2, 0.7));
-    }
-    const int rx[4] = {3, 27, 3, 27};
-    const int ry[4] = {3, 3, 27, 27};
-    for (int i = 0; i < 4; ++i) {
-      c.FillRect(rx[i], ry[i], 2, 2, Shade(t.wall, 1.6));
-      c.Set(rx[i] + 1, ry[i] + 1, Shade(t.wall2, 0.5));
-    }
+    rim.Line(19, 14, 22, 19, Shade(t.wall2, 0.5));
+    rim.Line(22, 19, 20, 23, Shade(t.wall2, 0.5));
   }
-  return c;
+  return rim;
 }
 
 // ---- shared shapes ----------------------------------------------------------
@@ -284,20 +266,29 @@ Cell Crate(const TileTheme& t, bool onGoal) {
   return c;
 }
 
+// An arrow block: a painted plate of its own colour (never the crates'), a
+// dial in the middle and a white arrow on it, so that it reads as a block
+// that turns and never as a crate or a one-way floor's painted arrow.
 Cell ArrowBlock(const TileTheme& t, int dir) {
   Cell c = NewCell();
-  Rgb face = Mix(t.block, Rgb{70, 90, 170}, 0.55);
+  const Rgb face = t.arrow;
   BlockBody(c, face, 2);
-  Rgb arrow = t.accent;
-  ArrowShape(dir, 8, [&](int x, int y, double s) { c.Set(x, y, Shade(arrow, 0.8 + 0.5 * (1 - s))); });
-  // Arrow outline for contrast.
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const double dx = x + 0.5 - 16, dy = y + 0.5 - 16;
+      const double r = std::sqrt(dx * dx + dy * dy);
+      if (r <= 11.5) c.Set(x, y, Shade(face, 0.62 + 0.25 * (dy > 0) - 0.008 * (dx + dy)));
+      if (r > 11.5 && r <= 12.5) c.Set(x, y, Shade(face, 1.35));
+    }
+  const Rgb arrow{250, 250, 245};
+  ArrowShape(dir, 8, [&](int x, int y, double s) { c.Set(x, y, Shade(arrow, 1.0 - 0.18 * s)); });
   Cell mark = NewCell();
   ArrowShape(dir, 8, [&](int x, int y, double) { mark.Set(x, y, arrow); });
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x)
       if (!mark.Opaque(x, y) &&
           (mark.Opaque(x + 1, y) || mark.Opaque(x - 1, y) || mark.Opaque(x, y + 1) || mark.Opaque(x, y - 1)))
-        c.Set(x, y, Shade(face, 0.4));
+        c.Set(x, y, Shade(face, 0.3));
   c.Outline(Shade(t.grout, 0.7));
   return c;
 }
@@ -359,28 +350,56 @@ Cell MagnetBlock(const TileTheme& t) {
   return c;
 }
 
-// The warp marker: a ring of sparkles, transparent inside so that a block
-// under it stays visible.
-Cell WarpMarker(const TileTheme&) {
+// A warp marker: a ring, see-through inside so that a block under it stays
+// visible, with four white arrowheads on it. The entry's ring is violet and
+// its heads point inward (blocks go in here); the exit's is gold and its heads
+// point outward.
+Cell WarpMarker(bool exit) {
   Cell c = NewCell();
+  const Rgb dark = exit ? Rgb{150, 90, 10} : Rgb{90, 30, 170};
+  const Rgb lite = exit ? Rgb{255, 226, 120} : Rgb{236, 160, 255};
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) {
       double dx = x + 0.5 - 16, dy = y + 0.5 - 16;
       double r = std::sqrt(dx * dx + dy * dy);
       double a = std::atan2(dy, dx);
-      double swirl = std::sin(a * 3 + r * 0.5);
-      if (r >= 11.5 && r <= 15) {
-        Rgb col = Mix(Rgb{120, 40, 200}, Rgb{240, 160, 255}, 0.5 + 0.5 * swirl);
-        if (swirl > 0.2 || Bayer(x, y) < 0.5 + 0.5 * swirl) c.Set(x, y, col);
+      double swirl = std::sin(a * 3 + (exit ? -r : r) * 0.5);
+      if (r >= 10 && r <= 14) {
+        c.Set(x, y, Mix(dark, lite, 0.55 + 0.45 * swirl));
+      } else if ((r > 14 && r <= 15) || (r >= 9 && r < 10)) {
+        c.Set(x, y, Shade(dark, 0.6));
       }
     }
-  const int sx[4] = {16, 4, 27, 16}, sy[4] = {2, 16, 16, 29};
-  for (int i = 0; i < 4; ++i) {
-    c.Set(sx[i], sy[i], Rgb{255, 255, 255});
-    c.Set(sx[i] - 1, sy[i], Rgb{230, 200, 255});
-    c.Set(sx[i] + 1, sy[i], Rgb{230, 200, 255});
-    c.Set(sx[i], sy[i] - 1, Rgb{230, 200, 255});
-    c.Set(sx[i], sy[i] + 1, Rgb{230, 200, 255});
+  // Arrowheads at the four points of the compass, over the ring.
+  for (int d = 0; d < 4; ++d) {
+    for (int k = 0; k < 5; ++k) {
+      // Row k of a head is 2k + 1 pixels wide: its tip (k 0) lies inside the
+      // ring for the entry and on the ring's outer edge for the exit.
+      const int along = exit ? 15 - k : 8 + k;
+      for (int w = -k; w <= k; ++w) {
+        int x = 0, y = 0;
+        switch (d) {
+          case 0:
+            x = 16 + w;
+            y = 16 - along;
+            break;
+          case 1:
+            x = 15 + along;
+            y = 16 + w;
+            break;
+          case 2:
+            x = 15 - w;
+            y = 15 + along;
+            break;
+          default:
+            x = 16 - along;
+            y = 15 - w;
+            break;
+        }
+        const bool edge = w == -k || w == k;
+        c.Set(x, y, edge ? Shade(dark, 0.55) : Rgb{255, 255, 255});
+      }
+    }
   }
   return c;
 }
@@ -753,6 +772,8 @@ bool LoadTileThemes(const std::string& path, std::vector<TileTheme>& themes, std
       ok = colour(t.ice);
     else if (key == "hole")
       ok = colour(t.hole);
+    else if (key == "arrow")
+      ok = colour(t.arrow);
     else {
       error = path + ":" + std::to_string(lineNo) + ": unknown key '" + key + "'";
       return false;
@@ -778,7 +799,9 @@ Canvas DrawTileSet(const TileTheme& t) {
   PutCell(sheet, Bomb(t, false), 384, 0);
   PutCell(sheet, Bomb(t, true), 416, 0);
   PutCell(sheet, Hole(t), 448, 0);
-  PutCell(sheet, WarpMarker(t), 480, 0);
+  PutCell(sheet, WarpMarker(false), 480, 0);
+  // The warp exit's marker, drawn over every warp's target cell.
+  PutCell(sheet, WarpMarker(true), 608, 0);
   PutCell(sheet, Bridge(t, true, 0), 512, 0);
   PutCell(sheet, Bridge(t, true, 1), 544, 0);
   PutCell(sheet, Bridge(t, false, 2), 576, 0);

@@ -12,6 +12,7 @@ struct TileTheme {
   std::string name;
   std::string style;  // garden, cave, factory
   Rgb grout, floor, floor2, wall, wall2, block, accent, water, water2, goal, ice, hole;
+  Rgb arrow{60, 110, 200};  // arrow blocks, a colour apart from the crates'
 };
 
 // Reads the recipe file; false with a message when it cannot be read or a
