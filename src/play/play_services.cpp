@@ -16,12 +16,14 @@ int32_t NoDirection(bool, int32_t* dx, int32_t* dy) {
   return kDirectionHeld;
 }
 int32_t NoPause() { return 0; }
+int32_t NoAction() { return 0; }
 void NoPlayState(int32_t) {}
 int32_t NoScroll() { return 0; }
 uint32_t NoClock(uint32_t&, int32_t) { return 0; }
 void NoPace(uint32_t, uint32_t) {}
 int32_t NoFrameDone() { return 0; }
 void NoTrace(int32_t, int32_t, uint32_t) {}
+void NoTraceAction(int32_t, int32_t) {}
 
 }  // namespace
 
@@ -38,12 +40,14 @@ PlayServices InertPlayServices() {
   s.cancelPressed = NoKey;
   s.readDirection = NoDirection;
   s.pauseMenu = NoPause;
+  s.playAction = NoAction;
   s.setPlayState = NoPlayState;
   s.scrollSetting = NoScroll;
   s.elapsedSince = NoClock;
   s.pace = NoPace;
   s.frameDone = NoFrameDone;
   s.traceResult = NoTrace;
+  s.traceAction = NoTraceAction;
   return s;
 }
 

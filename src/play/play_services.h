@@ -8,6 +8,8 @@
 
 #include "play/stage.h"
 
+class AttemptHistory;
+
 // Results of a direction read.
 constexpr int32_t kDirectionHeld = 0;  // dx, dy hold the direction (perhaps none)
 constexpr int32_t kDirectionStop = 1;  // end the attempt now (simulator only)
@@ -18,6 +20,12 @@ struct PlayServices {
   // Speed set by the loop's set-up, and whether the frame time adapts it.
   int32_t startSpeed = 1;
   bool adaptSpeed = true;
+  // When set, the speed every frame ends with, instead of the adaptation
+  // (a re-run of a line takes the speeds the line was played with).
+  int32_t (*loggedSpeed)() = nullptr;
+  // The game's attempt history (input log, undo, redo, restart); null where
+  // no history is kept.
+  AttemptHistory* history = nullptr;
 
   void (*loadEffect)(const char* name, int32_t slot) = nullptr;
   void (*playEffect)(int32_t slot) = nullptr;
@@ -39,6 +47,9 @@ struct PlayServices {
   // The pause menu's code (0..6), with the play state around it.
   int32_t (*pauseMenu)() = nullptr;
   void (*setPlayState)(int32_t state) = nullptr;
+  // Undo, redo or restart asked for between frames (kActionNone when not);
+  // only asked when a history is kept.
+  int32_t (*playAction)() = nullptr;
   // The "scroll" setting.
   int32_t (*scrollSetting)() = nullptr;
 
@@ -52,6 +63,8 @@ struct PlayServices {
   int32_t (*frameDone)() = nullptr;
   // One trace line (the attempt's result).
   void (*traceResult)(int32_t result, int32_t steps, uint32_t time) = nullptr;
+  // One trace line for an undo, redo or restart that was made.
+  void (*traceAction)(int32_t action, int32_t steps) = nullptr;
 };
 
 // The table the play loop uses: the inert one until the game's start-up puts

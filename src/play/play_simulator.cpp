@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/move_queue.h"
+#include "play/line_runner.h"
 #include "play/play_services.h"
 #include "play/play_stage.h"
 
@@ -69,12 +70,7 @@ SimulationResult SimulateStage(const Stage& loaded, const std::string& moves, in
   playServices = ps;
 
   if (&stage != &loaded) stage = loaded;
-  stage.animPhase = 0;
-  stage.MarkAllForRedraw();
-  stage.playerFrame = 0;
-  stage.Reset();
-  stage.SetView(15, 15, 0, 0);
-  stage.PlaceCamera();
+  PrepareStageStart(stage, 0);
   progress.stepCount = 0;
   progress.timeCount = 0;
 

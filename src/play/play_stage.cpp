@@ -1,12 +1,11 @@
 #include "play/play_stage.h"
 
+#include "play/attempt_history.h"
 #include "play/play_services.h"
 #include "play/stage.h"
 #include "play/tile_rules.h"
 
 namespace {
-
-constexpr int32_t kRingSize = 30;
 
 // The held direction starts a step: a vertical direction wins over a
 // horizontal one.
@@ -86,18 +85,27 @@ int32_t PauseResult(int32_t code) {
     case 3: return kPlayNextStage;
     case 4: return kPlaySuspend;
     case 6: return kPlayToTitle;
-    default: return 1000;  // continue
+    default: return kPlayGoesOn;
   }
 }
 
 }  // namespace
 
-int32_t PlayStage() {
-  PlayServices& ps = playServices;
-  CharacterMotion& m = *ps.motion;
-  ps.waitFrames(1, 1, 1);
-  ps.readKey(1);
+uint8_t ReadDirectionOf(int32_t dx, int32_t dy) {
+  if (dy == -1) return kReadUp;
+  if (dy == 1) return kReadDown;
+  if (dx == -1) return kReadLeft;
+  if (dx == 1) return kReadRight;
+  return kReadNothing;
+}
 
+void DirectionOfRead(uint8_t read, int32_t* dx, int32_t* dy) {
+  *dx = read == kReadLeft ? -1 : read == kReadRight ? 1 : 0;
+  *dy = read == kReadUp ? -1 : read == kReadDown ? 1 : 0;
+}
+
+void PlaySetUp(PlayLoop& loop) {
+  CharacterMotion& m = *playServices.motion;
   m.moving = 0;
   m.stepPixelX = m.stepPixelY = 0;
   m.scrollStepX = m.scrollStepY = 0;
@@ -105,71 +113,95 @@ int32_t PlayStage() {
   m.facing = 0;
   m.walkPhase = 0;
   m.moveX = m.moveY = 0;
-  m.speed = ps.startSpeed;
-  uint32_t ring[kRingSize] = {};
-  int32_t ringIndex = 0;
-  int32_t ringFilled = 0;
-  int32_t skipSample = 0;
+  m.speed = playServices.startSpeed;
+  loop = PlayLoop{};
   StartConveyors(stage);
+}
 
-  uint32_t frameStamp = 0;
+int32_t PlayFrame(PlayLoop& loop) {
+  PlayServices& ps = playServices;
+  CharacterMotion& m = *ps.motion;
+  loop.read = kNoRead;
+  loop.stepBegan = false;
+  ps.elapsedSince(loop.frameStamp, 0);
+  if (m.moving == 1 || loop.ringFilled == 0) {
+    ps.readKey(1);  // a key pressed during a step is dropped
+  } else {
+    if (StageCleared(stage)) return kPlayCleared;
+    const bool blocksMoving = stage.moverCount > 0 || stage.flyerCount > 0;
+    if (ps.readDirection(blocksMoving, &m.moveX, &m.moveY) == kDirectionStop) return kPlayStopped;
+    loop.read = ReadDirectionOf(m.moveX, m.moveY);
+    StartStep(m);
+    if (m.moving == 1) {
+      CharacterRules(stage, m);
+      if (m.moving == 1) LeavingRules(stage, m);
+      if (m.moving == 1) {
+        m.walkPhase = (m.walkPhase + 1) % 4;
+        stage.playerFrame = m.facing + m.walkPhase;
+        loop.stepBegan = true;
+      }
+      CameraStep(m);
+    }
+  }
+
+  if (m.moving == 1) AdvanceCharacter(m);
+
+  UpdateFlyers(stage, m);
+  UpdateMovers(stage, m, &loop.skipSample);
+  for (int32_t i = 0; i < stage.moverCount; ++i) stage.movers[i].landed = 0;
+
+  ps.drawMiniMap();
+  stage.AnimateTiles(m.speed);
+  ps.drawPlayFrame(m);
+
+  // The work time of this frame, measured without moving the frame's stamp.
+  uint32_t probe = loop.frameStamp;
+  const uint32_t work = ps.elapsedSince(probe, 0);
+  if (loop.skipSample == 0) {
+    loop.ring[loop.ringIndex] = work;
+    loop.ringIndex = (loop.ringIndex + 1) % kFrameTimeRingSize;
+  }
+  loop.skipSample = 0;
+  if (loop.ringFilled == 0) {
+    for (uint32_t& entry : loop.ring) entry = work;
+    loop.ringFilled = 1;
+  }
+  uint64_t sum = 0;
+  for (uint32_t entry : loop.ring) sum += entry;
+  const uint32_t average = static_cast<uint32_t>(sum / kFrameTimeRingSize);
+
+  if (ps.loggedSpeed != nullptr) {
+    m.speed = ps.loggedSpeed();
+  } else if (m.moving == 0 && ps.adaptSpeed) {
+    AdaptSpeed(m, average, ps.scrollSetting());
+  }
+
+  progress.timeCount += static_cast<uint32_t>(HalfSpeed(m.speed));
+  if (progress.timeCount > kMaxTimeCount) progress.timeCount = kMaxTimeCount - 1;
+  return kPlayGoesOn;
+}
+
+int32_t PlayStage() {
+  PlayServices& ps = playServices;
+  AttemptHistory* history = ps.history;
+  ps.waitFrames(1, 1, 1);
+  ps.readKey(1);
+
+  PlayLoop loop;
+  if (history != nullptr && history->Resumed()) {
+    // The history has already put the stage where its line ends.
+    loop.ringFilled = history->ResumedRingFilled();
+    history->ClearResumed();
+  } else {
+    if (history != nullptr) history->Begin(stage, progress.stepCount, ps.startSpeed);
+    PlaySetUp(loop);
+  }
+
   int32_t result = kPlayCleared;
   for (;;) {
-    ps.elapsedSince(frameStamp, 0);
-    if (m.moving == 1 || ringFilled == 0) {
-      ps.readKey(1);  // a key pressed during a step is dropped
-    } else {
-      if (StageCleared(stage)) {
-        result = kPlayCleared;
-        break;
-      }
-      const bool blocksMoving = stage.moverCount > 0 || stage.flyerCount > 0;
-      if (ps.readDirection(blocksMoving, &m.moveX, &m.moveY) == kDirectionStop) {
-        result = kPlayStopped;
-        break;
-      }
-      StartStep(m);
-      if (m.moving == 1) {
-        CharacterRules(stage, m);
-        if (m.moving == 1) LeavingRules(stage, m);
-        if (m.moving == 1) {
-          m.walkPhase = (m.walkPhase + 1) % 4;
-          stage.playerFrame = m.facing + m.walkPhase;
-        }
-        CameraStep(m);
-      }
-    }
-
-    if (m.moving == 1) AdvanceCharacter(m);
-
-    UpdateFlyers(stage, m);
-    UpdateMovers(stage, m, &skipSample);
-    for (int32_t i = 0; i < stage.moverCount; ++i) stage.movers[i].landed = 0;
-
-    ps.drawMiniMap();
-    stage.AnimateTiles(m.speed);
-    ps.drawPlayFrame(m);
-
-    // The work time of this frame, measured without moving the frame's stamp.
-    uint32_t probe = frameStamp;
-    const uint32_t work = ps.elapsedSince(probe, 0);
-    if (skipSample == 0) {
-      ring[ringIndex] = work;
-      ringIndex = (ringIndex + 1) % kRingSize;
-    }
-    skipSample = 0;
-    if (ringFilled == 0) {
-      for (uint32_t& entry : ring) entry = work;
-      ringFilled = 1;
-    }
-    uint64_t sum = 0;
-    for (uint32_t entry : ring) sum += entry;
-    const uint32_t average = static_cast<uint32_t>(sum / kRingSize);
-
-    if (m.moving == 0 && ps.adaptSpeed) AdaptSpeed(m, average, ps.scrollSetting());
-
-    progress.timeCount += static_cast<uint32_t>(HalfSpeed(m.speed));
-    if (progress.timeCount > kMaxTimeCount) progress.timeCount = kMaxTimeCount - 1;
+    result = PlayFrame(loop);
+    if (result != kPlayGoesOn) break;
+    if (history != nullptr) history->Append(loop, *ps.motion);
 
     if (ps.frameDone() != 0) {
       result = kPlayStopped;
@@ -182,14 +214,16 @@ int32_t PlayStage() {
       ps.readKey(1);
       stage.MarkAllForRedraw();
       ps.setPlayState(1);
-      const int32_t r = PauseResult(code);
-      if (r != 1000) {
-        result = r;
-        break;
-      }
+      result = PauseResult(code);
+      if (result != kPlayGoesOn) break;
     }
 
-    ps.pace(frameStamp, static_cast<uint32_t>(HalfSpeed(m.speed)));
+    if (history != nullptr) {
+      const int32_t action = ps.playAction();
+      if (action != kActionNone) history->Act(action, loop, *ps.motion);
+    }
+
+    ps.pace(loop.frameStamp, static_cast<uint32_t>(HalfSpeed(ps.motion->speed)));
   }
   ps.traceResult(result, progress.stepCount, progress.timeCount);
   return result;

@@ -13,10 +13,48 @@ enum PlayResult : int32_t {
   kPlayToTitle = -1,
   // Only the simulator's direction reads and frame limits end an attempt so.
   kPlayStopped = -2,
+  // PlayFrame only: the frame ran to its end and the attempt goes on.
+  kPlayGoesOn = 1000,
 };
 
 constexpr int32_t kMaxStepCount = 100000;
 constexpr uint32_t kMaxTimeCount = 360000;
+constexpr int32_t kFrameTimeRingSize = 30;
+
+// What an idle frame's direction read returned, as the attempt's input log
+// keeps it: the held direction after a vertical one has won over a
+// horizontal one. kNoRead marks a frame that did not read.
+enum ReadDirection : uint8_t {
+  kReadNothing = 0,
+  kReadUp = 1,
+  kReadDown = 2,
+  kReadLeft = 3,
+  kReadRight = 4,
+  kNoRead = 255,
+};
+uint8_t ReadDirectionOf(int32_t dx, int32_t dy);
+void DirectionOfRead(uint8_t read, int32_t* dx, int32_t* dy);
+
+// The loop's own values that last from one frame to the next.
+struct PlayLoop {
+  uint32_t ring[kFrameTimeRingSize] = {};  // work time of the last frames, ms
+  int32_t ringIndex = 0;
+  int32_t ringFilled = 0;  // 0 until the end of the first frame
+  int32_t skipSample = 0;  // the frame ran a warp effect: its time is not sampled
+  uint32_t frameStamp = 0;
+  // What the last frame did, for the attempt's input log.
+  uint8_t read = kNoRead;
+  bool stepBegan = false;  // its read began a step (not refused by the rules)
+};
+
+// The set-up before the first frame: the character's motion at rest with
+// the start speed, an empty frame-time ring, the blocks on conveyors set
+// moving.
+void PlaySetUp(PlayLoop& loop);
+// One frame, from the clear test to the time count (no pause, no pacing).
+// Returns kPlayGoesOn, kPlayCleared, or kPlayStopped when the direction read
+// ends the run.
+int32_t PlayFrame(PlayLoop& loop);
 
 // Runs the attempt on `stage` and `progress` with the services of
 // playServices until the stage is cleared or the pause menu ends it.

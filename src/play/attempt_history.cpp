@@ -1,0 +1,272 @@
+#include "play/attempt_history.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "play/play_services.h"
+#include "play/tile_rules.h"
+
+AttemptHistory::AttemptHistory() = default;
+AttemptHistory::~AttemptHistory() = default;
+
+void AttemptHistory::Clear() {
+  start_.reset();
+  startSteps_ = 0;
+  startSpeed_ = 1;
+  line_.clear();
+  position_ = 0;
+  pending_.clear();
+  marks_.clear();
+  checkpoints_.clear();
+  lineTime_ = 0;
+  resumed_ = false;
+  resumedRingFilled_ = 0;
+}
+
+void AttemptHistory::Begin(const Stage& start, int32_t startSteps, int32_t startSpeed) {
+  Clear();
+  start_ = std::make_unique<Stage>(start);
+  startSteps_ = startSteps;
+  startSpeed_ = startSpeed;
+}
+
+void AttemptHistory::Append(const PlayLoop& loop, const CharacterMotion& m) {
+  if (!Active()) return;
+  const LineEntry e{loop.read, static_cast<uint8_t>(m.speed)};
+  lineTime_ += static_cast<uint32_t>(HalfSpeed(m.speed));
+  if (lineTime_ > kMaxTimeCount) lineTime_ = kMaxTimeCount - 1;
+  if (position_ < static_cast<int64_t>(line_.size())) {
+    // After an undo: the frames wait aside until a step is taken, which
+    // makes them the line and drops what was undone.
+    pending_.push_back(e);
+    if (!loop.stepBegan) return;
+    Commit();
+    marks_.push_back(position_ - 1);
+  } else {
+    line_.push_back(e);
+    ++position_;
+    if (loop.stepBegan) marks_.push_back(position_ - 1);
+  }
+  if (position_ - LastCheckpointPosition() >= interval_) SaveCheckpoint(position_, m, loop.ringFilled, lineTime_);
+}
+
+void AttemptHistory::Commit() {
+  line_.resize(static_cast<size_t>(position_));
+  marks_.erase(std::lower_bound(marks_.begin(), marks_.end(), position_), marks_.end());
+  DropCheckpointsAfter(position_);
+  line_.insert(line_.end(), pending_.begin(), pending_.end());
+  position_ = static_cast<int64_t>(line_.size());
+  pending_.clear();
+}
+
+int64_t AttemptHistory::LastCheckpointPosition() const {
+  return checkpoints_.empty() ? 0 : checkpoints_.back()->position;
+}
+
+void AttemptHistory::SaveCheckpoint(int64_t position, const CharacterMotion& m, int32_t ringFilled, uint32_t lineTime) {
+  auto c = std::make_unique<Checkpoint>();
+  c->position = position;
+  c->point.stage = stage;
+  c->point.motion = m;
+  c->point.stepCount = progress.stepCount;
+  c->point.timeCount = lineTime;
+  c->point.ringFilled = ringFilled;
+  auto at = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), position,
+                             [](int64_t p, const std::unique_ptr<Checkpoint>& k) { return p < k->position; });
+  checkpoints_.insert(at, std::move(c));
+}
+
+void AttemptHistory::DropCheckpointsAfter(int64_t position) {
+  while (!checkpoints_.empty() && checkpoints_.back()->position > position) checkpoints_.pop_back();
+}
+
+int32_t AttemptHistory::MoveTo(int64_t target, PlayLoop& loop, CharacterMotion& m) {
+  // The live state, should the line not re-run.
+  auto live = std::make_unique<LinePoint>();
+  live->stage = stage;
+  live->motion = m;
+  live->stepCount = progress.stepCount;
+  const uint32_t wholeTime = progress.timeCount;
+
+  // The nearest checkpoint at or before the target.
+  const Checkpoint* from = nullptr;
+  for (const auto& c : checkpoints_) {
+    if (c->position > target) break;
+    from = c.get();
+  }
+  bool ok = true;
+  int32_t ringFilled = 0;
+  {
+    LineRunner runner;
+    int64_t at = 0;
+    int64_t lastSaved = 0;
+    if (from != nullptr) {
+      runner.Continue(from->point);
+      at = lastSaved = from->position;
+    } else {
+      runner.Start(*start_, startSteps_, startSpeed_);
+    }
+    for (; at < target; ++at) {
+      const LineEntry& e = line_[static_cast<size_t>(at)];
+      if (e.read == kLineRestart) {
+        runner.Start(*start_, startSteps_, startSpeed_);
+      } else if (runner.Frame(e.read, e.speed) != kPlayGoesOn || runner.LastRead() != e.read) {
+        ok = false;
+        break;
+      }
+      // Checkpoints along the way make the next move back here quick.
+      if (at + 1 - lastSaved >= interval_) {
+        SaveCheckpoint(at + 1, runner.Motion(), runner.RingFilled(), progress.timeCount);
+        lastSaved = at + 1;
+      }
+    }
+    if (ok) {
+      m = runner.Motion();
+      ringFilled = runner.RingFilled();
+      lineTime_ = progress.timeCount;
+    }
+  }
+  if (!ok) {
+    stage = live->stage;
+    m = live->motion;
+    progress.stepCount = live->stepCount;
+    progress.timeCount = wholeTime;
+    std::fprintf(stderr, "vatterbine: the attempt's history does not re-run; undo is off for this attempt\n");
+    Clear();
+    return 0;
+  }
+  progress.timeCount = wholeTime;
+  loop.ringFilled = ringFilled;
+  loop.skipSample = 0;
+  stage.MarkAllForRedraw();
+  return 1;
+}
+
+int32_t AttemptHistory::Undo(PlayLoop& loop, CharacterMotion& m) {
+  if (!CanUndo()) return 0;
+  const int64_t target = *(std::lower_bound(marks_.begin(), marks_.end(), position_) - 1);
+  if (MoveTo(target, loop, m) == 0) return 0;
+  pending_.clear();
+  position_ = target;
+  return 1;
+}
+
+int32_t AttemptHistory::Redo(PlayLoop& loop, CharacterMotion& m) {
+  if (!CanRedo()) return 0;
+  auto next = std::upper_bound(marks_.begin(), marks_.end(), position_);
+  const int64_t target = next == marks_.end() ? static_cast<int64_t>(line_.size()) : *next;
+  if (MoveTo(target, loop, m) == 0) return 0;
+  pending_.clear();
+  position_ = target;
+  return 1;
+}
+
+void AttemptHistory::Restart(PlayLoop& loop, CharacterMotion& m) {
+  if (!Active()) return;
+  if (position_ < static_cast<int64_t>(line_.size())) Commit();
+  marks_.push_back(position_);
+  line_.push_back(LineEntry{kLineRestart, 0});
+  ++position_;
+  const uint32_t wholeTime = progress.timeCount;
+  stage = *start_;
+  progress.stepCount = startSteps_;
+  CharacterMotion* saved = playServices.motion;
+  const int32_t savedSpeed = playServices.startSpeed;
+  playServices.motion = &m;
+  playServices.startSpeed = startSpeed_;
+  PlaySetUp(loop);
+  playServices.motion = saved;
+  playServices.startSpeed = savedSpeed;
+  progress.timeCount = wholeTime;
+  lineTime_ = 0;
+  stage.MarkAllForRedraw();
+}
+
+int32_t AttemptHistory::Act(int32_t action, PlayLoop& loop, CharacterMotion& m) {
+  int32_t moved = 0;
+  if (action == kActionUndo) {
+    moved = Undo(loop, m);
+  } else if (action == kActionRedo) {
+    moved = Redo(loop, m);
+  } else if (action == kActionRestart && Active()) {
+    Restart(loop, m);
+    moved = 1;
+  }
+  if (moved != 0) playServices.traceAction(action, progress.stepCount);
+  return moved;
+}
+
+int32_t AttemptHistory::BeginWithLine(const Stage& start, int32_t startSteps, int32_t startSpeed,
+                                      const std::vector<LineEntry>& line) {
+  Begin(start, startSteps, startSpeed);
+  CharacterMotion motion;
+  int32_t ringFilled = 0;
+  bool ok = true;
+  {
+    LineRunner runner;
+    runner.Start(*start_, startSteps_, startSpeed_);
+    for (const LineEntry& e : line) {
+      if (e.read == kLineRestart) {
+        marks_.push_back(position_);
+        runner.Start(*start_, startSteps_, startSpeed_);
+      } else {
+        if (runner.Frame(e.read, e.speed) != kPlayGoesOn || runner.LastRead() != e.read) {
+          ok = false;
+          break;
+        }
+        if (runner.LastStepBegan()) marks_.push_back(position_);
+      }
+      line_.push_back(e);
+      ++position_;
+      if (position_ - LastCheckpointPosition() >= interval_) {
+        SaveCheckpoint(position_, runner.Motion(), runner.RingFilled(), progress.timeCount);
+      }
+    }
+    motion = runner.Motion();
+    ringFilled = runner.RingFilled();
+    lineTime_ = progress.timeCount;
+  }
+  if (!ok) {
+    stage = *start_;
+    progress.stepCount = startSteps_;
+    Clear();
+    return 0;
+  }
+  *playServices.motion = motion;
+  resumed_ = true;
+  resumedRingFilled_ = ringFilled;
+  stage.MarkAllForRedraw();
+  return 1;
+}
+
+std::vector<LineEntry> AttemptHistory::Segment() const {
+  std::vector<LineEntry> all(line_.begin(), line_.begin() + position_);
+  all.insert(all.end(), pending_.begin(), pending_.end());
+  size_t from = 0;
+  for (size_t i = all.size(); i > 0; --i) {
+    if (all[i - 1].read == kLineRestart) {
+      from = i;
+      break;
+    }
+  }
+  return std::vector<LineEntry>(all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
+}
+
+bool AttemptHistory::CanUndo() const { return Active() && !marks_.empty() && marks_.front() < position_; }
+
+bool AttemptHistory::CanRedo() const { return Active() && position_ < static_cast<int64_t>(line_.size()); }
+
+std::string AttemptHistory::StepLetters() const {
+  std::string letters;
+  for (int64_t mark : marks_) {
+    if (mark >= position_) break;
+    const uint8_t read = line_[static_cast<size_t>(mark)].read;
+    if (read == kLineRestart) {
+      letters.clear();
+      continue;
+    }
+    static const char kLetters[] = ".UDLR";
+    if (read <= kReadRight) letters.push_back(kLetters[read]);
+  }
+  return letters;
+}
