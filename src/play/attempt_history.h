@@ -85,6 +85,9 @@ class AttemptHistory {
   // The steps of the line in effect since its last restart, as letters U D L
   // R, one per step begun.
   std::string StepLetters() const;
+  // The line's own time where it stands (the frames in effect since the last
+  // restart); the time shown is the whole attempt's.
+  uint32_t LineTime() const { return lineTime_; }
   int32_t StartSteps() const { return startSteps_; }
   int32_t StartSpeed() const { return startSpeed_; }
   const Stage* StartStage() const { return start_.get(); }

@@ -51,7 +51,8 @@ int32_t SimFrameDone() {
 
 }  // namespace
 
-SimulationResult SimulateStage(const Stage& loaded, const std::string& moves, int32_t speed) {
+SimulationResult SimulateStage(const Stage& loaded, const std::string& moves, int32_t speed,
+                               std::vector<LineEntry>* line) {
   SimulationResult result;
   Simulation sim;
   sim.result = &result;
@@ -67,6 +68,8 @@ SimulationResult SimulateStage(const Stage& loaded, const std::string& moves, in
   ps.playEffect = SimPlayEffect;
   ps.readDirection = SimDirection;
   ps.frameDone = SimFrameDone;
+  AttemptHistory history;
+  if (line != nullptr) ps.history = &history;
   playServices = ps;
 
   if (&stage != &loaded) stage = loaded;
@@ -75,6 +78,7 @@ SimulationResult SimulateStage(const Stage& loaded, const std::string& moves, in
   progress.timeCount = 0;
 
   const int32_t code = PlayStage();
+  if (line != nullptr) *line = history.Segment();
 
   playServices = saved;
   current = nullptr;

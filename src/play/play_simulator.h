@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "play/attempt_history.h"
 #include "play/stage.h"
 
 // Frames that may run after the frame that took the last letter (or after the
@@ -26,7 +27,9 @@ struct SimulationResult {
 // Sets the stage up as the game does before its play loop (from a record as
 // loaded from its file), runs the loop with the moves (U D L R, '.' waits
 // while blocks move or fly) and leaves the final record in `stage`.
-SimulationResult SimulateStage(const Stage& loaded, const std::string& moves, int32_t speed);
+// With `line`, the frames run as the attempt's history keeps them go there.
+SimulationResult SimulateStage(const Stage& loaded, const std::string& moves, int32_t speed,
+                               std::vector<LineEntry>* line = nullptr);
 
 // The last line of a simulation run.
 std::string SimulationSummary(const SimulationResult& r);

@@ -1,5 +1,10 @@
-// vatt-stage: stage files from and to the stage text format, their checks, and
-// the rules simulator that plays a move string through the game's play loop.
+// vatt-stage: stage files from and to the stage text format, their checks, the
+// rules simulator that plays a move string through the game's play loop, and
+// the replays: one run against its stage file, or every replay of a save
+// folder checked against the stage files of a data folder.
+#include <dirent.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -9,8 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "packed/archive.h"
+#include "packed/packed_codec.h"
 #include "play/play_simulator.h"
 #include "play/stage.h"
+#include "stage/replay_file.h"
+#include "stage/replay_run.h"
+#include "stage/sha256.h"
 #include "stage/stage_file_format.h"
 #include "stage/stage_text.h"
 
@@ -23,7 +33,10 @@ int Usage() {
                "usage: vatt-stage compile TEXT [-o FILE.map]\n"
                "       vatt-stage decompile FILE.map\n"
                "       vatt-stage check FILE.map\n"
-               "       vatt-stage play FILE.map --moves LETTERS [--speed N] [--out FINAL.map] [--events]\n");
+               "       vatt-stage play FILE.map --moves LETTERS [--speed N] [--out FINAL.map] [--events]\n"
+               "                       [--replay OUT.vrp]\n"
+               "       vatt-stage replay FILE.map REPLAY.vrp\n"
+               "       vatt-stage verify DATADIR SAVEDIR\n");
   return 1;
 }
 
@@ -52,8 +65,9 @@ bool WriteAll(const std::string& path, const void* data, size_t size) {
   return static_cast<bool>(out);
 }
 
-// Reads and checks a stage file into `s`. Returns 1, or prints the reason.
-int LoadStageFile(const std::string& path, Stage& s) {
+// Reads and checks a stage file into `s` (its bytes into *bytes when given).
+// Returns 1, or prints the reason.
+int LoadStageFile(const std::string& path, Stage& s, std::string* bytes = nullptr) {
   std::string data;
   if (!ReadAll(path, &data)) {
     Fail(path + ": cannot be read");
@@ -64,7 +78,21 @@ int LoadStageFile(const std::string& path, Stage& s) {
     Fail(path + ": damaged stage file: " + reason);
     return 0;
   }
+  if (bytes) *bytes = std::move(data);
   return 1;
+}
+
+// The stage number a file name like "stage012.map" stands for; 0 otherwise.
+int32_t StageNumberOfName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.size() < 8 || name.compare(0, 5, "stage") != 0) return 0;
+  int32_t n = 0;
+  for (size_t i = 5; i < 8; ++i) {
+    if (name[i] < '0' || name[i] > '9') return 0;
+    n = n * 10 + (name[i] - '0');
+  }
+  return n;
 }
 
 int Compile(int argc, char** argv) {
@@ -112,7 +140,7 @@ int Check(int argc, char** argv) {
 int Play(int argc, char** argv) {
   if (argc < 1) return Usage();
   const std::string input = argv[0];
-  std::string moves, output;
+  std::string moves, output, replayPath;
   bool haveMoves = false, events = false;
   int speed = 4;
   for (int i = 1; i < argc; ++i) {
@@ -130,6 +158,8 @@ int Play(int argc, char** argv) {
       output = argv[++i];
     } else if (a == "--events") {
       events = true;
+    } else if (a == "--replay" && i + 1 < argc) {
+      replayPath = argv[++i];
     } else {
       return Usage();
     }
@@ -140,8 +170,10 @@ int Play(int argc, char** argv) {
       return Fail(std::string("--moves takes the letters U D L R and '.', not '") + c + "'");
     }
   }
-  if (!LoadStageFile(input, stage)) return 1;
-  const SimulationResult r = SimulateStage(stage, moves, speed);
+  std::string bytes;
+  if (!LoadStageFile(input, stage, &bytes)) return 1;
+  std::vector<LineEntry> line;
+  const SimulationResult r = SimulateStage(stage, moves, speed, replayPath.empty() ? nullptr : &line);
   if (events) {
     for (const std::string& e : r.effects) std::printf("effect %s\n", e.c_str());
   }
@@ -153,8 +185,125 @@ int Play(int argc, char** argv) {
     const std::vector<uint8_t> file = WriteStageFile(stage);
     if (!WriteAll(output, file.data(), file.size())) return Fail(output + ": cannot be written");
   }
+  if (!replayPath.empty()) {
+    Replay replay;
+    replay.stageNumber = StageNumberOfName(input);
+    replay.stageHash = Sha256Of(bytes.data(), bytes.size());
+    replay.speedRule = kSpeedRuleFixed;
+    replay.introCalls = 0;
+    SetReplayLine(line, speed, &replay);
+    replay.cleared = static_cast<uint8_t>(r.cleared);
+    replay.steps = static_cast<uint32_t>(r.steps);
+    replay.time = replay.attemptTime = r.time;
+    replay.playerX = static_cast<uint16_t>(r.playerX);
+    replay.playerY = static_cast<uint16_t>(r.playerY);
+    const std::vector<uint8_t> file = BuildReplay(replay);
+    if (!WriteAll(replayPath, file.data(), file.size())) return Fail(replayPath + ": cannot be written");
+  }
   std::printf("%s\n", SimulationSummary(r).c_str());
   return 0;
+}
+
+// The replay run against the stage file's bytes: 0 ok, 1 mismatch, 2 the
+// stage is not the one it was played on. Prints the result line.
+int RunAgainst(const Replay& replay, const std::string& stageBytes, std::string* difference, bool print) {
+  if (Sha256Of(stageBytes.data(), stageBytes.size()) != replay.stageHash) return 2;
+  auto start = std::make_unique<Stage>();
+  std::string reason;
+  if (!StageStartFromFile(reinterpret_cast<const uint8_t*>(stageBytes.data()), stageBytes.size(), replay.introCalls,
+                          start.get(), &reason)) {
+    *difference = "damaged stage file: " + reason;
+    return 2;
+  }
+  const ReplayRun run = RunReplay(*start, replay);
+  if (print) std::printf("%s\n", SimulationSummary(run.result).c_str());
+  return ReplayResultMatches(replay, run, difference) ? 0 : 1;
+}
+
+int ReplayCommand(int argc, char** argv) {
+  if (argc != 2) return Usage();
+  const std::string stagePath = argv[0], replayPath = argv[1];
+  Replay replay;
+  std::string reason;
+  if (!ReadReplayFile(replayPath, &replay, &reason)) return Fail(replayPath + ": damaged replay: " + reason);
+  std::string bytes;
+  if (!ReadAll(stagePath, &bytes)) return Fail(stagePath + ": cannot be read");
+  std::string difference;
+  const int code = RunAgainst(replay, bytes, &difference, true);
+  if (code == 2 && difference.empty()) {
+    return Fail(replayPath + ": played on another version of " + stagePath + " (its SHA-256 differs)");
+  }
+  if (code != 0) return Fail(replayPath + ": " + (code == 2 ? "" : "result differs: ") + difference);
+  return 0;
+}
+
+// The plain bytes of a data file as the game's loader finds it: the archive
+// pair's entry first, else the loose file, decoded by its extension.
+bool ReadDataFile(const std::string& dataDir, const std::string& name, std::string* plain) {
+  std::string packed;
+  ArchiveRecord record;
+  const std::string base = dataDir + "/Vatt_dat";
+  if (FindArchiveEntry(base, name, &record)) {
+    const uint32_t size = record.end - record.start;
+    if (size > kMaxInputBytes) return false;
+    std::FILE* f = std::fopen((base + ".afd").c_str(), "rb");
+    if (f == nullptr) return false;
+    packed.resize(size);
+    const bool ok =
+        fseeko(f, static_cast<off_t>(record.start), SEEK_SET) == 0 && std::fread(packed.data(), 1, size, f) == size;
+    std::fclose(f);
+    if (!ok) return false;
+  } else if (!ReadAll(dataDir + "/" + name, &packed)) {
+    return false;
+  }
+  const int32_t encoding = PackedEncodingOfName(name);
+  if (encoding == kPackedNone) {
+    *plain = std::move(packed);
+    return true;
+  }
+  std::vector<uint8_t> in(packed.begin(), packed.end()), out;
+  if (!DecodePacked(in, encoding, &out) || out.size() > kMaxInputBytes) return false;
+  plain->assign(out.begin(), out.end());
+  return true;
+}
+
+int Verify(int argc, char** argv) {
+  if (argc != 2) return Usage();
+  const std::string dataDir = argv[0], folder = std::string(argv[1]) + "/replays";
+  std::vector<std::string> names;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (dirent* e = readdir(d)) {
+      const std::string n = e->d_name;
+      if (n.size() > 4 && n.compare(n.size() - 4, 4, ".vrp") == 0) names.push_back(n);
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  int failed = 0;
+  for (const std::string& name : names) {
+    Replay replay;
+    std::string reason, bytes, difference;
+    char stageName[32];
+    const char* verdict = "ok";
+    if (!ReadReplayFile(folder + "/" + name, &replay, &reason)) {
+      verdict = "damaged";
+      difference = reason;
+    } else {
+      std::snprintf(stageName, sizeof stageName, "stage%03d.map.af", replay.stageNumber);
+      if (!ReadDataFile(dataDir, stageName, &bytes)) {
+        verdict = "stage changed";
+        difference = std::string(stageName) + " cannot be read";
+      } else {
+        const int code = RunAgainst(replay, bytes, &difference, false);
+        verdict = code == 0 ? "ok" : code == 1 ? "mismatch" : "stage changed";
+      }
+    }
+    if (std::strcmp(verdict, "ok") != 0) ++failed;
+    std::printf("%s: %s%s%s\n", name.c_str(), verdict, difference.empty() ? "" : ": ", difference.c_str());
+  }
+  std::printf("%zu replays: %zu ok, %d failed\n", names.size(), names.size() - static_cast<size_t>(failed), failed);
+  // The count of failures, held below the statuses that shells give meanings.
+  return failed > 125 ? 125 : failed;
 }
 
 }  // namespace
@@ -166,5 +315,7 @@ int main(int argc, char** argv) {
   if (command == "decompile") return Decompile(argc - 2, argv + 2);
   if (command == "check") return Check(argc - 2, argv + 2);
   if (command == "play") return Play(argc - 2, argv + 2);
+  if (command == "replay") return ReplayCommand(argc - 2, argv + 2);
+  if (command == "verify") return Verify(argc - 2, argv + 2);
   return Usage();
 }
