@@ -1,8 +1,16 @@
 // The archive pair's list records, and the writer that makes a whole archive.
 #include "packed/archive.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <unordered_set>
+
+#include "platform/file_replace.h"
 
 namespace {
 
@@ -143,33 +151,49 @@ int WriteArchiveEntries(const std::string& base, const std::vector<ArchiveInput>
   };
   // Names are looked up without regard to case and the first match wins, so
   // a second entry of the same name could never be read.
-  std::vector<std::string> seen;
+  std::unordered_set<std::string> seen;
+  seen.reserve(entries.size());
   for (const ArchiveInput& e : entries) {
     if (e.name.empty()) return fail("an entry needs a name: " + e.path);
     if (e.name.size() > kArchiveMaxName) return fail("entry name longer than 245 characters: " + e.name);
     if (e.name.find('\0') != std::string::npos) return fail("entry name holds a zero byte: " + e.path);
-    std::string lower = LowerAscii(e.name);
-    for (const std::string& s : seen)
-      if (s == lower) return fail("two entries named " + e.name);
-    seen.push_back(lower);
+    if (!seen.insert(LowerAscii(e.name)).second) return fail("two entries named " + e.name);
   }
-  std::string listPath = base + ".afl", dataPath = base + ".afd";
-  FilePtr list(std::fopen(listPath.c_str(), "wb"));
-  if (!list) return fail("cannot create " + listPath);
-  FilePtr data(std::fopen(dataPath.c_str(), "wb"));
-  if (!data) {
-    list.reset();
-    std::remove(listPath.c_str());
-    return fail("cannot create " + dataPath);
+  const std::string listPath = base + ".afl", dataPath = base + ".afd";
+  // Every input is checked before anything is written, and none may be the
+  // archive itself (it would be read while it is being replaced).
+  struct stat outputs[2];
+  const bool exists[2] = {::stat(listPath.c_str(), &outputs[0]) == 0, ::stat(dataPath.c_str(), &outputs[1]) == 0};
+  for (const ArchiveInput& e : entries) {
+    struct stat st;
+    if (::stat(e.path.c_str(), &st) != 0) return fail("cannot open " + e.path + ": " + std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) return fail(e.path + " is a folder");
+    for (int i = 0; i < 2; ++i)
+      if (exists[i] && st.st_dev == outputs[i].st_dev && st.st_ino == outputs[i].st_ino)
+        return fail(e.path + " is the archive being written");
+    FilePtr probe(std::fopen(e.path.c_str(), "rb"));
+    if (!probe) return fail("cannot open " + e.path + ": " + std::strerror(errno));
   }
-  // A half-written archive pair is removed again.
-  auto failWritten = [&](const std::string& why) {
+  // Both files are written beside the old pair and renamed over it only when
+  // whole, so a failure leaves the old archive as it was.
+  std::string listTemp, dataTemp, why;
+  const int listFd = OpenReplaceTemporary(listPath, &listTemp, &why);
+  if (listFd < 0) return fail("cannot create " + listPath + ": " + why);
+  const int dataFd = OpenReplaceTemporary(dataPath, &dataTemp, &why);
+  if (dataFd < 0) {
+    ::close(listFd);
+    ::unlink(listTemp.c_str());
+    return fail("cannot create " + dataPath + ": " + why);
+  }
+  FilePtr list(::fdopen(listFd, "wb")), data(::fdopen(dataFd, "wb"));
+  auto failWritten = [&](const std::string& reason) {
     list.reset();
     data.reset();
-    std::remove(listPath.c_str());
-    std::remove(dataPath.c_str());
-    return fail(why);
+    ::unlink(listTemp.c_str());
+    ::unlink(dataTemp.c_str());
+    return fail(reason);
   };
+  if (!list || !data) return failWritten("cannot write " + listPath);
   uint64_t offset = 0;
   std::vector<uint8_t> chunk(65536);
   for (const ArchiveInput& e : entries) {
@@ -196,5 +220,13 @@ int WriteArchiveEntries(const std::string& base, const std::vector<ArchiveInput>
   }
   if (std::fclose(list.release()) != 0) return failWritten("cannot write " + listPath);
   if (std::fclose(data.release()) != 0) return failWritten("cannot write " + dataPath);
+  // The data first: a list is never left pointing into a data file it was not
+  // made with, unless this very last rename fails.
+  if (!CommitReplaceTemporary(dataTemp, dataPath, &why)) {
+    ::unlink(listTemp.c_str());
+    return fail("cannot write " + dataPath + ": " + why);
+  }
+  if (!CommitReplaceTemporary(listTemp, listPath, &why))
+    return fail("cannot write " + listPath + " (" + why + "); " + dataPath + " is already the new one");
   return 1;
 }

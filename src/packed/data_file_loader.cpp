@@ -126,16 +126,35 @@ std::string DataFileLoader::Load(const std::string& name) {
   } else {
     workingFile = MakeTemporaryName(PlainNameOf(name));
     if (!workingFile.empty()) {
+      buffers_->outputLimit = PlainSizeCap(PlainNameOf(name));
       bool ok = encoding == kPackedHuffman  ? DecodeHuffman(source, workingFile)
                 : encoding == kPackedRepeat ? DecodeRepeat(source, workingFile)
                                             : DecodeRun(source, workingFile);
       if (ok) return workingFile;
       RemoveTemporary(workingFile);  // no half-decoded file is left behind
+      if (buffers_->overLimit) {
+        workingFile.clear();
+        ForcedExitDamaged(LowerAscii(name), "unpacks to more than " + std::to_string(buffers_->outputLimit) + " bytes");
+        return name;
+      }
     }
     workingFile.clear();
   }
   ForcedExit(LowerAscii(name));
   return name;
+}
+
+uint64_t PlainSizeCap(const std::string& plainName) {
+  const std::string lower = LowerAscii(plainName);
+  auto endsWith = [&](const char* suffix) {
+    const size_t n = std::strlen(suffix);
+    return lower.size() >= n && lower.compare(lower.size() - n, n, suffix) == 0;
+  };
+  if (endsWith(".map")) return kStageFileMaxSize;
+  if (endsWith(".bmp")) return kPictureMaxSize;
+  if (endsWith(".wav")) return kSoundMaxSize;
+  if (endsWith(".mpw2") || endsWith(".mid")) return kMusicMaxSize;
+  return kOtherMaxSize;
 }
 
 // ---- forced exit ----------------------------------------------------------------
@@ -177,4 +196,22 @@ void ForcedExit(const std::string& lowerName) {
   std::string text, caption;
   ForcedExitMessage(lowerName, &text, &caption);
   ForcedExitWithMessage(SjisToUtf8(text), SjisToUtf8(caption));
+}
+
+void ForcedExitDamaged(const std::string& name, const std::string& reason) {
+  // "File: %s が壊れています。 (%s)\nﾌﾟﾛｸﾞﾗﾑが強制終了します。OKを押して下さい。"
+  const std::string text = "File: " + name +
+                           " \xE3\x81\x8C\xE5\xA3\x8A\xE3\x82\x8C\xE3\x81\xA6\xE3\x81\x84\xE3\x81\xBE"
+                           "\xE3\x81\x99\xE3\x80\x82 (" +
+                           reason +
+                           ")\n"
+                           "\xEF\xBE\x8C\xEF\xBE\x9F\xEF\xBE\x9B\xEF\xBD\xB8\xEF\xBE\x9E\xEF\xBE\x97\xEF\xBE\x91"
+                           "\xE3\x81\x8C\xE5\xBC\xB7\xE5\x88\xB6\xE7\xB5\x82\xE4\xBA\x86\xE3\x81\x97\xE3\x81\xBE"
+                           "\xE3\x81\x99\xE3\x80\x82OK\xE3\x82\x92\xE6\x8A\xBC\xE3\x81\x97\xE3\x81\xA6\xE4\xB8\x8B"
+                           "\xE3\x81\x95\xE3\x81\x84\xE3\x80\x82";
+  // "ﾌｧｲﾙが壊れています。"
+  const std::string caption =
+      "\xEF\xBE\x8C\xEF\xBD\xA7\xEF\xBD\xB2\xEF\xBE\x99\xE3\x81\x8C\xE5\xA3\x8A\xE3\x82\x8C"
+      "\xE3\x81\xA6\xE3\x81\x84\xE3\x81\xBE\xE3\x81\x99\xE3\x80\x82";
+  ForcedExitWithMessage(text, caption);
 }

@@ -91,6 +91,22 @@ void ForcedExit(const std::string& lowerName);
 // The same end with a message of the caller's (UTF-8), for a file that is
 // there but damaged. Only the first forced exit of a run shows its message.
 void ForcedExitWithMessage(const std::string& textUtf8, const std::string& captionUtf8);
+// The forced exit over a file that is there but damaged: the message names
+// `name` and says why (`reason`, short and in plain words).
+void ForcedExitDamaged(const std::string& name, const std::string& reason);
+
+// The most a packed data file may unpack to, by what its plain name says it is
+// (the extension, without regard to case): a stage file never more than the
+// largest stage, pictures, sounds and music generous but finite sizes. A file
+// that would unpack past its cap is damaged, and is refused as soon as it gets
+// there.
+uint64_t PlainSizeCap(const std::string& plainName);
+constexpr uint64_t kStageFileMaxSize = 12300 + 4 * 64;  // layers and header, 64 warps
+constexpr uint64_t kPictureMaxSize = 32u << 20;
+constexpr uint64_t kSoundMaxSize = 64u << 20;
+constexpr uint64_t kMusicMaxSize = 16u << 20;
+constexpr uint64_t kOtherMaxSize = 64u << 20;
+
 // Set by the first forced exit: the game is ending, start-up must not mark
 // itself complete (so nothing is written at the close request).
 extern bool forcedExitStarted;

@@ -175,6 +175,8 @@ int32_t DecodeHuffmanBlock(uint8_t* output, int32_t capacity, const uint8_t* blo
 
 int DecodeHuffmanStream(std::FILE* in, std::FILE* out, DecoderBuffers* buffers) {
   buffers->error = nullptr;
+  buffers->overLimit = false;
+  uint64_t room = buffers->outputLimit;
   for (;;) {
     uint8_t head[2];
     size_t got = std::fread(head, 1, 2, in);
@@ -198,6 +200,12 @@ int DecodeHuffmanStream(std::FILE* in, std::FILE* out, DecoderBuffers* buffers) 
       buffers->error = "malformed .af3 block";
       return 0;
     }
+    if (static_cast<uint64_t>(n) > room) {
+      buffers->overLimit = true;
+      buffers->error = kOverLimitError;
+      return 0;
+    }
+    room -= static_cast<uint64_t>(n);
     if (n > 0 && std::fwrite(buffers->output, 1, static_cast<size_t>(n), out) != static_cast<size_t>(n)) {
       buffers->error = "cannot write the plain file";
       return 0;

@@ -61,7 +61,8 @@ int DecodeStream(int32_t encoding, std::FILE* in, std::FILE* out, DecoderBuffers
   return ok;
 }
 
-int DecodePackedFile(const std::string& inPath, const std::string& outPath, int32_t encoding, std::string* error) {
+int DecodePackedFile(const std::string& inPath, const std::string& outPath, int32_t encoding, std::string* error,
+                     uint64_t maxSize) {
   FilePtr in(std::fopen(inPath.c_str(), "rb"));
   if (!in) {
     if (error) *error = "cannot open " + inPath;
@@ -73,6 +74,7 @@ int DecodePackedFile(const std::string& inPath, const std::string& outPath, int3
     return 0;
   }
   auto buffers = std::make_unique<DecoderBuffers>();
+  buffers->outputLimit = maxSize;
   int ok = DecodeStream(encoding, in.get(), out.get(), buffers.get());
   if (std::fclose(out.release()) != 0 && ok) {
     ok = 0;

@@ -37,11 +37,18 @@ std::string PlainNameOf(const std::string& name);
 // The fixed buffers of one decoder: a block input and output area for ".af3",
 // and the chunk buffers of the ".af2" streams (".af" uses the first chunk and
 // the output area). Big enough that they belong on the heap.
+constexpr uint64_t kNoOutputLimit = UINT64_MAX;
+inline constexpr char kOverLimitError[] = "the plain file would be larger than its limit";
 struct DecoderBuffers {
   uint8_t input[kHuffmanMaxBlockLength];
   uint8_t output[kHuffmanBlockCapacity];
   uint8_t chunk[3][kPackedChunkSize];
   const char* error = nullptr;  // why the last decode failed (a fixed text)
+  // The most the plain file may hold: a decode that would go past it stops
+  // there and fails with overLimit set, so a tiny packed file cannot fill the
+  // disk.
+  uint64_t outputLimit = kNoOutputLimit;
+  bool overLimit = false;
 };
 
 // Decode the whole of `in` (read from its current position) into `out`.
@@ -73,8 +80,9 @@ int BuildHuffmanTree(const uint8_t* weightBytes, HuffmanTree* tree);
 
 // Whole-file and in-memory forms (tools and tests). Return 1 or 0 as above;
 // `error`, when given, receives a one-line reason on failure.
+// `maxSize` caps the plain file's size as DecoderBuffers::outputLimit does.
 int DecodePackedFile(const std::string& inPath, const std::string& outPath, int32_t encoding,
-                     std::string* error = nullptr);
+                     std::string* error = nullptr, uint64_t maxSize = kNoOutputLimit);
 int DecodePacked(const std::vector<uint8_t>& packed, int32_t encoding, std::vector<uint8_t>* plain);
 
 // ---- encoding ---------------------------------------------------------------

@@ -46,12 +46,19 @@ struct RepeatStream {
 
 int DecodeRepeatStream(std::FILE* in, std::FILE* out, DecoderBuffers* buffers) {
   buffers->error = nullptr;
+  buffers->overLimit = false;
   uint8_t header[12];
   if (std::fread(header, 1, sizeof header, in) != sizeof header) {
     buffers->error = "truncated .af2 header";
     return 0;
   }
   uint32_t total = ReadBe32(header);
+  buffers->overLimit = total > buffers->outputLimit;
+  if (buffers->overLimit) {
+    // The header says how much it will write: refused before any of it.
+    buffers->error = kOverLimitError;
+    return 0;
+  }
   uint64_t flagLength = ReadBe32(header + 4);
   uint64_t codeLength = ReadBe32(header + 8);
   RepeatStream flags, codes, literals;

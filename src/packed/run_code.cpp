@@ -36,12 +36,13 @@ class ChunkReader {
 
 int DecodeRunStream(std::FILE* in, std::FILE* out, DecoderBuffers* buffers) {
   buffers->error = nullptr;
+  buffers->overLimit = false;
   ChunkReader reader(in, buffers->chunk[0]);
-  PackedOutput output(out, buffers->output, kPackedChunkSize);
+  PackedOutput output(out, buffers->output, kPackedChunkSize, buffers->outputLimit);
   uint8_t pending = 0;
   // An empty file has no first byte and gives an empty plain file.
   if (reader.Next(&pending)) {
-    for (;;) {
+    while (!output.Over()) {
       uint8_t c = 0;
       if (!reader.Next(&c)) break;
       if (c != pending) {
@@ -58,6 +59,12 @@ int DecodeRunStream(std::FILE* in, std::FILE* out, DecoderBuffers* buffers) {
       if (!reader.Next(&pending)) break;
     }
     output.Put(pending);
+  }
+  if (output.Over()) {
+    output.Finish();
+    buffers->overLimit = true;
+    buffers->error = kOverLimitError;
+    return 0;
   }
   if (!output.Finish()) {
     buffers->error = "cannot write the plain file";

@@ -70,30 +70,34 @@ std::string ResolveWriteTarget(const std::string& path) {
   return at;
 }
 
-int ReplaceFileContents(const std::string& path, const void* data, size_t size, std::string* error) {
+int OpenReplaceTemporary(const std::string& path, std::string* temp, std::string* error) {
+  *temp = ResolveWriteTarget(path) + "." + std::to_string(::getpid()) + "-XXXXXX";
+  const int fd = ::mkstemp(temp->data());
+  if (fd < 0) {
+    if (error) *error = std::strerror(errno);
+    temp->clear();
+  }
+  return fd;
+}
+
+int CommitReplaceTemporary(const std::string& temp, const std::string& path, std::string* error) {
   const std::string target = ResolveWriteTarget(path);
-  auto fail = [&](int code) {
-    if (error) *error = std::strerror(code);
-    return 0;
-  };
   mode_t mode = 0666 & ~CurrentUmask();
   struct stat old;
   if (::stat(target.c_str(), &old) == 0) mode = old.st_mode & 07777;
-  std::string temp = target + "." + std::to_string(::getpid()) + "-XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return fail(errno);
   int code = 0;
-  if (!WriteAll(fd, static_cast<const uint8_t*>(data), size))
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) {
     code = errno;
-  else if (::fchmod(fd, mode) != 0)
-    code = errno;
-  else if (::fsync(fd) != 0)
-    code = errno;
-  if (::close(fd) != 0 && code == 0) code = errno;
+  } else {
+    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) code = errno;
+    if (::close(fd) != 0 && code == 0) code = errno;
+  }
   if (code == 0 && std::rename(temp.c_str(), target.c_str()) != 0) code = errno;
   if (code != 0) {
     ::unlink(temp.c_str());
-    return fail(code);
+    if (error) *error = std::strerror(code);
+    return 0;
   }
   // Make the rename itself durable.
   const int dir = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -102,6 +106,20 @@ int ReplaceFileContents(const std::string& path, const void* data, size_t size, 
     ::close(dir);
   }
   return 1;
+}
+
+int ReplaceFileContents(const std::string& path, const void* data, size_t size, std::string* error) {
+  std::string temp;
+  const int fd = OpenReplaceTemporary(path, &temp, error);
+  if (fd < 0) return 0;
+  const bool written = WriteAll(fd, static_cast<const uint8_t*>(data), size);
+  const int code = errno;
+  if (::close(fd) != 0 || !written) {
+    ::unlink(temp.c_str());
+    if (error) *error = std::strerror(written ? errno : code);
+    return 0;
+  }
+  return CommitReplaceTemporary(temp, path, error);
 }
 
 bool IsReplaceTemporaryName(const std::string& name, const std::string& base, pid_t* pid) {

@@ -23,6 +23,15 @@ std::string ResolveWriteTarget(const std::string& path);
 // (nothing is left behind, the old file is untouched).
 int ReplaceFileContents(const std::string& path, const void* data, size_t size, std::string* error);
 
+// The two halves of ReplaceFileContents, for a writer that streams: a fresh
+// temporary file beside `path` (or its link target), open for writing; returns
+// its descriptor and its name in *temp, or -1 with the reason in *error.
+int OpenReplaceTemporary(const std::string& path, std::string* temp, std::string* error);
+// Gives the finished temporary file the mode ReplaceFileContents would, flushes
+// it and renames it over `path` (or its link target). Returns 1; 0 with the
+// reason in *error, the temporary file then removed and `path` untouched.
+int CommitReplaceTemporary(const std::string& temp, const std::string& path, std::string* error);
+
 // Whether `name` (a bare file name) is a temporary file of ReplaceFileContents
 // for the bare name `base`; its writer's process id goes to *pid.
 bool IsReplaceTemporaryName(const std::string& name, const std::string& base, pid_t* pid);

@@ -21,24 +21,8 @@ std::string Format(const char* pattern, int32_t value) {
   return name;
 }
 
-// Ends the game over a stage file that exists but cannot be a stage, the same
-// way as over a missing data file, but saying what is wrong with it.
-void DamagedStageExit(const std::string& name, const std::string& reason) {
-  const std::string text = "File: " + name +
-                           " \xE3\x81\x8C\xE5\xA3\x8A\xE3\x82\x8C\xE3\x81\xA6\xE3\x81\x84\xE3\x81\xBE"
-                           "\xE3\x81\x99\xE3\x80\x82 (" +
-                           reason +
-                           ")\n"
-                           "\xEF\xBE\x8C\xEF\xBE\x9F\xEF\xBE\x9B\xEF\xBD\xB8\xEF\xBE\x9E\xEF\xBE\x97\xEF\xBE\x91"
-                           "\xE3\x81\x8C\xE5\xBC\xB7\xE5\x88\xB6\xE7\xB5\x82\xE4\xBA\x86\xE3\x81\x97\xE3\x81\xBE"
-                           "\xE3\x81\x99\xE3\x80\x82OK\xE3\x82\x92\xE6\x8A\xBC\xE3\x81\x97\xE3\x81\xA6\xE4\xB8\x8B"
-                           "\xE3\x81\x95\xE3\x81\x84\xE3\x80\x82";
-  // "ﾌｧｲﾙが壊れています。"
-  const std::string caption =
-      "\xEF\xBE\x8C\xEF\xBD\xA7\xEF\xBD\xB2\xEF\xBE\x99\xE3\x81\x8C\xE5\xA3\x8A\xE3\x82\x8C"
-      "\xE3\x81\xA6\xE3\x81\x84\xE3\x81\xBE\xE3\x81\x99\xE3\x80\x82";
-  ForcedExitWithMessage(text, caption);
-}
+// The loader caps a stage file's unpacked size by the largest stage there is.
+static_assert(kStageFileMaxSize == kStageFileBaseSize + 4 * kMaxWarps);
 
 void LoadKeyedPicture(Surface& surface, Surface* alsoKeyed, const std::string& name, int32_t backup) {
   SurfaceLoader loader;
@@ -81,7 +65,7 @@ void LoadStage(int32_t stageNumber) {
   if (read < 0) {
     // The game is ending over a damaged stage: its tile set and music are of
     // no use and could only add a second message.
-    DamagedStageExit(name, reason);
+    ForcedExitDamaged(name, reason);
     return;
   }
   LoadStageAssets();

@@ -295,6 +295,47 @@ TEST_F(DataFileLoaderTest, MissingOrBrokenFileTakesTheForcedExit) {
   }
 }
 
+// A few kilobytes of stage file used to unpack to hundreds of megabytes in the
+// temporary folder before the stage was called damaged.
+TEST_F(DataFileLoaderTest, PackedFilePastItsCapIsDamagedAtOnce) {
+  const Bytes bomb(6u << 20, 0x41);
+  const Bytes largestStage(kStageFileMaxSize, 0x41);
+  for (int32_t encoding : {kPackedRun, kPackedRepeat, kPackedHuffman}) {
+    SCOPED_TRACE(encoding);
+    const std::string name = std::string("stage000.map") + PackedExtension(encoding);
+    const std::string largest = std::string("stage001.map") + PackedExtension(encoding);
+    WriteBytes(name, Packed(encoding, bomb));
+    WriteBytes(largest, Packed(encoding, largestStage));
+    {
+      DataFileLoader loader;
+      EXPECT_EQ(ReadBytes(loader.Load(largest)), largestStage);  // the cap itself is allowed
+    }
+    EXPECT_FALSE(QuitPosted());
+    hookCalls = 0;
+    testing::internal::CaptureStderr();
+    {
+      DataFileLoader loader;
+      EXPECT_EQ(loader.Load(name), name);
+      EXPECT_TRUE(loader.workingFile.empty());
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(hookCalls, 1);
+    EXPECT_TRUE(QuitPosted());
+    EXPECT_NE(err.find("File: " + name + " が壊れています。"), std::string::npos) << err;
+    EXPECT_NE(err.find("12556"), std::string::npos) << err;
+    EXPECT_EQ(CountFiles(tempDir_), tempFilesBefore_);
+  }
+}
+
+TEST(PlainSizeCap, ByWhatTheFileIs) {
+  EXPECT_EQ(PlainSizeCap("stage001.map"), 12556u);
+  EXPECT_EQ(PlainSizeCap("STAGE001.MAP"), 12556u);
+  for (const char* name : {"title.bmp", "ok.wav", "menu.mpw2", "notes.txt"}) {
+    EXPECT_GT(PlainSizeCap(name), 1u << 20) << name;
+    EXPECT_LT(PlainSizeCap(name), 1ull << 30) << name;
+  }
+}
+
 TEST(ForcedExitMessage, TextAndCaptions) {
   struct Case {
     const char* name;

@@ -3,6 +3,10 @@
 // the encoders.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "packed/packed_codec.h"
@@ -324,6 +328,32 @@ TEST(PackedCodec, EncodersCompressWhatRepeats) {
     ASSERT_EQ(EncodePacked(plain, encoding, &packed), 1);
     EXPECT_LT(packed.size(), plain.size() / 2) << encoding;
   }
+}
+
+// A decode stops where its limit is reached rather than filling the disk: the
+// limit itself still decodes, one byte less fails with nothing past it
+// written (".af2" says its size in its header and writes nothing at all).
+TEST(PackedCodec, DecodeStopsAtItsSizeLimit) {
+  const std::vector<uint8_t> plain(100000, 0x41);
+  const std::string dir = std::filesystem::temp_directory_path().string();
+  const std::string in = dir + "/vatt-limit-" + std::to_string(::getpid()) + ".in";
+  const std::string out = dir + "/vatt-limit-" + std::to_string(::getpid()) + ".out";
+  for (int32_t encoding : {kPackedRun, kPackedRepeat, kPackedHuffman}) {
+    SCOPED_TRACE(encoding);
+    std::vector<uint8_t> packed;
+    ASSERT_EQ(EncodePacked(plain, encoding, &packed), 1);
+    std::ofstream(in, std::ios::binary)
+        .write(reinterpret_cast<const char*>(packed.data()), static_cast<std::streamsize>(packed.size()));
+    std::string error;
+    EXPECT_EQ(DecodePackedFile(in, out, encoding, &error, plain.size()), 1) << error;
+    EXPECT_EQ(std::filesystem::file_size(out), plain.size());
+    EXPECT_EQ(DecodePackedFile(in, out, encoding, &error, plain.size() - 1), 0);
+    EXPECT_NE(error.find("larger than its limit"), std::string::npos) << error;
+    EXPECT_LT(std::filesystem::file_size(out), plain.size());
+    if (encoding == kPackedRepeat) EXPECT_EQ(std::filesystem::file_size(out), 0u);
+  }
+  std::filesystem::remove(in);
+  std::filesystem::remove(out);
 }
 
 TEST(PackedCodec, NamesAndExtensions) {

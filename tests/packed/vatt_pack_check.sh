@@ -70,6 +70,55 @@ expect_bad "repeated entry" "$tool" archive create arc3 second.txt "$work/second
 expect_bad "missing archive input" "$tool" archive create arc4 second.txt nothing.bin
 [ ! -e arc4.afl ] && [ ! -e arc4.afd ] || fail "a failed archive create left files behind"
 expect_bad "dangling -o" "$tool" decode run.af -o
+expect_bad "bad --max-size" "$tool" decode run.af --max-size 12X
+expect_bad "negative --max-size" "$tool" decode run.af --max-size -1
+
+# Failures leave every existing file byte-identical: nothing is touched
+# before every input has been checked, and outputs are renamed into place
+# only when whole.
+unchanged() {  # description, files...
+  local what=$1 f
+  shift
+  for f in "$@"; do
+    cmp -s "$f" "keep/$(basename "$f")" || fail "$what: $f changed"
+  done
+}
+mkdir keep emptydir
+printf 'my notes\n' >notes.txt
+cp run.af same.af
+ln -s same.af link.af
+"$tool" archive create old second.txt || fail "archive create old"
+cp notes.txt same.af old.afl old.afd keep/
+expect_bad "input that does not open" "$tool" decode notes.txt.af
+expect_bad "input that does not open, -o" "$tool" decode nothing.af -o notes.txt
+expect_bad "malformed input onto a file" "$tool" decode zeros.af3 -o notes.txt
+unchanged "failed decode" notes.txt
+expect_bad "input that does not open, onto a folder" "$tool" decode emptydir.af
+[ -d emptydir ] || fail "a failed decode removed the folder emptydir"
+expect_bad "decode onto itself" "$tool" decode same.af -o same.af
+expect_bad "decode onto itself through a link" "$tool" decode same.af -o link.af
+expect_bad "encode onto itself" "$tool" encode --af same.af -o same.af
+unchanged "output that is the input" same.af
+expect_bad "failed archive create" "$tool" archive create old second.txt nothing.bin
+expect_bad "archive create from a folder" "$tool" archive create old emptydir
+expect_bad "archive made from its own data" "$tool" archive create old old.afd
+expect_bad "archive made from its own list" "$tool" archive create old second.txt old.afl
+expect_bad "extract onto the archive" "$tool" archive extract old second.txt -o old.afd
+unchanged "failed archive commands" old.afl old.afd
+perl -e 'print "AA\xff" x 40' >bomb.af
+expect_bad "past --max-size" "$tool" decode bomb.af --max-size 1K
+[ ! -e bomb ] || fail "a decode past --max-size left its output"
+"$tool" decode bomb.af --max-size 10241 || fail "decode within --max-size"
+[ "$(stat -c %s bomb)" -eq 10241 ] || fail "bomb decodes to $(stat -c %s bomb) bytes"
+
+# Names are printed with their control characters escaped.
+printf 'x' >"$(printf 'esc\033[2Jname')"
+"$tool" archive create ctl "$(printf 'esc\033[2Jname')" || fail "archive create ctl"
+[ "$("$tool" archive list ctl)" = 'esc\x1B[2Jname 0 1' ] || fail "archive list: $("$tool" archive list ctl | od -c)"
+"$tool" decode "$(printf 'bell\007.af')" 2>err.txt
+grep -q 'bell\\x07.af' err.txt || fail "error line not escaped: $(od -c err.txt)"
+leftovers=$(find . -name '*.[0-9]*-??????' | wc -l)
+[ "$leftovers" -eq 0 ] || fail "temporary files left: $(find . -name '*.[0-9]*-??????')"
 expect_bad "no arguments" "$tool"
 
 [ $failures -eq 0 ] && echo "vatt-pack checks passed"

@@ -1,29 +1,131 @@
 // vatt-pack: decodes and encodes packed data files and makes, lists and
 // unpacks archive pairs. The data build uses it, and so does a person who
 // wants to look inside a data folder.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "packed/archive.h"
 #include "packed/packed_codec.h"
+#include "platform/file_replace.h"
 
 namespace {
 
 const char kUsage[] =
     "usage:\n"
-    "  vatt-pack decode FILE [-o OUT]            .af / .af2 / .af3 by extension\n"
+    "  vatt-pack decode FILE [-o OUT] [--max-size N]   .af / .af2 / .af3 by extension\n"
     "  vatt-pack encode --af|--af2|--af3 FILE [-o OUT]\n"
     "  vatt-pack archive create BASE FILE...     writes BASE.afl and BASE.afd\n"
     "  vatt-pack archive list BASE\n"
     "  vatt-pack archive extract BASE NAME [-o OUT]\n"
     "decode writes FILE less its packed extension unless -o is given; encode\n"
     "writes FILE with the extension added; extract writes NAME in the current\n"
-    "folder. Exit 0 on success, 1 with one line on standard error otherwise.\n";
+    "folder. Every output is written whole or not at all: an existing file is\n"
+    "replaced only on success, and an output that is one of the inputs is\n"
+    "refused. decode stops at --max-size bytes (a number, or with K, M or G;\n"
+    "256M unless given). Exit 0 on success, 1 with one line on standard error\n"
+    "otherwise.\n";
+
+constexpr uint64_t kDefaultMaxSize = 256u << 20;
+
+// Control characters in a name (an archive entry, a file name from the
+// command line) would act on the terminal; they are shown as \xNN instead.
+std::string Printable(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7F) {
+      char code[5];
+      std::snprintf(code, sizeof code, "\\x%02X", c);
+      out += code;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
 
 int Fail(const std::string& why) {
-  std::fprintf(stderr, "vatt-pack: %s\n", why.c_str());
+  std::fprintf(stderr, "vatt-pack: %s\n", Printable(why).c_str());
+  return 1;
+}
+
+// Whether the two paths name one file (through links, or under two names).
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// An input must be a file that opens, before any output is touched.
+bool CheckInput(const std::string& path, std::string* why) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    *why = "cannot open " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    *why = path + " is a folder";
+    return false;
+  }
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    *why = "cannot open " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::fclose(f);
+  return true;
+}
+
+// Writes `out` through a temporary file beside it: `write` fills the
+// temporary file (named by its argument); it is renamed over `out` only when
+// write succeeded, and removed otherwise. Returns 1, or 0 with *why set.
+template <typename Write>
+int WriteOutput(const std::string& out, std::string* why, Write write) {
+  std::string temp, reason;
+  const int fd = OpenReplaceTemporary(out, &temp, &reason);
+  if (fd < 0) {
+    *why = "cannot create " + out + ": " + reason;
+    return 0;
+  }
+  ::close(fd);
+  if (!write(temp)) {
+    ::unlink(temp.c_str());
+    return 0;
+  }
+  if (!CommitReplaceTemporary(temp, out, &reason)) {
+    *why = "cannot write " + out + ": " + reason;
+    return 0;
+  }
+  return 1;
+}
+
+// "--max-size N" with an optional K, M or G; returns 0 on a bad value.
+int TakeMaxSize(std::vector<std::string>* args, uint64_t* maxSize) {
+  for (size_t i = 0; i < args->size(); ++i) {
+    if ((*args)[i] != "--max-size") continue;
+    if (i + 1 >= args->size()) return 0;
+    const std::string& v = (*args)[i + 1];
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long n = std::strtoull(v.c_str(), &end, 10);
+    if (v.empty() || v[0] == '-' || end == v.c_str() || errno != 0) return 0;
+    int shift = 0;
+    if (*end == 'K' || *end == 'k')
+      shift = 10, ++end;
+    else if (*end == 'M' || *end == 'm')
+      shift = 20, ++end;
+    else if (*end == 'G' || *end == 'g')
+      shift = 30, ++end;
+    if (*end != '\0' || n > (UINT64_MAX >> shift)) return 0;
+    *maxSize = static_cast<uint64_t>(n) << shift;
+    args->erase(args->begin() + static_cast<long>(i), args->begin() + static_cast<long>(i) + 2);
+    return 1;
+  }
   return 1;
 }
 
@@ -41,17 +143,24 @@ int TakeOutput(std::vector<std::string>* args, std::string* out) {
 
 int Decode(std::vector<std::string> args) {
   std::string out;
+  uint64_t maxSize = kDefaultMaxSize;
   if (!TakeOutput(&args, &out)) return Fail("-o needs a file name");
+  if (!TakeMaxSize(&args, &maxSize)) return Fail("--max-size takes a number of bytes (K, M or G allowed)");
   if (args.size() != 1) return Fail("decode takes one FILE (see --help)");
   const std::string& in = args[0];
   int32_t encoding = PackedEncodingOfName(in);
   if (encoding == kPackedNone) return Fail(in + ": not a packed file name (.af, .af2 or .af3)");
   if (out.empty()) out = PlainNameOf(in);
   std::string error;
-  if (!DecodePackedFile(in, out, encoding, &error)) {
-    std::remove(out.c_str());
+  if (!CheckInput(in, &error)) return Fail(error);
+  if (SameFile(in, out)) return Fail(out + " is the input; give another -o");
+  if (!WriteOutput(out, &error, [&](const std::string& temp) {
+        if (DecodePackedFile(in, temp, encoding, &error, maxSize)) return true;
+        if (error.find(kOverLimitError) != std::string::npos)
+          error = in + ": unpacks to more than " + std::to_string(maxSize) + " bytes (see --max-size)";
+        return false;
+      }))
     return Fail(error);
-  }
   return 0;
 }
 
@@ -67,7 +176,11 @@ int Encode(std::vector<std::string> args) {
   const std::string& in = args[1];
   if (out.empty()) out = in + PackedExtension(encoding);
   std::string error;
-  if (!EncodePackedFile(in, out, encoding, &error)) return Fail(error);
+  if (!CheckInput(in, &error)) return Fail(error);
+  if (SameFile(in, out)) return Fail(out + " is the input; give another -o");
+  if (!WriteOutput(out, &error,
+                   [&](const std::string& temp) { return EncodePackedFile(in, temp, encoding, &error) == 1; }))
+    return Fail(error);
   return 0;
 }
 
@@ -87,7 +200,7 @@ int Archive(std::vector<std::string> args) {
     if (args.size() != 1) return Fail("archive list takes BASE");
     std::vector<ArchiveRecord> records;
     int ok = ReadArchiveList(args[0], &records, &error);
-    for (const ArchiveRecord& r : records) std::printf("%s %u %u\n", r.name.c_str(), r.start, r.end);
+    for (const ArchiveRecord& r : records) std::printf("%s %u %u\n", Printable(r.name).c_str(), r.start, r.end);
     std::fflush(stdout);
     return ok ? 0 : Fail(error);
   }
@@ -101,7 +214,12 @@ int Archive(std::vector<std::string> args) {
       size_t slash = record.name.find_last_of('/');
       out = slash == std::string::npos ? record.name : record.name.substr(slash + 1);
     }
-    if (!CopyArchiveEntry(args[0], record, out, false, &error)) return Fail(error);
+    for (const char* ext : {".afl", ".afd"})
+      if (SameFile(args[0] + ext, out)) return Fail(out + " is the archive itself; give another -o");
+    if (!WriteOutput(out, &error, [&](const std::string& temp) {
+          return CopyArchiveEntry(args[0], record, temp, false, &error) == 1;
+        }))
+      return Fail(error);
     return 0;
   }
   return Fail("unknown archive command " + verb + " (use create, list or extract)");
