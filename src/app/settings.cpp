@@ -22,6 +22,7 @@ GameSettings ReadSettings(const SettingsStore& store, const std::string& default
   s.saveDir = store.GetString("System", "SaveDir", defaultSaveDir);
   s.clear = store.GetInt("System", "Clear", 0);
   s.map = store.GetInt("System", "map", 0);
+  s.integerScale = store.GetInt("System", "IntegerScale", 1);
 
   // Hand-edited values are brought onto the grid the settings screen offers,
   // so every screen starts from a value it knows.
@@ -46,6 +47,7 @@ GameSettings ReadSettings(const SettingsStore& store, const std::string& default
     s.saveDir = (slash == std::string::npos ? std::string(".") : store.Path().substr(0, slash)) + "/" + s.saveDir;
   }
   s.clear = s.clear == 1 ? 1 : 0;
+  s.integerScale = s.integerScale != 0 ? 1 : 0;
   return s;
 }
 

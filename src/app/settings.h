@@ -20,6 +20,9 @@ struct GameSettings {
   std::string saveDir;
   int32_t clear = 0;
   int32_t map = 0;
+  // Read, never written: 1 shows the picture at whole multiples of its size
+  // only, 0 at the largest size the screen holds.
+  int32_t integerScale = 1;
 };
 
 // Reads the settings in table order with their defaults, then brings values a

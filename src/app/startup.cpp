@@ -65,10 +65,12 @@ GameSettings CurrentSettings() {
 void EndProcess(int code) {
   // Whatever way the game ends (a forced exit skips Shutdown), no thread is
   // left running into the exit: each of these is harmless when already done.
+  // No thread waits out its period or its fade first.
+  PlatformBeginClosing();
   inputDevices.Shutdown();
   musicPlayer.Close();
   soundDevice.Release();
-  displayDevice.JoinFade();
+  displayDevice.StopFade();
   HarnessTrace("exit %d", code);
   HarnessShutdown();
   PlatformQuit();
@@ -113,6 +115,7 @@ int CMainFrame::Startup() {
   saveDir = s.saveDir;
   clearFlag = s.clear;
   customStageEnabled = s.map;
+  PlatformSetIntegerScale(s.integerScale != 0);
   if (progress.maxStage == 0) EndProcess(0);
   if (saveDir == PlatformDefaultSaveDir()) {
     std::error_code ec;
@@ -168,6 +171,7 @@ void CMainFrame::Shutdown() {
         "\x9B\xE3\x82\x93\xE3\x81\xA7\xE3\x81\x97\xE3\x81\x9F: " +
             settingsStore.Path() + " (" + settingsStore.Error() + ")\xE3\x80\x82");
   }
+  PlatformBeginClosing();
   inputDevices.Shutdown();
   musicPlayer.Close();
   soundDevice.Release();

@@ -12,7 +12,7 @@
 
 DisplayDevice displayDevice;
 
-DisplayDevice::~DisplayDevice() { JoinFade(); }
+DisplayDevice::~DisplayDevice() { StopFade(); }
 
 Surface* DisplayDevice::BackedSurface(int32_t index) {
   switch (index) {
@@ -139,7 +139,7 @@ void DisplayDevice::SaveBackup(int32_t index) {
 }
 
 void DisplayDevice::Release() {
-  JoinFade();
+  StopFade();
   if (!initialised_) return;
   backBuffer.Fill(0);
   Present(kFlipWait);

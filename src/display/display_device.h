@@ -55,9 +55,12 @@ class DisplayDevice {
 
   void Fade(uint32_t from, uint32_t to, int32_t waitFrames, int32_t step, int32_t pumpMode);
   void StartFade(uint32_t from, uint32_t to, int32_t waitFrames, int32_t step);
-  // Joins a finished or running transition thread (used before another starts
-  // and at release, so no thread is ever abandoned).
+  // Joins a finished or running transition thread (used before another starts,
+  // so no thread is ever abandoned).
   void JoinFade();
+  // Ends a running transition at its next step (it sets its final ramp and
+  // fadeDone as usual) and joins it: a closing game does not wait for a fade.
+  void StopFade();
 
   // Mixes src's rectangle (srcX, srcY, width, height) into dest at (x, y)
   // with weight alpha (0..256), skipping src's colour key and copying the
@@ -77,6 +80,8 @@ class DisplayDevice {
   // The transition thread has not finished yet (fadeDone may be cleared by
   // callers, so it cannot tell).
   std::atomic<bool> fadeRunning_{false};
+  // Asks the running transition thread to end at its next step.
+  std::atomic<bool> fadeStop_{false};
 };
 
 // Gamma ramp for brightness levels (0..255): entry i = i * level.

@@ -32,6 +32,7 @@ void DisplayDevice::Fade(uint32_t from, uint32_t to, int32_t waitFrames, int32_t
     const int32_t n = 256 / step;
     int32_t accR = 0, accG = 0, accB = 0;
     for (int32_t k = 0; k < n; ++k) {
+      if (pumpMode == 0 && fadeStop_.load()) break;
       SetRamp(fR + accR / 256, fG + accG / 256, fB + accB / 256);
       if (pumpMode != 0) {
         screenEffects.WaitFrames(static_cast<uint32_t>(waitFrames), 0, pumpMode);
@@ -53,14 +54,20 @@ void DisplayDevice::JoinFade() {
   if (!fadeThread_.joinable()) return;
   // Under the virtual clock the fade's sleeps end only as the main thread
   // moves the clock: move it until the thread has finished.
-  while (fadeRunning_.load()) PlatformWaitUntil(PlatformTicks() + 16);
+  while (fadeRunning_.load()) PlatformWaitUntil(PlatformTicks() + (PlatformClosing() ? 1 : 16));
   fadeThread_.join();
+}
+
+void DisplayDevice::StopFade() {
+  fadeStop_.store(true);
+  JoinFade();
 }
 
 void DisplayDevice::StartFade(uint32_t from, uint32_t to, int32_t waitFrames, int32_t step) {
   // One transition at a time: a new one waits for the old thread to end.
   JoinFade();
   fadeDone.store(0);
+  fadeStop_.store(false);
   HarnessTrace("fade %u %u", from, to);
   PlatformClockJoin();
   fadeRunning_.store(true);

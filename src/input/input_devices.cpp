@@ -76,7 +76,8 @@ int32_t InputDevices::Shutdown() {
   if (pollThread_.joinable()) {
     // Under the virtual clock the thread's sleep ends only when the main
     // thread's waits move the clock on, so keep waiting until it has left.
-    while (threadRunning_.load() != 0) PlatformWaitUntil(PlatformTicks() + kPollPeriodMs);
+    // A closing game's sleeps end at once: look again every millisecond.
+    while (threadRunning_.load() != 0) PlatformWaitUntil(PlatformTicks() + (PlatformClosing() ? 1 : kPollPeriodMs));
     pollThread_.join();
   }
   if (joysticksOpen_) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -341,7 +342,31 @@ void AudioMixer::MixPiece(int16_t* out, int32_t frames, PendingList* pending) {
     source(sourceContext, scratch.data(), frames);
     for (int32_t i = 0; i < frames * 2; ++i) accumulator[i] += scratch[i];
   }
-  for (int32_t i = 0; i < frames * 2; ++i) out[i] = static_cast<int16_t>(std::clamp(accumulator[i], -32768, 32767));
+  Limit(out, frames);
+}
+
+void AudioMixer::Limit(int16_t* out, int32_t frames) {
+  // The cut (1 - gain) shrinks with a time constant of 0.1 s; kept as the cut
+  // so that its last steps toward 0 do not vanish in the gain's rounding.
+  constexpr float kRelease = 1.0f / (0.1f * kRate);
+  for (int32_t i = 0; i < frames; ++i) {
+    const int32_t left = accumulator[i * 2], right = accumulator[i * 2 + 1];
+    const int32_t peak = std::max(std::abs(left), std::abs(right));
+    if (limiterCut == 0.0f && peak <= kLimitCeiling) {
+      out[i * 2] = static_cast<int16_t>(left);
+      out[i * 2 + 1] = static_cast<int16_t>(right);
+      continue;
+    }
+    if (static_cast<float>(peak) * (1.0f - limiterCut) > kLimitCeiling)
+      limiterCut = 1.0f - static_cast<float>(kLimitCeiling) / static_cast<float>(peak);
+    const float gain = 1.0f - limiterCut;
+    out[i * 2] = static_cast<int16_t>(
+        std::clamp<long>(std::lrint(static_cast<float>(left) * gain), -kLimitCeiling, kLimitCeiling));
+    out[i * 2 + 1] = static_cast<int16_t>(
+        std::clamp<long>(std::lrint(static_cast<float>(right) * gain), -kLimitCeiling, kLimitCeiling));
+    limiterCut -= limiterCut * kRelease;
+    if (limiterCut < 1e-5f) limiterCut = 0.0f;
+  }
 }
 
 void AudioMixer::Mix(int16_t* out, int32_t frames) {

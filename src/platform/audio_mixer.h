@@ -74,6 +74,10 @@ class AudioMixer {
   // between pieces of at most kPiece frames, outside the lock.
   void Mix(int16_t* out, int32_t frames);
   static constexpr int32_t kPiece = 256;
+  // The sum of everything playing never clips: where it would pass this level
+  // (about -0.2 dBFS) both channels are turned down together at once, and
+  // come back up over about a tenth of a second. Below it nothing changes.
+  static constexpr int32_t kLimitCeiling = 32000;
 
   // The lock that guards the slots and the source (the source's own state is
   // changed under it too).
@@ -92,6 +96,8 @@ class AudioMixer {
     void Add(const Voice& voice, int32_t index);
   };
   void MixPiece(int16_t* out, int32_t frames, PendingList* pending);
+  // The accumulated sum of the piece into out, through the limiter.
+  void Limit(int16_t* out, int32_t frames);
   bool RingProduce(Voice& voice, int16_t* out, int32_t frames, PendingList* pending);
 
   std::mutex mutex;
@@ -99,6 +105,7 @@ class AudioMixer {
   SourceFn source = nullptr;
   void* sourceContext = nullptr;
   std::vector<int32_t> accumulator;
+  float limiterCut = 0.0f;  // 1 - the limiter's gain; 0 while nothing comes near the ceiling
   std::vector<int16_t> scratch;
 };
 

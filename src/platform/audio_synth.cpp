@@ -41,6 +41,10 @@ int AudioSynth::Open(const std::string& path) {
   fluid_settings_setint(s, "synth.threadsafe-api", 0);
   fluid_settings_setint(s, "synth.cpu-cores", 1);
   fluid_settings_setint(s, "synth.audio-channels", 1);
+  // A General MIDI font is well over 100 MB: only the samples of the presets
+  // selected on a channel are read, and nothing is locked into memory.
+  fluid_settings_setint(s, "synth.dynamic-sample-loading", 1);
+  fluid_settings_setint(s, "synth.lock-memory", 0);
   // The library may load samples with a team of OpenMP threads that nothing
   // here can join or watch; one thread (the caller's) loads them instead.
   using SetThreads = void (*)(int);

@@ -102,8 +102,10 @@ bool PlatformKeyHeld(int32_t vk);
 void PlatformToggleFullscreen();
 
 // ---- display --------------------------------------------------------------
-// Shows a 640x480 surface through the current gamma ramp. Returns 1 when shown,
-// 0 when the display is lost (window minimised or hidden, or a forced loss).
+// Shows a 640x480 surface through the current gamma ramp, letter-boxed on the
+// window's real output size. Returns 1 when shown, 0 when the display is lost
+// (window minimised or hidden, or a forced loss). The first picture shown
+// traces "renderer NAME WxH".
 int PlatformPresent(const Surface& frame);
 bool PlatformDisplayLost();
 // A forced loss (test hook and script command): presents fail until the game
@@ -116,8 +118,13 @@ void PlatformRestoreDisplay();
 // is converted for the screen. Safe from any thread; a ramp set from another
 // thread shows from the next present or event poll on the main thread.
 void PlatformSetGammaRamp(const uint16_t* ramp768);
-// The display's refresh rate in hundredths of hertz, 6000 when unknown.
+// The display's refresh rate in hundredths of hertz, 6000 when unknown. For
+// information only: game time counts refreshes of 1/60 s on every display.
 uint32_t PlatformRefreshRateCenti();
+// Whether the picture is shown at the largest whole multiple of its size that
+// fits the output (true, the default) or at the largest size that fits; both
+// keep its shape, with black bars around it.
+void PlatformSetIntegerScale(bool on);
 void PlatformShowCursor(bool show);
 // The last presented picture as 8-bit RGB (640x480x3), the ramp applied.
 const uint8_t* PlatformLastFrameRgb();
@@ -126,15 +133,20 @@ const uint8_t* PlatformLastFrameRgb();
 // A monotonic millisecond clock that wraps after 2^32 ms. Compare by unsigned
 // difference. Under the virtual clock it moves only by the waits below.
 uint32_t PlatformTicks();
-// Main thread: returns once the clock has reached the deadline. Sleeps for all
-// but the last ~2 ms and spins for the rest; under the virtual clock it moves
-// the clock there at once (first letting every clock-following thread run to
-// its next sleep, so that runs are repeatable).
+// Main thread: returns once the clock has reached the deadline, sleeping on an
+// absolute timer to the very millisecond (no spinning). Under the virtual
+// clock it moves the clock there at once (first letting every clock-following
+// thread run to its next sleep, so that runs are repeatable).
 void PlatformWaitUntil(uint32_t deadline);
 // Any thread that has joined the clock: sleeps for ms milliseconds of clock
 // time. Under the virtual clock it waits until the main thread's waits have
 // moved the clock that far.
 void PlatformSleep(uint32_t ms);
+// The game is closing (real time only; nothing changes under the virtual
+// clock): every PlatformSleep, running or later, returns at once, so threads
+// reach their stop requests without waiting out their periods.
+void PlatformBeginClosing();
+bool PlatformClosing();
 // Threads whose sleeps must follow the virtual clock: the creator calls Join
 // before starting the thread, the thread calls Leave as its last act.
 void PlatformClockJoin();

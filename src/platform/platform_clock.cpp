@@ -6,7 +6,10 @@
 // main thread moves the clock past a sleeper's deadline it stops there, lets
 // the sleeper run until it sleeps again or leaves, and only then goes on. So a
 // scripted run interleaves every thread the same way, run after run.
+#include <time.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -26,11 +29,17 @@ std::multiset<uint32_t> sleepers;  // deadlines of sleeping participants
 int awakeParticipants = 0;
 void (*advanceHook)(uint32_t) = nullptr;
 
-const auto realStart = std::chrono::steady_clock::now();
+// The real clock is CLOCK_MONOTONIC in nanoseconds from the process start;
+// waits sleep on the same clock to an absolute deadline.
+int64_t MonotonicNs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+const int64_t realStartNs = MonotonicNs();
 
 uint32_t RealTicks() {
-  const auto ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - realStart).count();
+  const int64_t ms = (MonotonicNs() - realStartNs) / 1000000;
   // Start a little way in so that nothing can mistake 0 for "never".
   return static_cast<uint32_t>(ms) + 1000u;
 }
@@ -83,22 +92,42 @@ void PlatformWaitUntil(uint32_t deadline) {
     VirtualAdvance(deadline);
     return;
   }
-  const int32_t left = static_cast<int32_t>(deadline - RealTicks());
+  const int64_t elapsedMs = (MonotonicNs() - realStartNs) / 1000000;
+  const int32_t left = static_cast<int32_t>(deadline - (static_cast<uint32_t>(elapsedMs) + 1000u));
   if (left <= 0) return;
-  // The moment the clock reads `deadline`: sleep until just before it, then
-  // spin the last fraction of a millisecond, so a waiting loop costs almost
-  // nothing yet still wakes on its millisecond.
-  const auto now = std::chrono::steady_clock::now();
-  const int64_t nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - realStart).count();
-  const auto target = realStart + std::chrono::milliseconds(nowMs + left);
-  const auto wake = target - std::chrono::microseconds(300);
-  if (wake > now && target - now < std::chrono::seconds(60)) std::this_thread::sleep_until(wake);
+  // Sleep straight to the moment the clock reads `deadline`, on the clock the
+  // ticks come from: no spinning, and the timer's slack (tens of
+  // microseconds) is far below the millisecond the pacing counts in.
+  const int64_t target = realStartNs + (elapsedMs + left) * 1000000;
+  timespec ts{static_cast<time_t>(target / 1000000000), static_cast<long>(target % 1000000000)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {}
+  // Should the ticks lag the sleep by rounding, the last step is a yield.
   while (static_cast<int32_t>(deadline - RealTicks()) > 0) std::this_thread::yield();
 }
 
+namespace {
+// Real time only: once the game is closing, sleeps end at once so that every
+// thread sees its stop request without waiting out its period.
+std::atomic<bool> closing{false};
+std::mutex closingMutex;
+std::condition_variable closingCv;
+}  // namespace
+
+void PlatformBeginClosing() {
+  if (virtualMode.load()) return;
+  {
+    std::lock_guard<std::mutex> lock(closingMutex);
+    closing.store(true);
+  }
+  closingCv.notify_all();
+}
+
+bool PlatformClosing() { return closing.load(); }
+
 void PlatformSleep(uint32_t ms) {
   if (!virtualMode.load()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    std::unique_lock<std::mutex> lock(closingMutex);
+    closingCv.wait_for(lock, std::chrono::milliseconds(ms), [] { return closing.load(); });
     return;
   }
   std::unique_lock<std::mutex> lock(clockMutex);

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <vector>
 
+#include "platform/frame_scaler.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
@@ -19,8 +21,16 @@ PlatformOptions options;
 bool videoUp = false;
 SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
-SDL_Texture* texture = nullptr;     // ARGB8888, for a ramp that changes colours
-SDL_Texture* texture565 = nullptr;  // the picture as it is, at full brightness
+bool softwareRenderer = false;  // SDL draws with the processor: we scale ourselves
+std::string rendererName;
+bool rendererLogged = false;
+SDL_Texture* texture = nullptr;        // 640x480 XRGB, for a ramp that changes colours
+SDL_Texture* texture565 = nullptr;     // 640x480, the picture as it is, at full brightness
+SDL_Texture* scaledTexture = nullptr;  // software renderer: the picture at its size on the output
+int scaledWidth = 0, scaledHeight = 0;
+int outputWidth = 0, outputHeight = 0;  // what the renderer really draws on
+Rect placement;                         // where the picture goes on it
+bool integerScale = true;
 bool rampIsIdentity = true;
 bool fullscreen = true;
 bool minimised = false;
@@ -28,15 +38,15 @@ std::atomic<bool> forcedLoss{false};
 
 std::deque<PlatformEvent> injected;  // main thread only
 
-// Gamma: the ramp as last set (any thread) and the colour table built from it
+// Gamma: the ramp as last set (any thread) and the colour tables built from it
 // on the main thread.
 std::mutex rampMutex;
 uint16_t pendingRamp[768];
 std::atomic<bool> rampDirty{true};
-std::vector<uint32_t> colourTable(65536);  // 5-6-5 pixel -> 0x00RRGGBB
+ColourTables colours;
 
-std::vector<uint16_t> lastFrame(640 * 480);
-std::vector<uint8_t> lastRgb(640 * 480 * 3);
+std::vector<uint16_t> lastFrame(kPictureWidth* kPictureHeight);
+std::vector<uint8_t> lastRgb(kPictureWidth* kPictureHeight * 3);
 bool lastRgbValid = false;
 bool havePresented = false;
 
@@ -51,8 +61,7 @@ bool IsIdentity(const uint16_t* ramp) {
   return true;
 }
 
-// Rebuilds the 5-6-5 colour table when the ramp changed. Each channel is
-// widened to 8 bits and then scaled as the ramp says: v becomes ramp[v] / 255.
+// Rebuilds the colour tables when the ramp changed.
 bool RebuildColourTable() {
   if (!rampDirty.exchange(false)) return false;
   uint16_t ramp[768];
@@ -61,45 +70,108 @@ bool RebuildColourTable() {
     std::memcpy(ramp, pendingRamp, sizeof ramp);
   }
   rampIsIdentity = IsIdentity(ramp);
-  uint8_t red[32], green[64], blue[32];
-  for (int v = 0; v < 32; ++v) {
-    const int wide = (v << 3) | (v >> 2);
-    red[v] = static_cast<uint8_t>(ramp[wide] / 255);
-    blue[v] = static_cast<uint8_t>(ramp[512 + wide] / 255);
+  BuildColourTables(ramp, &colours);
+  lastRgbValid = false;
+  return true;
+}
+
+// The renderer's real output size (a window without a window manager, or a
+// high-density display, need not be what was asked for) and the picture's
+// place on it.
+void UpdateOutputSize() {
+  if (!renderer) return;
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0) SDL_GetWindowSize(window, &w, &h);
+  outputWidth = w;
+  outputHeight = h;
+  placement = LetterboxRect(w, h, integerScale);
+}
+
+// Software renderer: the picture scaled into a texture of exactly its size
+// on the output, so that SDL only copies it (its own scaled copy costs tens
+// of milliseconds a frame at full-screen sizes).
+bool DrawScaled(const SDL_Rect& dest) {
+  if (!scaledTexture || scaledWidth != dest.w || scaledHeight != dest.h) {
+    if (scaledTexture) SDL_DestroyTexture(scaledTexture);
+    scaledTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, dest.w, dest.h);
+    scaledWidth = scaledTexture ? dest.w : 0;
+    scaledHeight = scaledTexture ? dest.h : 0;
+    if (!scaledTexture) return false;
   }
-  for (int v = 0; v < 64; ++v) {
-    const int wide = (v << 2) | (v >> 4);
-    green[v] = static_cast<uint8_t>(ramp[256 + wide] / 255);
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(scaledTexture, nullptr, &pixels, &pitch) != 0) return false;
+  ScaleFrame(lastFrame.data(), kPictureWidth, colours, static_cast<uint32_t*>(pixels), pitch, dest.w, dest.h);
+  SDL_UnlockTexture(scaledTexture);
+  // Only the bars around the picture are cleared; the picture covers the rest.
+  SDL_Rect bars[4];
+  int count = 0;
+  if (dest.y > 0) bars[count++] = SDL_Rect{0, 0, outputWidth, dest.y};
+  if (dest.y + dest.h < outputHeight)
+    bars[count++] = SDL_Rect{0, dest.y + dest.h, outputWidth, outputHeight - dest.y - dest.h};
+  if (dest.x > 0) bars[count++] = SDL_Rect{0, dest.y, dest.x, dest.h};
+  if (dest.x + dest.w < outputWidth)
+    bars[count++] = SDL_Rect{dest.x + dest.w, dest.y, outputWidth - dest.x - dest.w, dest.h};
+  if (count > 0) SDL_RenderFillRects(renderer, bars, count);
+  SDL_RenderCopy(renderer, scaledTexture, nullptr, &dest);
+  return true;
+}
+
+// Accelerated renderer: the 640x480 picture goes up and the GPU scales it.
+bool DrawUploaded(const SDL_Rect& dest) {
+  SDL_Texture* source = nullptr;
+  if (rampIsIdentity && texture565) {
+    // Full brightness: the 5-6-5 picture goes up as it is.
+    if (SDL_UpdateTexture(texture565, nullptr, lastFrame.data(), kPictureWidth * 2) != 0) return false;
+    source = texture565;
+  } else {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!texture || SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return false;
+    ScaleFrame(lastFrame.data(), kPictureWidth, colours, static_cast<uint32_t*>(pixels), pitch, kPictureWidth,
+               kPictureHeight);
+    SDL_UnlockTexture(texture);
+    source = texture;
   }
-  for (uint32_t p = 0; p < 65536; ++p)
-    colourTable[p] = (uint32_t{red[p >> 11]} << 16) | (uint32_t{green[(p >> 5) & 63]} << 8) | blue[p & 31];
+  SDL_RenderClear(renderer);
+  SDL_RenderCopy(renderer, source, nullptr, &dest);
   return true;
 }
 
 void ShowLastFrame() {
-  lastRgbValid = false;
-  if (!renderer || !texture) return;
-  if (rampIsIdentity && texture565) {
-    // Full brightness: the 5-6-5 picture goes up as it is.
-    SDL_UpdateTexture(texture565, nullptr, lastFrame.data(), 640 * 2);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture565, nullptr, nullptr);
-    SDL_RenderPresent(renderer);
-    return;
+  if (!renderer) return;
+  if (outputWidth <= 0 || outputHeight <= 0) UpdateOutputSize();
+  if (!rendererLogged) {
+    rendererLogged = true;
+    HarnessTrace("renderer %s %dx%d", rendererName.c_str(), outputWidth, outputHeight);
   }
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return;
-  for (int y = 0; y < 480; ++y) {
-    uint32_t* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-    const uint16_t* s = &lastFrame[static_cast<size_t>(y) * 640];
-    for (int x = 0; x < 640; ++x) d[x] = 0xFF000000u | colourTable[s[x]];
-  }
-  SDL_UnlockTexture(texture);
+  if (placement.Width() <= 0 || placement.Height() <= 0) return;
+  const SDL_Rect dest{placement.left, placement.top, placement.Width(), placement.Height()};
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-  SDL_RenderPresent(renderer);
+  if (softwareRenderer ? DrawScaled(dest) : DrawUploaded(dest)) SDL_RenderPresent(renderer);
+}
+
+// The desktop of the window's display, for a full-screen window that has to
+// cover it even where no window manager sizes it.
+SDL_Rect DesktopBounds() {
+  const int index = window ? SDL_GetWindowDisplayIndex(window) : 0;
+  SDL_Rect r{0, 0, kPictureWidth, kPictureHeight};
+  if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &r) != 0) r = SDL_Rect{0, 0, kPictureWidth, kPictureHeight};
+  return r;
+}
+
+// The window scale that keeps a window (with its frame, once known) inside
+// the desktop's usable area.
+int FittingScale(int asked) {
+  const int index = window ? SDL_GetWindowDisplayIndex(window) : 0;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(index < 0 ? 0 : index, &usable) != 0) return asked;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (window && SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0) {
+    usable.w -= left + right;
+    usable.h -= top + bottom;
+  }
+  return FittingWindowScale(asked, usable.w, usable.h);
 }
 
 }  // namespace
@@ -107,7 +179,18 @@ void ShowLastFrame() {
 void PlatformToggleFullscreen() {
   if (!window) return;
   fullscreen = !fullscreen;
-  SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (fullscreen) {
+    const SDL_Rect desktop = DesktopBounds();
+    SDL_SetWindowPosition(window, desktop.x, desktop.y);
+    SDL_SetWindowSize(window, desktop.w, desktop.h);
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    SDL_SetWindowFullscreen(window, 0);
+    const int scale = FittingScale(options.scale);
+    SDL_SetWindowSize(window, kPictureWidth * scale, kPictureHeight * scale);
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  }
+  UpdateOutputSize();
 }
 
 int PlatformInit(const PlatformOptions& opts) {
@@ -132,22 +215,54 @@ int PlatformInit(const PlatformOptions& opts) {
   if (options.headless) return 1;
   fullscreen = !options.window;
   Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
-  if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window = SDL_CreateWindow("Vatterbine Version 2", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * options.scale,
-                            480 * options.scale, flags);
+  // Full screen starts at the desktop's own size and place, so that it covers
+  // the screen also where no window manager would make it do so.
+  SDL_Rect place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kPictureWidth * options.scale,
+                 kPictureHeight * options.scale};
+  if (fullscreen) {
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    place = DesktopBounds();
+  } else {
+    options.scale = FittingScale(options.scale);
+    place.w = kPictureWidth * options.scale;
+    place.h = kPictureHeight * options.scale;
+  }
+  window = SDL_CreateWindow("Vatterbine Version 2", place.x, place.y, place.w, place.h, flags);
   if (!window) {
     std::fprintf(stderr, "vatterbine: cannot open a window: %s\n", SDL_GetError());
     SDL_Quit();
     videoUp = false;
     return 0;
   }
+  if (!fullscreen) {
+    // The frame is known only now; a window that would reach past the usable
+    // area with it gets the next smaller scale.
+    const int fitting = FittingScale(options.scale);
+    if (fitting < options.scale) {
+      options.scale = fitting;
+      SDL_SetWindowSize(window, kPictureWidth * fitting, kPictureHeight * fitting);
+      SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+  }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour
-  renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
+  // The game paces itself in 1/60 s refreshes; waiting for the display's
+  // vertical blank as well would add a second clock that fights it (on a
+  // 144 Hz display frames would alternate between 4 and 5 blanks).
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  renderer = SDL_CreateRenderer(window, -1, 0);
   if (renderer) {
-    SDL_RenderSetLogicalSize(renderer, 640, 480);  // letter-boxed
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 640, 480);
-    texture565 = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, 640, 480);
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) == 0) {
+      rendererName = info.name ? info.name : "unknown";
+      softwareRenderer = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || rendererName == "software";
+    }
+    if (!softwareRenderer) {
+      texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kPictureWidth,
+                                  kPictureHeight);
+      texture565 = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, kPictureWidth,
+                                     kPictureHeight);
+    }
+    UpdateOutputSize();
   }
   return 1;
 }
@@ -155,7 +270,13 @@ int PlatformInit(const PlatformOptions& opts) {
 void PlatformQuit() {
   if (texture) SDL_DestroyTexture(texture);
   if (texture565) SDL_DestroyTexture(texture565);
+  if (scaledTexture) SDL_DestroyTexture(scaledTexture);
   texture565 = nullptr;
+  scaledTexture = nullptr;
+  scaledWidth = scaledHeight = 0;
+  outputWidth = outputHeight = 0;
+  rendererLogged = false;
+  softwareRenderer = false;
   if (renderer) SDL_DestroyRenderer(renderer);
   if (window) SDL_DestroyWindow(window);
   texture = nullptr;
@@ -202,6 +323,15 @@ int PlatformPollEvent(PlatformEvent* event) {
           case SDL_WINDOWEVENT_RESTORED:
           case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_MAXIMIZED: minimised = false; continue;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // A new size: the picture is placed again and shown at once, also
+            // while the game waits and presents nothing.
+            UpdateOutputSize();
+            if (havePresented && !minimised && !forcedLoss.load()) ShowLastFrame();
+            continue;
+          case SDL_WINDOWEVENT_EXPOSED:
+            if (havePresented && !minimised && !forcedLoss.load()) ShowLastFrame();
+            continue;
           default: continue;
         }
       default: continue;
@@ -236,7 +366,9 @@ int PlatformPresent(const Surface& frame) {
   if (minimised) return 0;
   if (frame.Width() < 640 || frame.Height() < 480) return 0;
   RebuildColourTable();
-  for (int y = 0; y < 480; ++y) std::memcpy(&lastFrame[static_cast<size_t>(y) * 640], frame.Row(y), 640 * 2);
+  for (int y = 0; y < kPictureHeight; ++y)
+    std::memcpy(&lastFrame[static_cast<size_t>(y) * kPictureWidth], frame.Row(y), kPictureWidth * 2);
+  lastRgbValid = false;
   havePresented = true;
   ShowLastFrame();
   HarnessFramePresented();
@@ -246,7 +378,7 @@ int PlatformPresent(const Surface& frame) {
 const uint8_t* PlatformLastFrameRgb() {
   if (!lastRgbValid) {
     for (size_t i = 0; i < lastFrame.size(); ++i) {
-      const uint32_t c = colourTable[lastFrame[i]];
+      const uint32_t c = colours.Convert(lastFrame[i]);
       lastRgb[i * 3] = static_cast<uint8_t>(c >> 16);
       lastRgb[i * 3 + 1] = static_cast<uint8_t>(c >> 8);
       lastRgb[i * 3 + 2] = static_cast<uint8_t>(c);
@@ -277,6 +409,11 @@ uint32_t PlatformRefreshRateCenti() {
   const int index = SDL_GetWindowDisplayIndex(window);
   if (index < 0 || SDL_GetCurrentDisplayMode(index, &mode) != 0 || mode.refresh_rate <= 0) return 6000;
   return static_cast<uint32_t>(mode.refresh_rate) * 100u;
+}
+
+void PlatformSetIntegerScale(bool on) {
+  integerScale = on;
+  UpdateOutputSize();
 }
 
 void PlatformShowCursor(bool show) {

@@ -95,10 +95,10 @@ void MusicPlayer::ApplyVolume() { soundDevice.ApplyVolumes(); }
 void MusicPlayer::Close() {
   if (!libraryClosed && libraryOpened) {
     libraryClosed = 1;
+    // The library's calls take effect at once here; frames waited at exit
+    // would only hold up the close.
     SASAMI_STOP();
-    SoundWaitFrames(4);
     SASAMI_CLOSE();
-    SoundWaitFrames(4);
   }
   if (musicMode == 1 || musicMode == 2) soundDevice.StopStream();
 }

@@ -106,6 +106,9 @@ TEST(GameSettings, HandEditedValuesAreBroughtIntoRange) {
       {"[System]\nBGMMode=0", &GameSettings::bgmMode, 0},
       {"[System]\nmaxstage=0", &GameSettings::maxStage, 0},
       {"[System]\nmaxstage=5000", &GameSettings::maxStage, 999},
+      {"[System]\nIntegerScale=0", &GameSettings::integerScale, 0},
+      {"[System]\nIntegerScale=7", &GameSettings::integerScale, 1},
+      {"[System]\nmap=1", &GameSettings::integerScale, 1},
   };
   for (const Case& c : cases) {
     SettingsStore store;

@@ -111,3 +111,25 @@ TEST_F(FadeThreaded, JoinAfterACallerClearedFadeDoneEnds) {
   displayDevice.JoinFade();
   EXPECT_EQ(displayDevice.fadeDone.load(), 0);
 }
+
+TEST_F(FadeThreaded, StoppingARunningFadeEndsItAtItsNextStep) {
+  // A closing game does not wait a second for the fade: it ends at the step
+  // it is in, with its final ramp and fadeDone set as usual.
+  const uint32_t start = PlatformTicks();
+  displayDevice.StartFade(0xFFFFFF, 0, 1, 4);
+  PlatformWaitUntil(start + 10 * 16);
+  displayDevice.StopFade();
+  EXPECT_EQ(displayDevice.fadeDone.load(), 1);
+  EXPECT_LE(PlatformTicks() - start, 12u * 16u);
+  {
+    std::lock_guard<std::mutex> lock(rampMutex);
+    EXPECT_LT(redLevels.size(), 15u);
+    EXPECT_EQ(redLevels.back(), 0);
+    redLevels.clear();
+  }
+  // The next fade runs all its steps again.
+  displayDevice.StartFade(0, 0xFFFFFF, 1, 4);
+  displayDevice.JoinFade();
+  std::lock_guard<std::mutex> lock(rampMutex);
+  EXPECT_EQ(redLevels.size(), 65u);
+}

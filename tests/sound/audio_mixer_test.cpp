@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "sound_test_util.h"
@@ -176,17 +178,55 @@ void Tone(void*, int16_t* out, int32_t frames) {
   for (int32_t i = 0; i < frames * 2; ++i) out[i] = 30000;
 }
 
-TEST(AudioMixer, SourceIsMixedInAndTheSumIsClipped) {
+TEST(AudioMixer, SourceIsMixedInAndTheSumNeverClips) {
   AudioMixer m;
   std::vector<uint8_t> a = Constant(100, 10000, -10000);
   ASSERT_EQ(m.LoadStatic(0, Fmt(2, 44100, 16), a.data(), 400), 1);
   m.Play(0, false);
   m.SetSource(Tone, nullptr);
+  // 40000 on the left is brought to the ceiling; the right channel comes down
+  // with it, so the two keep their balance.
   std::vector<int16_t> out = Mix(m, 2);
-  EXPECT_EQ(out[0], 32767);
-  EXPECT_EQ(out[1], 20000);
+  EXPECT_EQ(out[0], AudioMixer::kLimitCeiling);
+  EXPECT_EQ(out[1], 16000);
+  EXPECT_EQ(out[2], AudioMixer::kLimitCeiling);
+  // Quieter sound afterwards: the gain comes back up, within a second to
+  // exactly what plays.
   m.SetSource(nullptr, nullptr);
-  EXPECT_EQ(Mix(m, 1)[0], 10000);
+  m.Stop(0);
+  std::vector<uint8_t> quiet = Constant(88200, 10000, -10000);
+  ASSERT_EQ(m.LoadStatic(1, Fmt(2, 44100, 16), quiet.data(), 88200 * 4), 1);
+  m.Play(1, false);
+  out = Mix(m, 44100);
+  EXPECT_GE(out[0], 8000);
+  EXPECT_LT(out[0], 8100);
+  for (size_t i = 1; i < 44100; ++i) ASSERT_GE(out[i * 2], out[(i - 1) * 2]) << i;
+  EXPECT_EQ(out[44099 * 2], 10000);
+  EXPECT_EQ(out[44099 * 2 + 1], -10000);
+}
+
+TEST(AudioMixer, LoudSumsPeakAtTheCeilingAndQuietOnesAreUntouched) {
+  // Two full-scale effects together: nothing reaches full scale.
+  AudioMixer m;
+  std::vector<uint8_t> loud = Constant(4410, 32767, -32768);
+  ASSERT_EQ(m.LoadStatic(0, Fmt(2, 44100, 16), loud.data(), 4410 * 4), 1);
+  ASSERT_EQ(m.LoadStatic(1, Fmt(2, 44100, 16), loud.data(), 4410 * 4), 1);
+  m.Play(0, false);
+  m.Play(1, false);
+  std::vector<int16_t> out = Mix(m, 4410);
+  int32_t highest = 0;
+  for (int16_t v : out) highest = std::max<int32_t>(highest, std::abs(v));
+  EXPECT_EQ(highest, AudioMixer::kLimitCeiling);
+  // A sum just under the ceiling passes sample for sample.
+  AudioMixer n;
+  std::vector<uint8_t> near = Constant(100, AudioMixer::kLimitCeiling, -AudioMixer::kLimitCeiling);
+  ASSERT_EQ(n.LoadStatic(0, Fmt(2, 44100, 16), near.data(), 400), 1);
+  n.Play(0, false);
+  out = Mix(n, 100);
+  for (size_t i = 0; i < 100; ++i) {
+    ASSERT_EQ(out[i * 2], AudioMixer::kLimitCeiling) << i;
+    ASSERT_EQ(out[i * 2 + 1], -AudioMixer::kLimitCeiling) << i;
+  }
 }
 
 }  // namespace
