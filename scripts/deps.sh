@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   sox
+  lintian desktop-file-utils appstream man-db file
 )
 
 missing=()

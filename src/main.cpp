@@ -9,18 +9,13 @@
 #include <string>
 
 #include "app/app_options.h"
+#include "app/game_help.h"
 #include "app/main_frame.h"
 #include "app/run_game.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
 
 namespace {
-
-const char kUsage[] =
-    "usage: vatterbine [--window] [--scale N] [--data DIR] [--config FILE]\n"
-    "                  [--headless] [--virtual-clock] [--script FILE] [--trace]\n"
-    "                  [--frames N] [--dump-frames DIR] [--screenshot N:FILE.png]\n"
-    "                  [--audio-capture FILE.wav] [--timedemo] [--help] [--version]\n";
 
 bool ParseNumber(const char* text, int64_t lo, int64_t* out) {
   char* end = nullptr;
@@ -36,11 +31,33 @@ std::string Absolute(const std::string& path) {
   return ec ? path : p.string();
 }
 
+// The installed data folder is looked for beside the program first, so an
+// installed tree moved as a whole (another prefix, a DESTDIR) still plays.
 std::string FindDataDir(const std::string& given) {
   std::error_code ec;
   if (!given.empty()) return Absolute(given);
   if (std::filesystem::is_directory("data", ec)) return Absolute("data");
+  const std::string programDir = PlatformProgramDir();
+  if (!programDir.empty()) {
+    const std::filesystem::path installed =
+        (std::filesystem::path(programDir) / VATT_DATA_FROM_BINDIR).lexically_normal();
+    if (std::filesystem::is_directory(installed, ec)) return installed.string();
+  }
   return VATT_DATA_INSTALL_DIR;
+}
+
+// The icon the window shows: the installed one beside the program, else the
+// one a build made beside it.
+std::string FindWindowIcon() {
+  const std::string programDir = PlatformProgramDir();
+  if (programDir.empty()) return std::string();
+  const std::string icon = std::string("hicolor/64x64/apps/") + VATT_APP_ID + ".png";
+  std::error_code ec;
+  for (const std::filesystem::path& p : {std::filesystem::path(programDir) / VATT_ICONS_FROM_BINDIR / icon,
+                                         std::filesystem::path(programDir) / "icons" / icon}) {
+    if (std::filesystem::is_regular_file(p, ec)) return p.lexically_normal().string();
+  }
+  return std::string();
 }
 
 }  // namespace
@@ -49,21 +66,26 @@ int main(int argc, char** argv) {
   PlatformOptions platform;
   HarnessOptions harness;
   std::string dataDir, configPath;
+  const std::string usage = FormatUsage(GameHelp());
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
+    if (!FindOption(GameHelp(), a)) {
+      std::fprintf(stderr, "vatterbine: unknown option %s\n%s", a.c_str(), usage.c_str());
+      return 2;
+    }
     auto value = [&](const char* name) -> const char* {
       if (i + 1 >= argc) {
-        std::fprintf(stderr, "vatterbine: %s needs a value\n%s", name, kUsage);
+        std::fprintf(stderr, "vatterbine: %s needs a value\n%s", name, usage.c_str());
         std::exit(2);
       }
       return argv[++i];
     };
     int64_t n = 0;
     if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
+      std::fputs(FormatHelp(GameHelp()).c_str(), stdout);
       return 0;
     } else if (a == "--version") {
-      std::printf("vatterbine %s\n", VATT_VERSION);
+      std::printf("%s\n", FormatVersion(GameHelp()).c_str());
       return 0;
     } else if (a == "--window") {
       platform.window = true;
@@ -107,7 +129,8 @@ int main(int argc, char** argv) {
     } else if (a == "--timedemo") {
       harness.timedemo = true;
     } else {
-      std::fprintf(stderr, "vatterbine: unknown option %s\n%s", a.c_str(), kUsage);
+      // In the table but not handled here: a fault of this build, said plainly.
+      std::fprintf(stderr, "vatterbine: option %s is not handled\n", a.c_str());
       return 2;
     }
   }
@@ -129,7 +152,10 @@ int main(int argc, char** argv) {
   if (!harness.screenshotPath.empty()) harness.screenshotPath = Absolute(harness.screenshotPath);
   if (!harness.audioCapturePath.empty()) harness.audioCapturePath = Absolute(harness.audioCapturePath);
 
+  platform.appId = VATT_APP_ID;
   if (!PlatformInit(platform)) return 0;  // no display: end at once, as the game always did
+  const std::string icon = FindWindowIcon();
+  if (!icon.empty()) PlatformSetWindowIcon(icon);
   if (!HarnessInit(harness)) {
     PlatformQuit();
     return 2;

@@ -67,6 +67,9 @@ struct PlatformOptions {
   bool window = false;        // a window instead of full-screen desktop
   int scale = 1;              // window scale factor
   bool virtualClock = false;  // the clock moves only by the waits the game makes
+  // The application id: the desktop matches the window to the desktop entry
+  // of that name (its icon, its name in the task list). Empty: SDL's default.
+  std::string appId;
 };
 
 // Brings up SDL's video and event handling and opens the one window (none when
@@ -126,6 +129,10 @@ uint32_t PlatformRefreshRateCenti();
 // keep its shape, with black bars around it.
 void PlatformSetIntegerScale(bool on);
 void PlatformShowCursor(bool show);
+// Gives the window the picture in a PNG file as its icon. Returns 1 when set;
+// 0 (and nothing changes) without a window or when the file cannot be read as
+// a picture of at most 1024 x 1024.
+int PlatformSetWindowIcon(const std::string& pngPath);
 // The last presented picture as 8-bit RGB (640x480x3), the ramp applied.
 const uint8_t* PlatformLastFrameRgb();
 
@@ -175,6 +182,8 @@ std::string PlatformDefaultConfigPath();
 std::string PlatformControllerMappingsPath();
 // $XDG_DATA_HOME/vatterbine (or ~/.local/share/vatterbine); not created here.
 std::string PlatformDefaultSaveDir();
+// The folder the running program was started from (empty when unknown).
+std::string PlatformProgramDir();
 // A private folder for temporary files, made on first use and removed (with
 // what is left in it) by PlatformQuit. Empty when none can be made. Its name
 // holds the owner's process id.

@@ -14,6 +14,9 @@ void PlatformRemoveTempDir();
 void CatchCloseSignals();
 int TakeCloseSignal();
 bool CloseSignalPending();
+// Sets the window's icon from 8-bit RGBA pixels, rows top down. Returns 0
+// without a window.
+int PlatformSetWindowIconRgba(const uint8_t* rgba, int width, int height);
 // Tests: called with every ramp set, on the thread that sets it.
 void PlatformSetGammaObserver(void (*observer)(const uint16_t* ramp768));
 // The game's key code of an SDL key-down (keycode, scancode, modifier state);

@@ -53,6 +53,12 @@ std::string PlatformControllerMappingsPath() {
 
 std::string PlatformDefaultSaveDir() { return EnvOr("XDG_DATA_HOME", ".local/share") + "/vatterbine"; }
 
+std::string PlatformProgramDir() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : exe.parent_path().string();
+}
+
 std::string PlatformTempDir() {
   std::lock_guard<std::mutex> lock(tempMutex);
   if (!tempDir.empty()) return tempDir;

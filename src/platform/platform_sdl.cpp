@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -207,6 +208,13 @@ int PlatformInit(const PlatformOptions& opts) {
   }
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   CatchCloseSignals();
+  SDL_SetHint(SDL_HINT_APP_NAME, "Vatterbine Version 2");  // the sound's name in volume controls
+  if (!options.appId.empty()) {
+    // SDL 2 reads the window's class (X11) and app id (Wayland) from the
+    // environment only; a value the user set stays.
+    setenv("SDL_VIDEO_X11_WMCLASS", options.appId.c_str(), 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.appId.c_str(), 0);
+  }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "vatterbine: no display: %s\n", SDL_GetError());
     return 0;
@@ -264,6 +272,16 @@ int PlatformInit(const PlatformOptions& opts) {
     }
     UpdateOutputSize();
   }
+  return 1;
+}
+
+int PlatformSetWindowIconRgba(const uint8_t* rgba, int width, int height) {
+  if (!window) return 0;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height, 32, width * 4,
+                                                         SDL_PIXELFORMAT_RGBA32);
+  if (!icon) return 0;
+  SDL_SetWindowIcon(window, icon);  // SDL keeps its own copy
+  SDL_FreeSurface(icon);
   return 1;
 }
 

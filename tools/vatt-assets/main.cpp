@@ -4,6 +4,8 @@
 //   vatt-assets effects  ASSETS OUTDIR          the sound effects as PCM WAVE files
 //   vatt-assets music    ASSETS OUTDIR WAVDIR SOUNDFONT
 //                                               MIDI files (.mpw2) and their WAVE renderings
+//   vatt-assets icons    OUTDIR APPID            the application icon at every size, as
+//                                               OUTDIR/hicolor/<N>x<N>/apps/APPID.png
 //   vatt-assets coverage FILE.map...            ground and object codes per stage; exit 1
 //                                               unless every kind appears somewhere
 //
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "asset_build.h"
+#include "icon_art.h"
 #include "stage_coverage.h"
 
 namespace {
@@ -24,6 +27,7 @@ int Usage() {
                "usage: vatt-assets pictures ASSETS OUTDIR\n"
                "       vatt-assets effects ASSETS OUTDIR\n"
                "       vatt-assets music ASSETS OUTDIR WAVDIR SOUNDFONT\n"
+               "       vatt-assets icons OUTDIR APPID\n"
                "       vatt-assets coverage FILE.map...\n");
   return 1;
 }
@@ -41,6 +45,8 @@ int main(int argc, char** argv) {
     ok = BuildEffects(argv[2], argv[3], error);
   } else if (cmd == "music" && argc == 6) {
     ok = BuildMusic(argv[2], argv[3], argv[4], argv[5], error);
+  } else if (cmd == "icons" && argc == 4) {
+    ok = BuildIcons(argv[2], argv[3], error);
   } else if (cmd == "coverage" && argc >= 3) {
     ok = CheckStageCoverage(std::vector<std::string>(argv + 2, argv + argc), error);
   } else {

@@ -11,26 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "pack_help.h"
 #include "packed/archive.h"
 #include "packed/packed_codec.h"
 #include "platform/file_replace.h"
 
 namespace {
-
-const char kUsage[] =
-    "usage:\n"
-    "  vatt-pack decode FILE [-o OUT] [--max-size N]   .af / .af2 / .af3 by extension\n"
-    "  vatt-pack encode --af|--af2|--af3 FILE [-o OUT]\n"
-    "  vatt-pack archive create BASE FILE...     writes BASE.afl and BASE.afd\n"
-    "  vatt-pack archive list BASE\n"
-    "  vatt-pack archive extract BASE NAME [-o OUT]\n"
-    "decode writes FILE less its packed extension unless -o is given; encode\n"
-    "writes FILE with the extension added; extract writes NAME in the current\n"
-    "folder. Every output is written whole or not at all: an existing file is\n"
-    "replaced only on success, and an output that is one of the inputs is\n"
-    "refused. decode stops at --max-size bytes (a number, or with K, M or G;\n"
-    "256M unless given). Exit 0 on success, 1 with one line on standard error\n"
-    "otherwise.\n";
 
 constexpr uint64_t kDefaultMaxSize = 256u << 20;
 
@@ -232,7 +218,10 @@ int main(int argc, char** argv) {
   if (args.empty()) return Fail("no command (see --help)");
   for (const std::string& a : args)
     if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
+      std::fputs(FormatHelp(PackToolHelp()).c_str(), stdout);
+      return 0;
+    } else if (a == "--version") {
+      std::printf("%s\n", FormatVersion(PackToolHelp()).c_str());
       return 0;
     }
   std::string command = args[0];

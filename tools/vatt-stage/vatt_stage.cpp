@@ -23,20 +23,14 @@
 #include "stage/sha256.h"
 #include "stage/stage_file_format.h"
 #include "stage/stage_text.h"
+#include "stage_help.h"
 
 namespace {
 
 constexpr size_t kMaxInputBytes = 16 * 1024 * 1024;
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: vatt-stage compile TEXT [-o FILE.map]\n"
-               "       vatt-stage decompile FILE.map\n"
-               "       vatt-stage check FILE.map\n"
-               "       vatt-stage play FILE.map --moves LETTERS [--speed N] [--out FINAL.map] [--events]\n"
-               "                       [--replay OUT.vrp]\n"
-               "       vatt-stage replay FILE.map REPLAY.vrp\n"
-               "       vatt-stage verify DATADIR SAVEDIR\n");
+  std::fputs(FormatUsage(StageToolHelp()).c_str(), stderr);
   return 1;
 }
 
@@ -311,6 +305,14 @@ int Verify(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string command = argv[1];
+  if (command == "--help" || command == "-h") {
+    std::fputs(FormatHelp(StageToolHelp()).c_str(), stdout);
+    return 0;
+  }
+  if (command == "--version") {
+    std::printf("%s\n", FormatVersion(StageToolHelp()).c_str());
+    return 0;
+  }
   if (command == "compile") return Compile(argc - 2, argv + 2);
   if (command == "decompile") return Decompile(argc - 2, argv + 2);
   if (command == "check") return Check(argc - 2, argv + 2);

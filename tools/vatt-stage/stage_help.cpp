@@ -1,0 +1,83 @@
+#include "stage_help.h"
+
+#ifndef VATT_DOC_INSTALL_DIR
+#error "the build passes the installed documents' folder as VATT_DOC_INSTALL_DIR"
+#endif
+
+// To add a command: add its row below, in the order the usage lists them,
+// with the options it alone takes, and its branch in main() of vatt_stage.cpp.
+// The usage, --help and the manual page all follow from the row.
+const CommandHelp& StageToolHelp() {
+  static const CommandHelp help{
+      .program = "vatt-stage",
+      .manSection = 1,
+      .summary = "make, check and play stage files of Vatterbine Version 2",
+      .overview =
+          "vatt-stage turns stages written in the stage text format into the game's stage files and back, checks "
+          "stage files, and plays a string of moves through the game's own play loop, with display, sound and "
+          "pacing left out, to tell whether and how a stage is cleared. It also runs the replays the game keeps of "
+          "its best clears, one against its stage file or all of a save folder against a data folder.\n"
+          "\n"
+          "The stage text format is described in " VATT_DOC_INSTALL_DIR
+          "/stage-format.md, the replay files in replay-format.md and how to make and play a custom stage in "
+          "stages.md beside it.",
+      .commands =
+          {
+              {"compile",
+               "TEXT [-o FILE.map]",
+               "Turn the stage text TEXT into a stage file. Nothing is written when the text has a fault; the "
+               "message names its line and column.",
+               {{"-o", "FILE.map",
+                 "Write FILE.map; without it the name of TEXT with .map in place of its extension."}}},
+              {"decompile", "FILE.map", "Print the stage file FILE.map in the stage text format.", {}},
+              {"check",
+               "FILE.map",
+               "Check the stage file FILE.map and print its warps, start cell, extent, view and tile set.",
+               {}},
+              {"play",
+               "FILE.map --moves LETTERS [--speed N] [--out FINAL.map] [--events]",
+               "Play FILE.map from its start with the given moves and print, last, a line "
+               "cleared=C steps=N time=T player=X,Y frames=F.",
+               {{"--moves", "LETTERS",
+                 "U D L R: each letter is the direction held at one idle frame, whether the step then starts or is "
+                 "refused; a dot holds nothing until no block moves or flies. Spaces and line breaks are ignored."},
+                {"--speed", "N", "Move N pixels a frame, 1 to 32 (default 4)."},
+                {"--out", "FINAL.map", "Write the stage as it stands at the end into FINAL.map."},
+                {"--events", "", "Print a line effect NAME for every sound effect played."},
+                {"--replay", "OUT.vrp",
+                 "Write the replay of the moves into OUT.vrp (with no stage intro and the fixed speed)."}}},
+              {"replay",
+               "FILE.map REPLAY.vrp",
+               "Run the replay REPLAY.vrp on the stage file FILE.map and print the same last line as play. Exit 0 "
+               "only when the run gives the result the replay recorded; a replay played on another version of the "
+               "stage file is refused.",
+               {}},
+              {"verify",
+               "DATADIR SAVEDIR",
+               "Check every replay in SAVEDIR/replays against the stage files of the data folder DATADIR: one line "
+               "per replay, ok, mismatch, stage changed or damaged, then a summary. The exit status is the number of "
+               "replays that failed (at most 125).",
+               {}},
+          },
+      .options =
+          {
+              {"--help, -h", "", "Print a summary of the command line and exit."},
+              {"--version", "", "Print the version and exit."},
+          },
+      .sections =
+          {
+              {"Exit status",
+               "0\tSuccess; for play, also when the stage is not cleared (see cleared=).\n"
+               "1\tBad input or a usage error, with one line on standard error that says what is wrong; for replay, "
+               "also a result other than the one recorded.\n"
+               "1 to 125\tFor verify, the number of replays that failed."},
+              {"Examples",
+               "Check a stage's solution, a file of moves where # starts a comment:\n"
+               "\n"
+               "  vatt-stage compile stage003.txt -o stage003.map\n"
+               "  vatt-stage play stage003.map --moves \"$(grep -v '^#' stage003.sol | tr -d ' \\n')\""},
+          },
+      .seeAlso = {"vatterbine(6)", "vatt-pack(1)"},
+  };
+  return help;
+}
