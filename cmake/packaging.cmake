@@ -1,6 +1,6 @@
 # What is installed, and the Debian package made from it.
 #
-# Under the prefix: bin/ the game and its two tools; share/vatterbine/data and
+# Under the prefix: games/ the game, bin/ its two tools; share/vatterbine/data and
 # share/vatterbine/wav the data set; share/applications the desktop entry;
 # share/metainfo the AppStream metainfo; share/icons/hicolor the icons;
 # share/man the manual pages; share/doc/vatterbine the copyright, the
@@ -27,14 +27,18 @@ set(packaging_src ${CMAKE_SOURCE_DIR}/packaging)
 set(packaging_out ${CMAKE_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${packaging_out})
 
+# The game goes where the system keeps games (on Debian /usr/games, on every
+# user's PATH); its tools go with the other programs.
+set(VATT_GAME_BINDIR "games" CACHE STRING "Folder under the prefix for the game itself")
+
 # Paths under the prefix. The installed game finds its data relative to its
 # own place, so an install moved as a whole (a DESTDIR tree, another prefix)
 # still plays.
 file(RELATIVE_PATH data_subdir ${CMAKE_INSTALL_PREFIX} ${VATT_DATA_INSTALL_DIR})
 get_filename_component(wav_subdir ${data_subdir} DIRECTORY)
 set(wav_subdir ${wav_subdir}/wav)
-file(RELATIVE_PATH data_from_bindir ${CMAKE_INSTALL_FULL_BINDIR} ${VATT_DATA_INSTALL_DIR})
-file(RELATIVE_PATH icons_from_bindir ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/icons)
+file(RELATIVE_PATH data_from_bindir ${CMAKE_INSTALL_PREFIX}/${VATT_GAME_BINDIR} ${VATT_DATA_INSTALL_DIR})
+file(RELATIVE_PATH icons_from_bindir ${CMAKE_INSTALL_PREFIX}/${VATT_GAME_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/icons)
 target_compile_definitions(vatterbine PRIVATE
   VATT_APP_ID="${VATT_APP_ID}"
   VATT_DATA_FROM_BINDIR="${data_from_bindir}"
@@ -45,7 +49,8 @@ foreach(target vatt-stage vatt-man)
   target_compile_definitions(${target} PRIVATE VATT_DOC_INSTALL_DIR="${CMAKE_INSTALL_FULL_DATADIR}/doc/vatterbine")
 endforeach()
 
-install(TARGETS vatterbine vatt-stage vatt-pack RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS vatterbine RUNTIME DESTINATION ${VATT_GAME_BINDIR})
+install(TARGETS vatt-stage vatt-pack RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 if(TARGET data)
   install(DIRECTORY ${CMAKE_BINARY_DIR}/data/ DESTINATION ${data_subdir})
@@ -161,19 +166,23 @@ install(FILES ${packaging_out}/${VATT_APP_ID}.metainfo.xml DESTINATION ${CMAKE_I
 
 # ---- the Debian package -------------------------------------------------------
 # `cpack -G DEB` in a release build (scripts/package.sh does it all). The
-# libraries the programs link are found by dpkg-shlibdeps; the font the text
-# needs and a General MIDI sound font are named here.
+# libraries the programs link are found by dpkg-shlibdeps; a General MIDI sound
+# font and the font the text needs are named here.
 set(CPACK_PACKAGE_NAME vatterbine)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR Tansywick)
 set(CPACK_PACKAGE_CONTACT "${VATT_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tile puzzle game: push blocks onto every goal")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Walk the character over a grid of square cells and push blocks until every goal is covered and every pit is \
-filled. Ice makes blocks slide, rubber walls bounce them, magnets hold them, holes and pits swallow them, jump pads \
-throw them, conveyors carry them, warps move them and bombs break. The screens are in Japanese.\n\
-Also holds vatt-stage, which compiles, checks and plays stage files, and vatt-pack, which opens and rebuilds the \
-packed data files.")
+# Lines of the long description stay within 80 columns.
+set(CPACK_PACKAGE_DESCRIPTION [[
+Walk the character over a grid of square cells and push blocks until every
+goal is covered and every pit is filled. Ice makes blocks slide, rubber walls
+bounce them, magnets hold them, holes and pits swallow them, jump pads throw
+them, conveyors carry them, warps move them and bombs break. The game's
+screens are in Japanese.
+.
+Also holds vatt-stage, which compiles, checks and plays stage files, and
+vatt-pack, which opens and rebuilds the packed data files.]])
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -185,6 +194,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VATT_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "xfonts-shinonome, fluid-soundfont-gm | sf2-soundfont-gm")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fluid-soundfont-gm | sf2-soundfont-gm")
+# The game cannot draw its text without this font, but a package must not
+# depend on an X font package (Debian policy); apt installs what is
+# recommended unless told not to.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xfonts-shinonome")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite: the threaded parts under
-# ThreadSanitizer, a short run of every fuzz target, then every test under
+# ThreadSanitizer, a short run of every fuzz target, the Debian package of the
+# release build, then every test under
 # AddressSanitizer and UndefinedBehaviorSanitizer (its summary comes last).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,6 +24,9 @@ if [ -d "$root/tests/fuzz" ]; then
   cmake --build "$root/build/fuzz" -j "$jobs" --target fuzz_all
   ctest --test-dir "$root/build/fuzz" --output-on-failure -j "$jobs" -L fuzz
 fi
+
+# The release build and its Debian package, looked into (dpkg-deb -c, lintian).
+bash "$root/scripts/package.sh"
 
 cmake -S "$root" -B "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DVATT_SANITIZE=ON -DVATT_BENCH=OFF
 cmake --build "$root/build/asan" -j "$jobs"

@@ -12,7 +12,7 @@ failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
 required=(
-  /usr/bin/vatterbine /usr/bin/vatt-stage /usr/bin/vatt-pack
+  /usr/games/vatterbine /usr/bin/vatt-stage /usr/bin/vatt-pack
   "/usr/share/applications/$app_id.desktop"
   "/usr/share/metainfo/$app_id.metainfo.xml"
   /usr/share/man/man6/vatterbine.6.gz /usr/share/man/man1/vatt-stage.1.gz /usr/share/man/man1/vatt-pack.1.gz

@@ -33,7 +33,7 @@ metainfo=$tree/share/metainfo/$app_id.metainfo.xml
 appstreamcli validate --strict --no-net "$metainfo" > "$work/validate.log" 2>&1 ||
   { cat "$work/validate.log"; fail "appstreamcli validate --strict"; }
 grep -q '<caption[^>]*></caption>' "$metainfo" && fail "an empty caption in the metainfo"
-grep -q "<release version=\"$("$tree/bin/vatterbine" --version | cut -d' ' -f2)\"" "$metainfo" ||
+grep -q "<release version=\"$("$tree/games/vatterbine" --version | cut -d' ' -f2)\"" "$metainfo" ||
   fail "the metainfo's newest release is not the program's version"
 
 # A PNG's width and height from its header.
@@ -56,13 +56,14 @@ done < <(sed -n 's|.*<image type="source" width="\([0-9]*\)" height="\([0-9]*\)"
 
 # Manual pages: no complaint from groff (as lintian asks it) and every option
 # that --help lists is in the page.
-for page in man6/vatterbine.6 man1/vatt-stage.1 man1/vatt-pack.1; do
+for page in man6/vatterbine.6:games/vatterbine man1/vatt-stage.1:bin/vatt-stage man1/vatt-pack.1:bin/vatt-pack; do
+  program=$tree/${page#*:}
+  page=${page%%:*}
   file=$tree/share/man/$page.gz
-  program=$(basename "$page" | sed 's/\.[0-9]$//')
   warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$file" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "$page: $warnings"
   text=$(MANWIDTH=200 man -l "$file" 2>/dev/null)
-  for flag in $("$tree/bin/$program" --help | grep -oE '^ +--?[a-z][a-z-]*' | tr -d ' '); do
+  for flag in $("$program" --help | grep -oE '^ +--?[a-z][a-z-]*' | tr -d ' '); do
     grep -qF -- "$flag" <<< "$text" || fail "$page lacks $flag, which --help lists"
   done
 done
@@ -72,7 +73,7 @@ done
 mkdir -p "$work/run" "$work/home"
 printf 'wait 5\nkey Return\nwait-for menu title\nwait 10\nquit\n' > "$work/run/title.script"
 (cd "$work/run" && HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" \
-  "$tree/bin/vatterbine" --headless --virtual-clock --trace --script title.script > trace.txt 2>&1)
+  "$tree/games/vatterbine" --headless --virtual-clock --trace --script title.script > trace.txt 2>&1)
 rc=$?
 [ "$rc" = 0 ] || fail "the installed game exited $rc"
 grep -q '^menu title' "$work/run/trace.txt" || { tail -n 5 "$work/run/trace.txt"; fail "the installed game did not reach the title menu"; }

@@ -22,13 +22,14 @@ for field in Package Version Architecture Maintainer Depends Section Description
   [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "control field $field is empty"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for need in libsdl2 libfluidsynth libfreetype libpng xfonts-shinonome fluid-soundfont-gm; do
+for need in libsdl2 libfluidsynth libfreetype libpng fluid-soundfont-gm; do
   grep -q "$need" <<< "$depends" || fail "Depends lacks $need: $depends"
 done
+grep -q xfonts-shinonome <<< "$(dpkg-deb -f "$deb" Recommends)" || fail "Recommends lacks the font xfonts-shinonome"
 name=$(basename "$deb")
 [ "$name" = "$(dpkg-deb -f "$deb" Package)_$(dpkg-deb -f "$deb" Version)_$(dpkg-deb -f "$deb" Architecture).deb" ] ||
   fail "the file is called $name"
 
 # Lintian's findings are shown; an error fails.
-lintian --fail-on error --no-tag-display-limit "$deb" || fail "lintian found errors"
+lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian found errors"
 exit $failed
