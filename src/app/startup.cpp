@@ -71,6 +71,7 @@ void EndProcess(int code) {
   musicPlayer.Close();
   soundDevice.Release();
   displayDevice.StopFade();
+  code = HarnessExitCode(code);
   HarnessTrace("exit %d", code);
   HarnessShutdown();
   PlatformQuit();

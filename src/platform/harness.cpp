@@ -50,6 +50,10 @@ bool exitRequested = false;
 int64_t waitUntilFrame = -1;
 bool waitingForEvent = false;
 std::string waitEvent;
+int64_t waitForGiveUp = -1;  // the frame at which the awaited event is given up
+int64_t waitForFrames = 0;
+int waitForLine = 0;
+bool scriptFailed = false;
 bool waitingForMoves = false;
 
 std::vector<int32_t> held;          // keys held by hold/key
@@ -99,6 +103,44 @@ void HoldKey(std::vector<int32_t>& list, int32_t code) {
     if (k != 0 && std::find(list.begin(), list.end(), k) == list.end()) list.push_back(k);
 }
 
+// A frame count of a script line: digits only, lo to kMaxScriptFrames (a
+// count past it would overflow the frame counter or never end).
+constexpr int64_t kMaxScriptFrames = 10000000;
+constexpr int64_t kDefaultWaitForFrames = 100000;
+
+bool ParseFrames(const std::string& text, int64_t lo, int64_t* out) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  *out = std::strtoll(text.c_str(), nullptr, 10);
+  return *out >= lo && *out <= kMaxScriptFrames;
+}
+
+// "wait-for EVENT [FRAMES]". EVENT may have several words ("stage-start 1"),
+// so a last number is FRAMES only after an event of two words or more
+// ("wait-for stage-start 1 600"); a one-word event with a limit is quoted
+// ("wait-for "ending" 9000").
+bool ParseWaitFor(const std::string& arg, std::string* event, int64_t* limit) {
+  *limit = kDefaultWaitForFrames;
+  if (!arg.empty() && arg[0] == '"') {
+    const size_t close = arg.find('"', 1);
+    if (close == std::string::npos || close == 1) return false;
+    *event = arg.substr(1, close - 1);
+    const size_t rest = arg.find_first_not_of(" \t", close + 1);
+    return rest == std::string::npos || ParseFrames(arg.substr(rest), 1, limit);
+  }
+  *event = arg;
+  const size_t lastSpace = arg.find_last_of(" \t");
+  if (lastSpace != std::string::npos) {
+    const std::string last = arg.substr(lastSpace + 1);
+    const std::string before = arg.substr(0, arg.find_last_not_of(" \t", lastSpace) + 1);
+    const bool twoWordsBefore = before.find_first_of(" \t") != std::string::npos;
+    if (twoWordsBefore && !last.empty() && last.find_first_not_of("0123456789") == std::string::npos) {
+      *event = before;
+      return ParseFrames(last, 1, limit);
+    }
+  }
+  return !event->empty();
+}
+
 bool ParseScript(const std::string& path) {
   std::ifstream in(path);
   if (!in) {
@@ -122,9 +164,7 @@ bool ParseScript(const std::string& path) {
     bool ok = true;
     if (verb == "wait") {
       c.kind = kWait;
-      char* end = nullptr;
-      c.number = std::strtoll(arg.c_str(), &end, 10);
-      ok = !arg.empty() && end && *end == '\0' && c.number >= 0;
+      ok = ParseFrames(arg, 0, &c.number);
     } else if (verb == "key" || verb == "hold" || verb == "release") {
       c.kind = verb == "key" ? kKey : verb == "hold" ? kHold : kRelease;
       c.key = KeyByName(arg);
@@ -133,7 +173,7 @@ bool ParseScript(const std::string& path) {
       c.kind = kMoves;
     } else if (verb == "wait-for") {
       c.kind = kWaitFor;
-      ok = !arg.empty();
+      ok = ParseWaitFor(arg, &c.text, &c.number);
     } else if (verb == "screenshot") {
       c.kind = kScreenshot;
       ok = !arg.empty();
@@ -199,6 +239,9 @@ void RunScript() {
         break;
       case kWaitFor: {
         std::lock_guard<std::mutex> lock(traceMutex);
+        waitForGiveUp = frames + c.number;
+        waitForFrames = c.number;
+        waitForLine = c.line;
         waitEvent = c.text;
         traceMatched = ConsumeUntilMatch();
         waitingForEvent = true;
@@ -227,6 +270,7 @@ int HarnessInit(const HarnessOptions& opts) {
   waitUntilFrame = -1;
   waitingForEvent = false;
   waitingForMoves = false;
+  scriptFailed = false;
   held.clear();
   heldOneFrame.clear();
   moves.Clear();
@@ -290,6 +334,19 @@ int64_t HarnessFramePresented() {
     WritePng(options.screenshotPath, PlatformLastFrameRgb(), 640, 480);
   if (waitUntilFrame >= 0 && frames >= waitUntilFrame) heldOneFrame.clear();
   RunScript();
+  if (waitingForEvent && frames >= waitForGiveUp && !exitRequested) {
+    std::lock_guard<std::mutex> lock(traceMutex);
+    if (!traceMatched) {
+      // The event never came: the run ends (exit 3) instead of waiting on.
+      std::fprintf(stderr, "vatterbine: %s:%d: no trace line \"%s\" within %lld frames\n", options.scriptPath.c_str(),
+                   waitForLine, waitEvent.c_str(), static_cast<long long>(waitForFrames));
+      scriptFailed = true;
+      waitingForEvent = false;
+      next = script.size();
+      exitRequested = true;
+      PlatformPushEvent(PlatformEvent{kEventQuit, 0});
+    }
+  }
   if (options.frameLimit >= 0 && frames >= options.frameLimit && !exitRequested) {
     exitRequested = true;
     PlatformPushEvent(PlatformEvent{kEventQuit, 0});
@@ -298,6 +355,8 @@ int64_t HarnessFramePresented() {
 }
 
 int64_t HarnessFrameCount() { return frames; }
+
+int HarnessExitCode(int code) { return scriptFailed ? 3 : code; }
 
 bool HarnessKeyHeld(int32_t vk) {
   vk &= kKeyCodeMask;

@@ -31,6 +31,9 @@ void HarnessTrace(const char* format, ...) __attribute__((format(printf, 1, 2)))
 // presented so far.
 int64_t HarnessFramePresented();
 int64_t HarnessFrameCount();
+// The exit code the run ends with: 3 once a script's wait-for gave up (its
+// event did not come within its frames), else `code`.
+int HarnessExitCode(int code);
 
 // Held keys injected by the script (key, hold, release).
 bool HarnessKeyHeld(int32_t vk);
