@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite: the threaded parts under
-# ThreadSanitizer, a short run of every fuzz target, the Debian package of the
-# release build, then every test under
+# Builds everything and runs the whole test suite: the include directions
+# first, the threaded parts under ThreadSanitizer, a short run of every fuzz
+# target, the Debian package of the release build, then every test under
 # AddressSanitizer and UndefinedBehaviorSanitizer (its summary comes last).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,6 +12,9 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+
+# The folders include each other only downwards.
+bash "$root/scripts/check_includes.sh"
 
 # Test suites of the threaded parts carry "Threaded" in their names.
 cmake -S "$root" -B "$root/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DVATT_TSAN=ON -DVATT_BENCH=OFF -DVATT_DATA=OFF

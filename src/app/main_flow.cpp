@@ -8,6 +8,7 @@
 
 #include "app/main_frame.h"
 #include "display/display_device.h"
+#include "display/picture_sheets.h"
 #include "display/screen_effects.h"
 #include "display/screen_ui.h"
 #include "input/input_devices.h"

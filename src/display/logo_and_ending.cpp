@@ -7,6 +7,7 @@
 
 #include "display/display_device.h"
 #include "display/frame_pacing.h"
+#include "display/picture_sheets.h"
 #include "display/screen_effects.h"
 #include "display/surface_loader.h"
 #include "display/text_renderer.h"
@@ -14,7 +15,6 @@
 #include "platform/harness.h"
 #include "platform/platform.h"
 #include "sound/music_player.h"
-#include "stage/stage_file.h"
 
 namespace {
 

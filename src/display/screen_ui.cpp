@@ -4,8 +4,8 @@
 
 #include "display/display_device.h"
 #include "display/text_renderer.h"
+#include "display/tile_pictures.h"
 #include "play/stage.h"
-#include "stage/stage_view.h"
 
 ScreenUi screenUi;
 

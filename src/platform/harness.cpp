@@ -13,8 +13,8 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/move_queue.h"
 #include "platform/platform.h"
+#include "play/move_queue.h"
 
 namespace {
 

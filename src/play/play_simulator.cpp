@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/move_queue.h"
 #include "play/line_runner.h"
+#include "play/move_queue.h"
 #include "play/play_services.h"
 #include "play/play_stage.h"
 

@@ -24,14 +24,6 @@ std::string Format(const char* pattern, int32_t value) {
 // The loader caps a stage file's unpacked size by the largest stage there is.
 static_assert(kStageFileMaxSize == kStageFileBaseSize + 4 * kMaxWarps);
 
-void LoadKeyedPicture(Surface& surface, Surface* alsoKeyed, const std::string& name, int32_t backup) {
-  SurfaceLoader loader;
-  loader.LoadBitmap(surface, name, 0, 0, 0, 0);
-  surface.SetColorKey(static_cast<uint16_t>(loader.cornerColour));
-  if (alsoKeyed) alsoKeyed->SetColorKey(static_cast<uint16_t>(loader.cornerColour));
-  displayDevice.SaveBackup(backup);
-}
-
 }  // namespace
 
 std::string StageFileName(int32_t stageNumber) { return Format("stage%03d.map.af", stageNumber); }
@@ -78,15 +70,4 @@ void LoadStageAssets() {
   displayDevice.viewSurface.SetColorKey(static_cast<uint16_t>(loader.cornerColour));
   displayDevice.SaveBackup(6);
   musicPlayer.Play(StageMusicName(stage.tileSetNumber, stage.musicNumber), 0);
-}
-
-void LoadTalkPicture(const std::string& name) {
-  LoadKeyedPicture(displayDevice.talkSheet, &displayDevice.menuSurface, name, 5);
-}
-
-void LoadPicture(const std::string& name) { LoadKeyedPicture(displayDevice.pictureSheet, nullptr, name, 6); }
-
-void LoadCharacterPicture(const std::string& name) {
-  stage.characterPicture = name;
-  LoadKeyedPicture(displayDevice.charSheet, nullptr, name, 7);
 }

@@ -1,6 +1,4 @@
-// Loading a stage into the stage record with its tile set and music, and the
-// fixed pictures of the talk sheet, the full-screen pictures and the
-// character sheet.
+// Loading a stage into the stage record with its tile set and music.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +15,6 @@ std::string StageMusicName(int32_t tileSetNumber, int32_t musicNumber = 0);
 void LoadStage(int32_t stageNumber);
 // The tile set picture into pictureSheet, and the stage music.
 void LoadStageAssets();
-void LoadTalkPicture(const std::string& name);
-void LoadPicture(const std::string& name);
-void LoadCharacterPicture(const std::string& name);
 
 // Reads the stage file at `plainPath` (already a plain file) into `stage`.
 // Returns 1; 0 when it cannot be opened (record untouched); -1 when it is

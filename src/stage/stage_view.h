@@ -5,18 +5,12 @@
 
 #include <cstdint>
 
+#include "display/tile_pictures.h"
+
 class Surface;
 
 constexpr int32_t kRingColumns = 20;
 constexpr int32_t kRingRows = 17;
-constexpr int32_t kCellPixels = 32;
-
-// Picture positions in pictureSheet (top-left corner of a 32 x 32 square).
-// Codes without a picture of their own get the floor (ground) or object 9's.
-void GroundPicture(int32_t code, int32_t* x, int32_t* y);
-void ObjectPicture(int32_t code, int32_t* x, int32_t* y);
-// The character frame's square in charSheet.
-void CharacterPicture(int32_t frame, int32_t* x, int32_t* y);
 
 // Draws cell (x, y) of the stage into the ring: its picture when the ground
 // changed since it was last drawn, it holds an object, or force is set, and its

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/move_queue.h"
+#include "play/move_queue.h"
 
 TEST(MoveQueue, DotWaitsForBlocksThenPassesInTheSameRead) {
   MoveQueue q;

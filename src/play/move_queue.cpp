@@ -1,4 +1,4 @@
-#include "platform/move_queue.h"
+#include "play/move_queue.h"
 
 void MoveQueue::Append(const std::string& letters) {
   bool comment = false;

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The include check over small trees: an upward include, a platform library
+# outside src/platform and a folder missing from the table each fail it; the
+# allowed directions pass.
+# Usage: check_includes_test.sh CHECK_SCRIPT
+set -euo pipefail
+check=$1
+work=$(mktemp -d "${TMPDIR:-/tmp}/vatt-includes-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# tree NAME FILE CONTENT...: a fresh tree holding the folders the table knows,
+# with FILE (relative to src/) holding CONTENT.
+tree() {
+  local dir=$work/$1
+  shift
+  mkdir -p "$dir/src"
+  for f in app menus display stage play platform packed sound input solver; do mkdir -p "$dir/src/$f"; done
+  while [ $# -gt 0 ]; do
+    printf '%s\n' "$2" >"$dir/src/$1"
+    shift 2
+  done
+  echo "$dir"
+}
+
+expect() {  # expect WHAT STATUS ROOT [TEXT]
+  local out status=0
+  out=$(bash "$check" "$3" 2>&1) || status=$?
+  if [ "$status" != "$2" ] || { [ -n "${4:-}" ] && [[ $out != *"$4"* ]]; }; then
+    echo "FAILED: $1 (status $status, output: $out)"
+    failures=$((failures + 1))
+  fi
+}
+
+expect "downward includes pass" 0 "$(tree down \
+  display/a.cpp '#include "display/a.h"
+#include "platform/platform.h"
+#include "play/stage.h"
+#include <vector>' \
+  menus/m.cpp '#include "app/main_frame.h"')"
+expect "display reaching the window fails" 1 "$(tree up display/a.cpp '#include "app/main_frame.h"')" \
+  "src/display/a.cpp:1: src/display/ may not include app/"
+expect "play reaching the display fails" 1 "$(tree play play/p.h '  #  include "display/display_device.h"')" \
+  "src/play/p.h:1"
+expect "SDL outside the platform fails" 1 "$(tree sdl sound/s.cpp '#include <SDL2/SDL.h>')" \
+  "only src/platform/ may include"
+expect "SDL inside the platform passes" 0 "$(tree sdl_ok platform/p.cpp '#include <SDL.h>')"
+dir=$(tree unknown)
+mkdir -p "$dir/src/editor"
+expect "a folder missing from the table fails" 1 "$dir" "src/editor/ has no line"
+
+[ "$failures" = 0 ] || exit 1
+echo "include check: all cases passed"
