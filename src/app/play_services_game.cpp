@@ -48,6 +48,7 @@ void GameSetPlayState(int32_t state) { mainFrame.playState = state; }
 int32_t GameScroll() { return mainFrame.scroll; }
 uint32_t GameElapsed(uint32_t& stamp, int32_t pump) { return ElapsedSince(stamp, pump); }
 void GamePace(uint32_t stamp, uint32_t refreshes) { PumpUntil(stamp, FrameTimeMs(refreshes)); }
+bool GameStoodStill() { return displayDevice.TakeStoodStill(); }
 int32_t GameFrameDone() { return 0; }
 void GameTrace(int32_t result, int32_t steps, uint32_t time) {
   HarnessTrace("play-result %d steps=%d time=%u", result, steps, time);
@@ -76,6 +77,7 @@ PlayServices GamePlayServices() {
   s.scrollSetting = GameScroll;
   s.elapsedSince = GameElapsed;
   s.pace = GamePace;
+  s.stoodStill = GameStoodStill;
   s.frameDone = GameFrameDone;
   s.traceResult = GameTrace;
   return s;

@@ -196,14 +196,30 @@ void CMainFrame::OnKeyDown(int32_t key) {
 }
 
 void CMainFrame::OnActivate(bool active) {
+  // The screen is brought back by Present, which stands still while the game
+  // is inactive and then restores and redraws everything, as after a lost
+  // display: restoring here, from backups of whatever screen saved them last,
+  // would show a stale picture.
+  // During a stage the trace shows the stage time on both sides of the
+  // inactive stretch, which counts nothing.
+  const bool inStage = playState == 1 || playState == 2;
   if (active && appActive == 0) {
     appActive = 1;
-    HarnessTrace("focus 1");
-    displayDevice.RestoreSurfaces();
+    if (inStage) {
+      HarnessTrace("focus 1 time=%u", progress.timeCount);
+    } else {
+      HarnessTrace("focus 1");
+    }
+    inputDevices.SetActive(1);
     musicPlayer.Resume(sasamiInter);
   } else if (!active && appActive == 1) {
     appActive = 0;
-    HarnessTrace("focus 0");
+    if (inStage) {
+      HarnessTrace("focus 0 time=%u", progress.timeCount);
+    } else {
+      HarnessTrace("focus 0");
+    }
+    inputDevices.SetActive(0);
     musicPlayer.Stop();
   }
 }

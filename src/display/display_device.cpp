@@ -65,10 +65,7 @@ void DisplayDevice::Init() {
   // pointer is hidden and the window does not grab it.
   PumpMessage();
   PumpMessage();
-  const uint32_t reported = PlatformRefreshRateCenti();
-  refreshValue = reported < 6000 ? 6000 : reported;
-  const float r = static_cast<float>(refreshValue) / 100.0f;
-  framePeriod = 1000.0f / r + 0.1f;
+  InitRefreshTiming();
   PumpMessage();
   initialised_ = true;
   if (!OpenGameFont()) {
@@ -83,25 +80,53 @@ void DisplayDevice::Init() {
   }
 }
 
+void DisplayDevice::InitRefreshTiming() {
+  // Game time (pacing, fades, cursor flights, the logo and ending, the stage
+  // time) counts refreshes of 1/60 s, as on every display the game was made
+  // for: the rate this display reports is never used for timing.
+  (void)PlatformRefreshRateCenti();
+  refreshValue = 6000;
+  const float r = static_cast<float>(refreshValue) / 100.0f;
+  framePeriod = 1000.0f / r + 0.1f;
+}
+
 int DisplayDevice::Flip() {
   if (PlatformPresent(backBuffer) == 0) return 0;
   std::swap(primarySurface, backBuffer);  // the flip chain: the old front is the new back
   return 1;
 }
 
+bool DisplayDevice::StandingStill() const { return *displayHooks.appActive != 1 || PlatformWindowHidden(); }
+
+void DisplayDevice::WaitWhileStandingStill() {
+  // One refresh a turn: every waiting message is handled, the script goes on
+  // (it counts these refreshes), nothing is drawn or polled.
+  screenEffects.WaitFrames(0, 1, 0);
+  while (StandingStill()) {
+    while (PumpOneMessage() != 0 && StandingStill()) {}
+    if (!StandingStill()) break;
+    screenEffects.WaitFrames(1, 0, 0);
+    HarnessWaitingRefresh();
+  }
+}
+
 void DisplayDevice::Present(uint32_t flags) {
   (void)flags;
   if (!initialised_) return;
-  if (Flip()) return;
-  while (*displayHooks.appActive == 1 && !PlatformDisplayLost()) {
-    PumpMessage();
+  // While another application is in front, or the window is minimised, the
+  // game stands still here (nothing moves, no time is counted) and comes back
+  // as after a lost display: the screen black, the surfaces restored, and
+  // everything drawn again.
+  if (!StandingStill()) {
     if (Flip()) return;
-  }
-  for (;;) {
-    while (*displayHooks.appActive != 1) {
+    while (!StandingStill() && !PlatformDisplayLost()) {
       PumpMessage();
-      if (*displayHooks.appActive != 1) PlatformWaitUntil(PlatformTicks() + 1);
+      if (Flip()) return;
     }
+  }
+  stoodStill_ = true;
+  for (;;) {
+    WaitWhileStandingStill();
     screenEffects.WaitFrames(2, 1, 1);
     if (PlatformDisplayLost()) PlatformRestoreDisplay();
     backBuffer.Fill(0);
@@ -109,7 +134,7 @@ void DisplayDevice::Present(uint32_t flags) {
     backBuffer.Fill(0);
     Flip();
     screenEffects.WaitFrames(2, 1, 1);
-    if (Flip()) break;
+    if (!StandingStill() && Flip()) break;
   }
   for (Surface* s : {&primarySurface, &viewSurface, &overlaySurface, &effectSurface, &panelSurface, &talkSheet,
                      &pictureSheet, &charSheet, &menuSurface, &textSurface, &savedScreen})
@@ -118,6 +143,12 @@ void DisplayDevice::Present(uint32_t flags) {
   RestoreSurfaces();
   displayHooks.restored();
   HarnessTrace("display-restored");
+}
+
+bool DisplayDevice::TakeStoodStill() {
+  const bool stood = stoodStill_;
+  stoodStill_ = false;
+  return stood;
 }
 
 void DisplayDevice::RestoreSurfaces() {

@@ -49,6 +49,13 @@ class DisplayDevice {
   // restores and refills the surfaces and lets the game mark what it must draw
   // again (displayHooks.restored).
   void Present(uint32_t flags = kFlipWait);
+  // Whether a Present since the last call stood still (another application
+  // was in front, the window minimised, or the display lost): the frame's
+  // time was spent waiting, not working. Clears the mark.
+  bool TakeStoodStill();
+  // refreshValue and framePeriod: 60 refreshes a second whatever the display
+  // reports (Init calls it).
+  void InitRefreshTiming();
   void RestoreSurfaces();
   void SaveBackup(int32_t index);
   float FramesToMs(float n) const;
@@ -75,6 +82,10 @@ class DisplayDevice {
  private:
   void SetRamp(int32_t red, int32_t green, int32_t blue);
   int Flip();
+  // Another application is in front or the window is minimised.
+  bool StandingStill() const;
+  void WaitWhileStandingStill();
+  bool stoodStill_ = false;
   bool initialised_ = false;
   std::thread fadeThread_;
   // The transition thread has not finished yet (fadeDone may be cleared by

@@ -8,12 +8,14 @@
 
 ScreenEffects screenEffects;
 
-void PumpMessage() {
+void PumpMessage() { PumpOneMessage(); }
+
+int32_t PumpOneMessage() {
   PlatformEvent e;
   if (!PlatformPollEvent(&e)) {
     // Under the virtual clock a loop that only pumps must still see time pass.
     ClockAdvanceVirtual(1);
-    return;
+    return 0;
   }
   switch (e.type) {
     case kEventKeyDown: displayHooks.keyDown(e.key); break;
@@ -22,6 +24,7 @@ void PumpMessage() {
     case kEventQuit: displayHooks.close(); break;
     default: break;
   }
+  return 1;
 }
 
 uint32_t ElapsedSince(uint32_t& stamp, int32_t pump) {

@@ -6,6 +6,8 @@
 
 // Handles at most one pending window event (key-down, focus, close request).
 void PumpMessage();
+// The same; 1 when an event was handled, 0 when none was waiting.
+int32_t PumpOneMessage();
 // Milliseconds since stamp (updated in place); 1 when no time has passed.
 uint32_t ElapsedSince(uint32_t& stamp, int32_t pump);
 // The frame-time rule: a whole number of milliseconds for n refreshes, carrying

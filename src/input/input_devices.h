@@ -26,6 +26,9 @@ class InputDevices {
   // Ends the poll thread (joined before any controller is released), then
   // releases the controllers. Returns 1. Safe to call more than once.
   int32_t Shutdown();
+  // The game became the active application (1) or another one is in front
+  // (0): the poll thread reads no controller until it is active again.
+  void SetActive(int32_t active) { active_.store(active); }
 
   // The waiting key: the mailbox first (a key code with its modifiers), else
   // the controller events as codes: a button as kKeyPadBase + its number, a

@@ -46,7 +46,9 @@ void CopyViewToBack();
 // refreshes' wait.
 void MenuFrame(int32_t cursorX, int32_t cursorY);
 // Runs the common frame's redraw test: clears redrawPending and returns true
-// when the display was restored since the last frame.
+// when the display was restored since the last frame, with viewSurface put
+// back to savedScreen (the screen without its windows) for the caller to
+// draw its windows again.
 bool TakeRedrawPending();
 
 // ---- title menu ------------------------------------------------------------

@@ -157,5 +157,9 @@ void MenuFrame(int32_t cursorX, int32_t cursorY) {
 bool TakeRedrawPending() {
   if (mainFrame.redrawPending != 1) return false;
   mainFrame.redrawPending = 0;
+  // The restored viewSurface holds the screen as saved with its windows
+  // already blended in; the windows go again over the screen without them,
+  // or each restore would darken them once more.
+  displayDevice.viewSurface.Copy(0, 0, displayDevice.savedScreen, Rect{0, 0, kScreenWidth, kScreenHeight}, false);
   return true;
 }

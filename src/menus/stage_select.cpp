@@ -43,6 +43,25 @@ void ComposePage(int32_t left, int32_t right) {
   }
 }
 
+// The page background: black with the fixed texts, kept in pictureSheet (the
+// entries are drawn on overlaySurface over the same texts).
+void DrawRecordsBackground() {
+  DisplayDevice& d = displayDevice;
+  d.pictureSheet.Fill(0);
+  d.overlaySurface.Fill(0);
+  DrawTextBold(MenuText("ＳＴＡＧＥ　データ"), 176, 20, kColourSelected, 0);
+  // The column header is wider than the text scratch surface takes in one
+  // piece (592 of 500 pixels), so it goes in two, the second where the first
+  // ends; the font is fixed-pitch, so the line looks as if drawn whole.
+  const std::string& headerLeft = MenuText("　　　　 最短時間 最短歩数　　　 最短時間 最短歩数");
+  int32_t leftWidth = 0, leftHeight = 0;
+  MeasureText(headerLeft, &leftWidth, &leftHeight);
+  DrawTextBold(headerLeft, 0, 60, kColourSelected, 0);
+  DrawTextBold(MenuText("　　　 最短時間 最短歩数"), leftWidth, 60, kColourSelected, 0);
+  DrawTextBold(MenuText("←前のページへ　→次のページへ"), 128, 440, kColourSelected, 0);
+  CopyFull(d.pictureSheet, d.overlaySurface);
+}
+
 void DrawPageEntries(int32_t first) {
   const int32_t last = std::min(progress.maxStage, kMaxStages - 1);
   for (int32_t i = 0; i < kStagesPerPage; ++i) {
@@ -131,20 +150,7 @@ void CMainFrame::StageInfo() {
   d.backBuffer.Fill(0);
   d.Present();
   d.backBuffer.Fill(0);
-  d.pictureSheet.Fill(0);
-  d.overlaySurface.Fill(0);
-
-  DrawTextBold(MenuText("ＳＴＡＧＥ　データ"), 176, 20, kColourSelected, 0);
-  // The column header is wider than the text scratch surface takes in one
-  // piece (592 of 500 pixels), so it goes in two, the second where the first
-  // ends; the font is fixed-pitch, so the line looks as if drawn whole.
-  const std::string& headerLeft = MenuText("　　　　 最短時間 最短歩数　　　 最短時間 最短歩数");
-  int32_t leftWidth = 0, leftHeight = 0;
-  MeasureText(headerLeft, &leftWidth, &leftHeight);
-  DrawTextBold(headerLeft, 0, 60, kColourSelected, 0);
-  DrawTextBold(MenuText("　　　 最短時間 最短歩数"), leftWidth, 60, kColourSelected, 0);
-  DrawTextBold(MenuText("←前のページへ　→次のページへ"), 128, 440, kColourSelected, 0);
-  CopyFull(d.pictureSheet, d.overlaySurface);
+  DrawRecordsBackground();
   CopyFull(d.backBuffer, d.overlaySurface);
   d.Present();
   CopyFull(d.backBuffer, d.overlaySurface);
@@ -181,7 +187,12 @@ void CMainFrame::StageInfo() {
       } else {
         // The page stays on screen and keeps being presented, so that the
         // screen comes back after a display loss and frame-driven input
-        // keeps arriving.
+        // keeps arriving. The restore put back pictures saved by other
+        // screens: the page is drawn again.
+        if (TakeRedrawPending()) {
+          DrawRecordsBackground();
+          DrawPageEntries(first);
+        }
         ComposePage(0, kScreenWidth);
         screenEffects.WaitFrames(2, 0, 1);
         d.Present();

@@ -317,21 +317,12 @@ void HarnessTrace(const char* format, ...) {
   if (traceLines.size() > 4096) traceLines.pop_front();
 }
 
-int64_t HarnessFramePresented() {
-  ++frames;
-  const Clock::time_point now = Clock::now();
-  if (options.timedemo && havePresent)
-    workTimes.push_back(
-        static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(now - lastPresent).count()));
-  havePresent = true;
-  lastPresent = now;
-  if (!options.dumpDir.empty()) {
-    char name[64];
-    std::snprintf(name, sizeof name, "/frame_%06lld.png", static_cast<long long>(frames));
-    WritePng(options.dumpDir + name, PlatformLastFrameRgb(), 640, 480);
-  }
-  if (frames == options.screenshotFrame && !options.screenshotPath.empty())
-    WritePng(options.screenshotPath, PlatformLastFrameRgb(), 640, 480);
+namespace {
+
+// What every frame (presented, or a refresh of a loop that waits while the
+// game stands still) does for the script: a one-frame key is let go, the
+// script runs on, and a limit reached ends the run.
+void AfterFrame() {
   if (waitUntilFrame >= 0 && frames >= waitUntilFrame) heldOneFrame.clear();
   RunScript();
   if (waitingForEvent && frames >= waitForGiveUp && !exitRequested) {
@@ -351,7 +342,32 @@ int64_t HarnessFramePresented() {
     exitRequested = true;
     PlatformPushEvent(PlatformEvent{kEventQuit, 0});
   }
+}
+
+}  // namespace
+
+int64_t HarnessFramePresented() {
+  ++frames;
+  const Clock::time_point now = Clock::now();
+  if (options.timedemo && havePresent)
+    workTimes.push_back(
+        static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(now - lastPresent).count()));
+  havePresent = true;
+  lastPresent = now;
+  if (!options.dumpDir.empty()) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/frame_%06lld.png", static_cast<long long>(frames));
+    WritePng(options.dumpDir + name, PlatformLastFrameRgb(), 640, 480);
+  }
+  if (frames == options.screenshotFrame && !options.screenshotPath.empty())
+    WritePng(options.screenshotPath, PlatformLastFrameRgb(), 640, 480);
+  AfterFrame();
   return frames;
+}
+
+void HarnessWaitingRefresh() {
+  ++frames;
+  AfterFrame();
 }
 
 int64_t HarnessFrameCount() { return frames; }

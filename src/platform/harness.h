@@ -30,6 +30,10 @@ void HarnessTrace(const char* format, ...) __attribute__((format(printf, 1, 2)))
 // dump and the screenshot, runs the script. Returns the number of frames
 // presented so far.
 int64_t HarnessFramePresented();
+// Called once a refresh by a loop that waits while the game stands still
+// (another application in front): the script goes on, counting these
+// refreshes as frames, though nothing is presented.
+void HarnessWaitingRefresh();
 int64_t HarnessFrameCount();
 // The exit code the run ends with: 3 once a script's wait-for gave up (its
 // event did not come within its frames), else `code`.

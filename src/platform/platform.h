@@ -111,6 +111,8 @@ void PlatformToggleFullscreen();
 // traces "renderer NAME WxH".
 int PlatformPresent(const Surface& frame);
 bool PlatformDisplayLost();
+// The window is minimised or hidden: nobody can see it.
+bool PlatformWindowHidden();
 // A forced loss (test hook and script command): presents fail until the game
 // restores the display, as after a real loss.
 void PlatformForceDisplayLoss();

@@ -25,3 +25,6 @@ int32_t PlatformKeyCodeOf(int32_t sdlKey, int32_t sdlScancode, int32_t sdlMod);
 // The SDL scancode whose state tells whether a keyboard code is held; 0 for
 // none.
 int32_t PlatformScancodeOf(int32_t code);
+// Tests: the refresh rate the display reports, in hundredths of hertz (0
+// takes the real one again).
+void PlatformFakeRefreshRate(uint32_t centiHz);

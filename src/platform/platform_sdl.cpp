@@ -376,6 +376,7 @@ bool PlatformKeyHeld(int32_t vk) {
 }
 
 bool PlatformDisplayLost() { return minimised || forcedLoss.load(); }
+bool PlatformWindowHidden() { return minimised; }
 void PlatformForceDisplayLoss() { forcedLoss.store(true); }
 void PlatformRestoreDisplay() { forcedLoss.store(false); }
 
@@ -421,7 +422,14 @@ void PlatformSetGammaRamp(const uint16_t* ramp768) {
   rampDirty.store(true);
 }
 
+namespace {
+std::atomic<uint32_t> fakedRefreshRate{0};
+}
+
+void PlatformFakeRefreshRate(uint32_t centiHz) { fakedRefreshRate.store(centiHz); }
+
 uint32_t PlatformRefreshRateCenti() {
+  if (const uint32_t faked = fakedRefreshRate.load()) return faked;
   if (!window) return 6000;
   SDL_DisplayMode mode;
   const int index = SDL_GetWindowDisplayIndex(window);

@@ -58,6 +58,10 @@ struct PlayServices {
   // Waits, pumping messages, until the clock reaches stamp + the frame time of
   // the given number of refreshes.
   void (*pace)(uint32_t stamp, uint32_t refreshes) = nullptr;
+  // Whether the game stood still (another application in front) while it
+  // drew since the last call: that frame's time is no measurement of its
+  // work. May be left empty.
+  bool (*stoodStill)() = nullptr;
   // Called at the end of every frame that ran to its end; nonzero ends the
   // attempt (simulator limits).
   int32_t (*frameDone)() = nullptr;

@@ -155,9 +155,12 @@ int32_t PlayFrame(PlayLoop& loop) {
   ps.drawPlayFrame(m);
 
   // The work time of this frame, measured without moving the frame's stamp.
+  // A frame that stood still while the game was in the background measured
+  // the wait: it counts as no work, so the speed does not jump on return.
+  const bool stood = ps.stoodStill != nullptr && ps.stoodStill();
   uint32_t probe = loop.frameStamp;
-  const uint32_t work = ps.elapsedSince(probe, 0);
-  if (loop.skipSample == 0) {
+  const uint32_t work = stood ? 0 : ps.elapsedSince(probe, 0);
+  if (loop.skipSample == 0 && !stood) {
     loop.ring[loop.ringIndex] = work;
     loop.ringIndex = (loop.ringIndex + 1) % kFrameTimeRingSize;
   }

@@ -77,14 +77,18 @@ TEST_F(Pacing, ElapsedSinceIsNeverZero) {
   EXPECT_EQ(ElapsedSince(stamp, 0), 7u);
 }
 
-TEST_F(Pacing, RefreshRatesGiveFramePeriods) {
-  struct Case {
-    uint32_t reported;
-    float period;
-  } cases[] = {{60, 16.7666f}, {7500, 13.4333f}, {6000, 16.7666f}};
-  for (const Case& c : cases) {
-    const uint32_t value = c.reported < 6000 ? 6000 : c.reported;
-    const float r = static_cast<float>(value) / 100.0f;
-    EXPECT_NEAR(1000.0f / r + 0.1f, c.period, 0.001f) << c.reported;
+TEST_F(Pacing, EveryDisplayCountsSixtyRefreshesASecond) {
+  // Game time is counted in refreshes of 1/60 s: a display that reports 75,
+  // 120 or 144 Hz (or nothing useful) paces exactly as a 60 Hz one.
+  for (uint32_t reported : {6000u, 7500u, 12000u, 14400u, 6u, 0u}) {
+    PlatformFakeRefreshRate(reported);
+    displayDevice.InitRefreshTiming();
+    EXPECT_EQ(displayDevice.refreshValue, 6000u) << reported;
+    EXPECT_NEAR(displayDevice.framePeriod, 16.7666f, 0.001f) << reported;
+    screenEffects.frameFraction = 0.0f;
+    EXPECT_EQ(Waits(2, 6), (std::vector<uint32_t>{33, 33, 34, 33, 33, 34})) << reported;
+    screenEffects.frameFraction = 0.0f;
+    EXPECT_EQ(Waits(1, 6), (std::vector<uint32_t>{16, 17, 17, 16, 17, 17})) << reported;
   }
+  PlatformFakeRefreshRate(0);
 }

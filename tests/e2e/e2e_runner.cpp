@@ -11,7 +11,8 @@
 //   script ... end                the game script of the next run
 //
 // In any line "@solution N" stands for the solution moves of stage N, "@prefix
-// N K" for their first K letters and "@len N" for their number of steps.
+// N K" for their first K letters, "@suffix N K" for the letters after those and
+// "@len N" for their number of steps.
 //   run EXIT                      run the game; it must end with this exit code
 //   trace TEXT                    a trace line starting with TEXT, after the one matched last
 //   no-trace TEXT                 no trace line of the last run starts with TEXT
@@ -27,8 +28,12 @@
 //                                 holding one file when NAME ends in '/')
 //   present|absent save|config|tmp NAME
 //   tmp-holds NAME...             the temporary folder holds exactly these entries
+//   trace-as-before TEXT          the first trace line starting with TEXT is the
+//                                 same as in the run before
+//   same-file A B                 two files (screenshots) hold the same bytes
 // In the names, "@deadpid" is the id of a process that has ended and "@livepid"
-// that of the runner. The game's temporary folder (TMPDIR) is the session's own.
+// that of the runner; "@work" (also in scripts) is the session's own folder. The game's temporary folder (TMPDIR) is
+// the session's own.
 //
 // Usage: vatt-e2e --game GAME --data DIR --stages DIR SESSION
 #include <fcntl.h>
@@ -61,6 +66,7 @@ struct Runner {
   std::vector<std::string> scriptLines;
   std::map<int, std::string> solutions;
   std::vector<std::string> trace;
+  std::vector<std::string> previousTrace;  // of the run before the last
   size_t traceCursor = 0;
   int runs = 0;
   int failures = 0;
@@ -128,8 +134,8 @@ struct Runner {
     return true;
   }
 
-  // "@solution N" (the moves), "@prefix N K" (their first K letters) and
-  // "@len N" (the number of steps) in a line.
+  // "@solution N" (the moves), "@prefix N K" (their first K letters), "@suffix
+  // N K" (the letters after those) and "@len N" (the number of steps) in a line.
   bool Expand(std::string* line) {
     for (;;) {
       size_t at = line->find('@');
@@ -138,7 +144,7 @@ struct Runner {
       std::string what;
       int stage = -1, count = -1;
       w >> what >> stage;
-      if (what == "prefix") w >> count;
+      if (what == "prefix" || what == "suffix") w >> count;
       std::string moves;
       if (stage < 0 || !Solution(stage, &moves)) {
         Fail("no solution for stage " + std::to_string(stage));
@@ -149,6 +155,8 @@ struct Runner {
         value = moves;
       } else if (what == "prefix" && count >= 0) {
         value = moves.substr(0, static_cast<size_t>(count));
+      } else if (what == "suffix" && count >= 0) {
+        value = moves.substr(std::min(moves.size(), static_cast<size_t>(count)));
       } else if (what == "len") {
         size_t n = 0;
         for (char c : moves) n += c != '.';
@@ -201,6 +209,7 @@ struct Runner {
   bool ExpandScript(const std::string& path) {
     std::ofstream out(path);
     for (std::string l : scriptLines) {
+      l = Pids(l);
       if (!Expand(&l)) return false;
       out << l << '\n';
     }
@@ -264,6 +273,7 @@ struct Runner {
       if (!sent) Fail("no trace line \"" + signalAfter + "\" to send the signal after");
       signalName.clear();
     }
+    previousTrace = std::move(trace);
     trace.clear();
     traceCursor = 0;
     std::ifstream in(tracePath);
@@ -298,7 +308,8 @@ struct Runner {
   }
 
   std::string Pids(std::string text) const {
-    for (const auto& [from, to] : {std::pair<std::string, std::string>{"@deadpid", deadPid}, {"@livepid", livePid}})
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"@deadpid", deadPid}, {"@livepid", livePid}, {"@work", work}})
       for (size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
     return text;
   }
@@ -397,6 +408,26 @@ struct Runner {
       while (i < trace.size() && trace[i].compare(0, rest.size(), rest) != 0) ++i;
       if (i == trace.size()) return Fail("no trace line \"" + rest + "\" after line " + std::to_string(traceCursor));
       traceCursor = i + 1;
+    } else if (verb == "trace-as-before") {
+      // The first line starting with TEXT is the same in this run as in the
+      // run before.
+      auto first = [&rest](const std::vector<std::string>& lines) {
+        for (const std::string& l : lines)
+          if (l.compare(0, rest.size(), rest) == 0) return l;
+        return std::string();
+      };
+      const std::string now = first(trace), before = first(previousTrace);
+      if (now.empty() || now != before) Fail("\"" + now + "\" where the run before had \"" + before + "\"");
+    } else if (verb == "same-file") {
+      std::istringstream w(rest);
+      std::string a, b;
+      w >> a >> b;
+      auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      };
+      const std::string ca = read(a), cb = read(b);
+      if (ca.empty() || ca != cb) Fail(a + " and " + b + " differ (or are missing)");
     } else if (verb == "no-trace") {
       for (const std::string& l : trace)
         if (l.compare(0, rest.size(), rest) == 0) return Fail("unexpected trace line \"" + l + "\"");
