@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -177,6 +178,12 @@ bool ParseScript(const std::string& path) {
     } else if (verb == "screenshot") {
       c.kind = kScreenshot;
       ok = !arg.empty();
+      // A relative name is taken from the folder the game was started in, as
+      // --screenshot's is, never from the data folder the game runs in: that
+      // one may be the installed data, which nothing may write into.
+      std::error_code ec;
+      if (ok) c.text = std::filesystem::absolute(arg, ec).string();
+      if (ec) c.text = arg;
     } else if (verb == "focus-lost") {
       c.kind = kFocusLost;
     } else if (verb == "focus-gained") {

@@ -69,12 +69,16 @@ for page in man6/vatterbine.6:games/vatterbine man1/vatt-stage.1:bin/vatt-stage 
 done
 
 # The installed game, started from an empty folder far from the build, finds
-# its data, its icon and its music in the tree and plays into the title menu.
+# its data, its icon and its music in the tree and plays into the title menu;
+# the script's picture lands in that folder, not in the installed data.
 mkdir -p "$work/run" "$work/home"
-printf 'wait 5\nkey Return\nwait-for menu title\nwait 10\nquit\n' > "$work/run/title.script"
+printf 'wait 5\nkey Return\nwait-for menu title\nwait 10\nscreenshot title.png\nquit\n' > "$work/run/title.script"
 (cd "$work/run" && HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" \
   "$tree/games/vatterbine" --headless --virtual-clock --trace --script title.script > trace.txt 2>&1)
 rc=$?
 [ "$rc" = 0 ] || fail "the installed game exited $rc"
 grep -q '^menu title' "$work/run/trace.txt" || { tail -n 5 "$work/run/trace.txt"; fail "the installed game did not reach the title menu"; }
+[ -s "$work/run/title.png" ] || fail "the script's screenshot is not in the folder the game was started in"
+[ -z "$(find "$tree/share/vatterbine" -newer "$work/run/title.script" -type f)" ] ||
+  fail "the game wrote into its installed data: $(find "$tree/share/vatterbine" -newer "$work/run/title.script" -type f)"
 exit $failed
