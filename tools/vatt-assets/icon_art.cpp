@@ -76,12 +76,12 @@ const Ellipse& ShapeOf(Part p) {
 }
 
 // Three tones a part, as a small palette would give; from 48 pixels up the
-// bands of the cap and the tunic are dithered into each other (skin stays
-// smooth: dithered it looks unshaven).
+// bands of the cap and the tunic are dithered into each other (skin and hair
+// stay smooth: dithered they look unshaven and matted).
 Rgb Toned(Part p, double light, int x, int y, int size) {
   const Rgb base = PartColour(p);
   const bool skin = p == kFace;
-  const double jitter = size >= 48 && !skin ? (Bayer(x, y) - 0.5) * 0.14 : 0.0;
+  const double jitter = size >= 48 && !skin && p != kHairPart ? (Bayer(x, y) - 0.5) * 0.14 : 0.0;
   const double l = light + jitter + (skin ? 0.1 : 0.0);
   if (l < 0.86) return Shade(base, 0.74);
   if (l > 1.14) return Shade(base, 1.2);
@@ -141,7 +141,7 @@ Canvas DrawIcon(int size) {
   const double eyeV = 0.565;
   MirroredBlock(c, size, 0.39, eyeV, eyeW, eyeH, kOutline);
   if (eyeW >= 2) {
-    const int g = std::max(1, eyeW / 2);
+    const int g = std::max(1, eyeW / 3);
     const int ex = Round(0.39 * size - eyeW / 2.0), ey = Round(eyeV * size - eyeH / 2.0);
     c.FillRect(ex, ey, g, g, kWhite);
     c.FillRect(size - ex - eyeW, ey, g, g, kWhite);
