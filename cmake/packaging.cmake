@@ -200,4 +200,5 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "fluid-soundfont-gm | sf2-soundfont-gm")
 # recommended unless told not to.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xfonts-shinonome")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+set(CPACK_THREADS 0)  # compress on every core: the music makes most of the package
 include(CPack)
