@@ -66,12 +66,15 @@ const CommandHelp& GameHelp() {
               {"Scripts",
                "A script has one command a line; # starts a comment.\n"
                "\n"
-               "wait N\tLet N presented frames pass.\n"
+               "wait N\tLet N presented frames pass (0 to 10000000).\n"
                "key NAME\tPress the key: one key-down, the key held for one presented frame.\n"
                "hold NAME, release NAME\tHold the key down, let it go.\n"
                "moves LETTERS\tDuring play, U D L R: each letter is the direction held at one idle frame; a dot "
                "holds nothing until no block moves or flies.\n"
-               "wait-for EVENT\tWait until the trace has printed a line that starts with EVENT.\n"
+               "wait-for EVENT [FRAMES]\tWait until the trace has printed a line that starts with EVENT; after "
+               "FRAMES presented frames (100000 unless given) without it, end the run with exit status 3. A last "
+               "number is FRAMES only after an event of two words or more (wait-for stage-start 3 600); a one-word "
+               "event with a limit is quoted (wait-for \"ending\" 9000).\n"
                "screenshot FILE.png\tWrite the picture presented last (a relative name is taken from the folder "
                "the game was started in).\n"
                "focus-lost, focus-gained\tAs when another application comes to the front and goes again.\n"
@@ -107,7 +110,8 @@ const CommandHelp& GameHelp() {
               {"Exit status",
                "0\tThe game ended normally, also after a message about a missing data file.\n"
                "1\tThe player chose Abort when text could not be drawn.\n"
-               "2\tThe command line was not understood, or a script could not be read."},
+               "2\tThe command line was not understood, or a script could not be read.\n"
+               "3\tA script's wait-for gave up."},
           },
       .seeAlso = {"vatt-stage(1)", "vatt-pack(1)"},
   };
