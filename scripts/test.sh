@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite: the include directions
-# first, the threaded parts under ThreadSanitizer, a short run of every fuzz
-# target, the Debian package of the release build, then every test under
+# first, the threaded parts and every end-to-end session of the whole game
+# under ThreadSanitizer, a short run of every fuzz target, the Debian package
+# of the release build, then every test under
 # AddressSanitizer and UndefinedBehaviorSanitizer (its summary comes last).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,10 +17,13 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 # The folders include each other only downwards.
 bash "$root/scripts/check_includes.sh"
 
-# Test suites of the threaded parts carry "Threaded" in their names.
-cmake -S "$root" -B "$root/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DVATT_TSAN=ON -DVATT_BENCH=OFF -DVATT_DATA=OFF
-cmake --build "$root/build/tsan" -j "$jobs" --target vatt_tests
-ctest --test-dir "$root/build/tsan" --output-on-failure -j "$jobs" -R Threaded
+# Test suites of the threaded parts carry "Threaded" in their names; the
+# end-to-end sessions run the whole game (MIDI music through the sound font
+# among them), so a race anywhere in it fails here. The data set of this build
+# is made by tools built without the sanitizer.
+cmake -S "$root" -B "$root/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DVATT_TSAN=ON -DVATT_BENCH=OFF -DVATT_DATA=ON
+cmake --build "$root/build/tsan" -j "$jobs" --target vatt_tests vatterbine vatt-e2e data
+ctest --test-dir "$root/build/tsan" --output-on-failure -j "$jobs" -R "Threaded|^e2e_"
 
 if [ -d "$root/tests/fuzz" ]; then
   CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -25,17 +25,29 @@ std::string AudioDefaultSoundFont() {
   return candidates[0];
 }
 
-AudioSynth::~AudioSynth() { Close(); }
-
-int AudioSynth::Open(const std::string& path) {
+AudioSynth::~AudioSynth() {
   Close();
-  struct stat st;
-  if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  if (prepared) delete_fluid_settings(static_cast<fluid_settings_t*>(prepared));
+}
+
+void AudioSynth::Prepare() {
+  if (prepared) return;
   // FluidSynth would print its own complaints; the caller says what matters once.
   for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
     fluid_set_log_function(level, Quiet, nullptr);
-  fluid_settings_t* s = new_fluid_settings();
-  if (s == nullptr) return 0;
+  prepared = new_fluid_settings();
+}
+
+int AudioSynth::Open(const std::string& path) {
+  Close();
+  Prepare();
+  fluid_settings_t* s = static_cast<fluid_settings_t*>(prepared);
+  prepared = nullptr;
+  struct stat st;
+  if (s == nullptr || path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (s) delete_fluid_settings(s);
+    return 0;
+  }
   fluid_settings_setnum(s, "synth.sample-rate", 44100.0);
   fluid_settings_setnum(s, "synth.gain", 0.5);
   fluid_settings_setint(s, "synth.threadsafe-api", 0);

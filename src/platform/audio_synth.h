@@ -14,7 +14,14 @@ class AudioSynth {
   AudioSynth& operator=(const AudioSynth&) = delete;
   ~AudioSynth();
 
-  // Loads the sound font. 1, or 0 (the synthesizer stays silent).
+  // Makes the library's settings. The settings scan the audio drivers the
+  // library knows, SDL's among them, so this must run on the thread that
+  // brings SDL's audio up, before it does: a loader thread that did it while
+  // the main thread opened the audio device would touch SDL's state with no
+  // order between the two. Open calls it when it has not been called.
+  void Prepare();
+  // Loads the sound font (any thread, after Prepare). 1, or 0 (the
+  // synthesizer stays silent).
   int Open(const std::string& soundFontPath);
   void Close();
   bool IsOpen() const { return synth != nullptr; }
@@ -38,6 +45,7 @@ class AudioSynth {
 
  private:
   void* settings = nullptr;
+  void* prepared = nullptr;  // settings made by Prepare, not yet used by Open
   void* synth = nullptr;
   int32_t fontId = -1;
 };

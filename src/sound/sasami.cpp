@@ -87,6 +87,7 @@ void SASAMI_OPEN(uint32_t device, uint32_t param) {
   Library& lib = Lib();
   if (lib.opened) return;
   lib.opened = true;
+  lib.synth.Prepare();  // here, before the sound device brings SDL's audio up
   lib.loader = std::thread([&lib] { lib.synth.Open(AudioDefaultSoundFont()); });
 }
 
