@@ -25,12 +25,10 @@ cmake -S "$root" -B "$root/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DVATT_TSAN=ON -
 cmake --build "$root/build/tsan" -j "$jobs" --target vatt_tests vatterbine vatt-e2e data
 ctest --test-dir "$root/build/tsan" --output-on-failure -j "$jobs" -R "Threaded|^e2e_"
 
-if [ -d "$root/tests/fuzz" ]; then
-  CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVATT_FUZZ=ON -DVATT_TESTS=ON -DVATT_BENCH=OFF -DVATT_DATA=OFF
-  cmake --build "$root/build/fuzz" -j "$jobs" --target fuzz_all
-  ctest --test-dir "$root/build/fuzz" --output-on-failure -j "$jobs" -L fuzz
-fi
+CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVATT_FUZZ=ON -DVATT_TESTS=ON -DVATT_BENCH=OFF -DVATT_DATA=OFF
+cmake --build "$root/build/fuzz" -j "$jobs" --target fuzz_all
+ctest --test-dir "$root/build/fuzz" --output-on-failure -j "$jobs" -L fuzz
 
 # The release build and its Debian package, looked into (dpkg-deb -c, lintian).
 bash "$root/scripts/package.sh"

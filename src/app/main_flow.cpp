@@ -31,7 +31,7 @@ void FadeIn() { displayDevice.Fade(kBlack, kFull, 1, 4, 1); }
 // Both pages of the display black.
 void Blank() {
   displayDevice.backBuffer.Fill(0);
-  displayDevice.Present(kFlipWait);
+  displayDevice.Present();
   displayDevice.backBuffer.Fill(0);
 }
 
@@ -76,11 +76,11 @@ int32_t StartStage(bool resumed) {
     DrawView(0, 0, false, &d.savedScreen, false);
     d.backBuffer.ScaledCopy(Rect{0, 0, 480, 480}, d.savedScreen, Rect{inset, inset, edge, edge}, false);
     screenUi.DrawPanel(0);
-    d.Present(kFlipWait);
+    d.Present();
     screenEffects.WaitFrames(2, 0, 1);
   }
   d.backBuffer.Copy(0, 0, d.savedScreen, Rect{0, 0, 480, 480}, false);
-  d.Present(kFlipWait);
+  d.Present();
   return PlayStage();
 }
 
@@ -186,7 +186,7 @@ void MainFlow() {
     mainFrame.suspendedStage = ReadRecords();
     LoadPicture("title.bmp.af2");
     displayDevice.backBuffer.Copy(0, 0, displayDevice.pictureSheet, Rect{0, 0, 640, 480}, false);
-    displayDevice.Present(kFlipWait);
+    displayDevice.Present();
     FadeIn();
     const int32_t choice = mainFrame.TitleMenu();
     inputDevices.ReadKey(1);

@@ -110,8 +110,7 @@ void DisplayDevice::WaitWhileStandingStill() {
   }
 }
 
-void DisplayDevice::Present(uint32_t flags) {
-  (void)flags;
+void DisplayDevice::Present() {
   if (!initialised_) return;
   // While another application is in front, or the window is minimised, the
   // game stands still here (nothing moves, no time is counted) and comes back
@@ -136,9 +135,6 @@ void DisplayDevice::Present(uint32_t flags) {
     screenEffects.WaitFrames(2, 1, 1);
     if (!StandingStill() && Flip()) break;
   }
-  for (Surface* s : {&primarySurface, &viewSurface, &overlaySurface, &effectSurface, &panelSurface, &talkSheet,
-                     &pictureSheet, &charSheet, &menuSurface, &textSurface, &savedScreen})
-    if (s->IsLost()) s->Restore();
   screenEffects.WaitFrames(2, 1, 1);
   RestoreSurfaces();
   displayHooks.restored();
@@ -153,9 +149,6 @@ bool DisplayDevice::TakeStoodStill() {
 
 void DisplayDevice::RestoreSurfaces() {
   if (!initialised_) return;
-  for (Surface* s : {&primarySurface, &viewSurface, &overlaySurface, &effectSurface, &panelSurface, &talkSheet,
-                     &pictureSheet, &charSheet, &menuSurface, &textSurface, &savedScreen})
-    if (s->IsLost()) s->Restore();
   backBuffer.Fill(0);
   Flip();
   backBuffer.Fill(0);
@@ -173,7 +166,7 @@ void DisplayDevice::Release() {
   StopFade();
   if (!initialised_) return;
   backBuffer.Fill(0);
-  Present(kFlipWait);
+  Present();
   CloseGameFont();
   for (int32_t i = 9; i >= 0; --i) backupSurfaces[i].Destroy();
   for (Surface* s : {&savedScreen, &menuSurface, &textSurface, &charSheet, &pictureSheet, &talkSheet, &panelSurface,

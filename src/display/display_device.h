@@ -12,7 +12,6 @@
 constexpr int32_t kScreenWidth = 640;
 constexpr int32_t kScreenHeight = 480;
 constexpr int32_t kMaxSolidColours = 1000;
-constexpr uint32_t kFlipWait = 1;  // the flip's wait flag; every caller passes it
 
 class DisplayDevice {
  public:
@@ -48,7 +47,7 @@ class DisplayDevice {
   // Shows backBuffer; on a lost display waits until the game is active again,
   // restores and refills the surfaces and lets the game mark what it must draw
   // again (displayHooks.restored).
-  void Present(uint32_t flags = kFlipWait);
+  void Present();
   // Whether a Present since the last call stood still (another application
   // was in front, the window minimised, or the display lost): the frame's
   // time was spent waiting, not working. Clears the mark.

@@ -255,7 +255,7 @@ void ScreenEffects::PlayLogo() {
       d.StartFade(kFullBrightness, 0, 1, 4);
     }
     if (d.fadeDone.load() == 1) return;
-    d.Present(kFlipWait);
+    d.Present();
     PumpUntil(frameStart, w);
     PumpMessage();
     frameStart = PlatformTicks();
@@ -266,7 +266,7 @@ void ScreenEffects::PlayEnding() {
   DisplayDevice& d = displayDevice;
   HarnessTrace("ending");
   d.backBuffer.Fill(0);
-  d.Present(kFlipWait);
+  d.Present();
   d.backBuffer.Fill(0);
   d.overlaySurface.Fill(0);
   inputDevices.ReadKey(1);
@@ -302,7 +302,7 @@ void ScreenEffects::PlayEnding() {
       DrawEndingFrame(slot + i);
       DrawParticles();
       WaitFrames(2, 0, 1);
-      d.Present(kFlipWait);
+      d.Present();
       if (k == 0 && i == 0) {
         d.Fade(0, kEndingBrightness, 1, 4, 1);
         WaitFrames(30, 0, 1);
@@ -322,10 +322,10 @@ void ScreenEffects::PlayEnding() {
     DrawEndingFrame(kEndingSlotRows);
     DrawParticles();
     WaitFrames(2, 0, 1);
-    d.Present(kFlipWait);
+    d.Present();
     checkSkip();
   }
   d.backBuffer.Fill(0);
-  d.Present(kFlipWait);
+  d.Present();
   d.backBuffer.Fill(0);
 }

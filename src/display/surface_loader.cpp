@@ -6,10 +6,7 @@
 
 #include "display/display_device.h"
 
-#if __has_include("packed/data_file_loader.h")
 #include "packed/data_file_loader.h"
-#define VATT_HAVE_DATA_FILE_LOADER 1
-#endif
 
 namespace {
 
@@ -204,12 +201,8 @@ int SurfaceLoader::ConvertBitmap(Surface& surface, const uint8_t* file, size_t s
 
 int SurfaceLoader::LoadBitmap(Surface& surface, const std::string& fileName, int32_t srcX, int32_t srcY, int32_t width,
                               int32_t height) {
-#ifdef VATT_HAVE_DATA_FILE_LOADER
   DataFileLoader loader;
   const std::string plainName = loader.Load(fileName);
-#else
-  const std::string plainName = fileName;
-#endif
   std::FILE* f = std::fopen(plainName.c_str(), "rb");
   if (!f) return 0;
   int result = 0;

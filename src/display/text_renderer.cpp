@@ -180,7 +180,7 @@ bool FontCoversText(const std::string& sjis) {
 
 void DrawText(const std::string& sjis, int32_t x, int32_t y, uint32_t colour) {
   Surface& scratch = displayDevice.textSurface;
-  if (!scratch.Exists() || scratch.IsLost()) return;
+  if (!scratch.Exists()) return;
   MeasureText(sjis, &displayDevice.textExtent[0], &displayDevice.textExtent[1]);
   RenderWithRetry(scratch, sjis, ColourToPixel(colour, scratch.Layout()));
   LimitTextExtent();
@@ -191,7 +191,7 @@ void DrawText(const std::string& sjis, int32_t x, int32_t y, uint32_t colour) {
 
 void DrawTextBold(const std::string& sjis, int32_t x, int32_t y, uint32_t colour, int32_t target) {
   Surface& scratch = displayDevice.textSurface;
-  if (!scratch.Exists() || scratch.IsLost()) return;
+  if (!scratch.Exists()) return;
   MeasureText(sjis, &displayDevice.textExtent[0], &displayDevice.textExtent[1]);
   const int32_t height = displayDevice.textExtent[1];
   scratch.Fill(0);

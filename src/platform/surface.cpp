@@ -26,7 +26,6 @@ void Surface::Create(int32_t width, int32_t height, PixelLayout layout) {
   const int32_t rowPixels = (width + 7) & ~7;
   pitch_ = rowPixels * 2;
   pixels_.assign(static_cast<size_t>(rowPixels) * static_cast<size_t>(height), 0);
-  lost_ = false;
 }
 
 void Surface::Destroy() {
@@ -34,7 +33,6 @@ void Surface::Destroy() {
   pixels_.clear();
   pixels_.shrink_to_fit();
   hasColorKey_ = false;
-  lost_ = false;
 }
 
 uint16_t Surface::PixelAt(int32_t x, int32_t y) const {

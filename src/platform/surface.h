@@ -39,8 +39,6 @@ class Surface {
   int32_t Pitch() const { return pitch_; }
   PixelLayout Layout() const { return layout_; }
   uint32_t GreenMask() const { return layout_ == kLayout565 ? 0x07E0u : 0x03E0u; }
-  uint32_t RedMask() const { return layout_ == kLayout565 ? 0xF800u : 0x7C00u; }
-  uint32_t BlueMask() const { return 0x001Fu; }
 
   // Source colour key: one colour for both ends of the range.
   void SetColorKey(uint16_t key) {
@@ -67,15 +65,6 @@ class Surface {
   // Scaled copy (nearest neighbour) from src's rectangle onto dstRect.
   int ScaledCopy(const Rect& dstRect, const Surface& src, const Rect& srcRect, bool keyed);
 
-  // Loss, as the display reports it: a lost surface keeps its size but its
-  // pixels are undefined until Restore; copies still work so nothing crashes.
-  bool IsLost() const { return lost_; }
-  void MarkLost() { lost_ = true; }
-  int Restore() {
-    lost_ = false;
-    return 1;
-  }
-
   // True when the rectangle lies wholly inside the surface and is not empty.
   bool Contains(const Rect& r) const;
 
@@ -86,6 +75,5 @@ class Surface {
   PixelLayout layout_ = kLayout565;
   uint16_t colorKey_ = 0;
   bool hasColorKey_ = false;
-  bool lost_ = false;
   std::vector<uint16_t> pixels_;
 };

@@ -96,7 +96,7 @@ void BM_PlayFrame(benchmark::State& state) {
   const bool present = state.range(0) == 1;
   for (auto _ : state) {
     DrawFrame(frame++);
-    if (present) displayDevice.Present(kFlipWait);
+    if (present) displayDevice.Present();
   }
 }
 
