@@ -125,35 +125,18 @@ void AudioAdvanceTo(uint32_t ms) {
 
 WavWriter::~WavWriter() { Close(); }
 
-int WavWriter::Open(const std::string& path) {
+int WavWriter::Open(const std::string& where) {
   Close();
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::FILE* f = std::fopen(where.c_str(), "wb");
   if (f == nullptr) return 0;
-  uint8_t header[44] = {};
-  std::fwrite(header, 1, sizeof header, f);
   file = f;
+  path = where;
   dataBytes = 0;
+  WriteHeader();  // a valid, empty file from the start
   return 1;
 }
 
-void WavWriter::Write(const int16_t* stereo, int32_t frames) {
-  if (file == nullptr || frames <= 0) return;
-  // A WAV file holds at most 4 GiB of data; later sound is dropped.
-  uint64_t bytes = static_cast<uint64_t>(frames) * 4;
-  if (dataBytes + bytes > 0xFFFFFFFFull - 36) return;
-  uint8_t le[4096 * 4];
-  int32_t done = 0;
-  while (done < frames) {
-    int32_t n = std::min(frames - done, 4096);
-    for (int32_t i = 0; i < n * 2; ++i) PutLe16(le + i * 2, static_cast<uint16_t>(stereo[done * 2 + i]));
-    std::fwrite(le, 4, static_cast<size_t>(n), static_cast<std::FILE*>(file));
-    done += n;
-  }
-  dataBytes += bytes;
-}
-
-void WavWriter::Close() {
-  if (file == nullptr) return;
+void WavWriter::WriteHeader() {
   std::FILE* f = static_cast<std::FILE*>(file);
   uint8_t h[44];
   std::memcpy(h, "RIFF", 4);
@@ -168,8 +151,50 @@ void WavWriter::Close() {
   PutLe16(h + 34, 16);
   std::memcpy(h + 36, "data", 4);
   PutLe32(h + 40, static_cast<uint32_t>(dataBytes));
+  // The sound before the header, so that the header never claims more than
+  // the file holds.
+  std::fflush(f);
   std::fseek(f, 0, SEEK_SET);
   std::fwrite(h, 1, sizeof h, f);
-  std::fclose(f);
+  std::fflush(f);
+  std::fseek(f, 0, SEEK_END);
+  headerBytes = dataBytes;
+}
+
+void WavWriter::Stop(const char* why) {
+  std::fprintf(stderr, "audio capture: %s %s; the capture stops here\n", path.c_str(), why);
+  Close();
+}
+
+void WavWriter::Write(const int16_t* stereo, int32_t frames) {
+  if (file == nullptr || frames <= 0) return;
+  uint64_t room = (limitBytes - dataBytes) / 4;
+  if (static_cast<uint64_t>(frames) > room) frames = static_cast<int32_t>(room);
+  uint8_t le[4096 * 4];
+  int32_t done = 0;
+  while (done < frames) {
+    int32_t n = std::min(frames - done, 4096);
+    for (int32_t i = 0; i < n * 2; ++i) PutLe16(le + i * 2, static_cast<uint16_t>(stereo[done * 2 + i]));
+    if (std::fwrite(le, 4, static_cast<size_t>(n), static_cast<std::FILE*>(file)) != static_cast<size_t>(n)) {
+      Stop("cannot be written");
+      return;
+    }
+    done += n;
+    dataBytes += static_cast<uint64_t>(n) * 4;
+  }
+  if (dataBytes + 4 > limitBytes) {
+    Stop(limitBytes == kMaxDataBytes ? "has reached 4 GB, the most a WAVE file can hold"
+                                     : "has reached its size limit");
+    return;
+  }
+  // Once a second of sound, so that a run that is killed leaves a file that
+  // plays up to the last second.
+  if (dataBytes - headerBytes >= static_cast<uint64_t>(AudioMixer::kRate) * 4) WriteHeader();
+}
+
+void WavWriter::Close() {
+  if (file == nullptr) return;
+  WriteHeader();
+  std::fclose(static_cast<std::FILE*>(file));
   file = nullptr;
 }

@@ -40,7 +40,19 @@ class WavWriter {
   void Close();
   bool IsOpen() const { return file != nullptr; }
 
+  // The most sound data a WAVE file can say it holds (its sizes are 32-bit).
+  static constexpr uint64_t kMaxDataBytes = (0xFFFFFFFFull - 36) / 4 * 4;
+  // Where the capture stops (a test makes it small).
+  uint64_t limitBytes = kMaxDataBytes;
+
  private:
+  // Puts the header for the data written so far at the start of the file.
+  void WriteHeader();
+  // Stops the capture with a message: the header made final, the file closed.
+  void Stop(const char* why);
+
   void* file = nullptr;
+  std::string path;
   uint64_t dataBytes = 0;
+  uint64_t headerBytes = 0;  // the data size the header on disk says
 };
