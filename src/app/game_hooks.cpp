@@ -7,6 +7,7 @@
 #include "display/frame_pacing.h"
 #include "display/screen_ui.h"
 #include "input/input_hooks.h"
+#include "input/mouse_input.h"
 #include "packed/data_file_loader.h"
 #include "play/stage.h"
 #include "sound/sound_device.h"
@@ -28,6 +29,8 @@ void DisplayRestored() {
 
 void End(int code) { EndProcess(code); }
 
+void Mouse(const PlatformEvent& e) { mouseInput.Push(e); }
+
 void GameEnding() { mainFrame.initComplete = 0; }
 
 void ReleaseDevicesForExit() {
@@ -40,7 +43,7 @@ void ReleaseDevicesForExit() {
 void InstallGameHooks() {
   playServices = GamePlayServices();
   soundHooks = GameSoundHooks();
-  displayHooks = {KeyDown, Activate, Close, &appActive, DisplayRestored, End};
+  displayHooks = {KeyDown, Activate, Close, &appActive, DisplayRestored, End, Mouse};
   inputHooks = {PumpMessage, &appActive, &mainFrame.pendingKey};
   forcedExitHooks = {GameEnding, ReleaseDevicesForExit};
 }

@@ -11,7 +11,8 @@ void DropActivate(bool) {}
 void DropClose() {}
 void NothingToRedraw() {}
 void PlainExit(int code) { std::exit(code); }
+void DropMouse(const PlatformEvent&) {}
 
 }  // namespace
 
-DisplayHooks displayHooks = {DropKey, DropActivate, DropClose, &kAlwaysActive, NothingToRedraw, PlainExit};
+DisplayHooks displayHooks = {DropKey, DropActivate, DropClose, &kAlwaysActive, NothingToRedraw, PlainExit, DropMouse};

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+struct PlatformEvent;
+
 struct DisplayHooks {
   void (*keyDown)(int32_t key);
   void (*activate)(bool active);
@@ -18,6 +20,8 @@ struct DisplayHooks {
   // drawing again.
   void (*restored)();
   void (*endProcess)(int code);
+  // A mouse event (the stage editor is drawn with it).
+  void (*mouse)(const PlatformEvent& event);
 };
 
 extern DisplayHooks displayHooks;

@@ -22,6 +22,10 @@ int32_t PumpOneMessage() {
     case kEventFocusGained: displayHooks.activate(true); break;
     case kEventFocusLost: displayHooks.activate(false); break;
     case kEventQuit: displayHooks.close(); break;
+    case kEventMouseMove:
+    case kEventMouseDown:
+    case kEventMouseUp:
+    case kEventMouseWheel: displayHooks.mouse(e); break;
     default: break;
   }
   return 1;

@@ -3,6 +3,7 @@
 #include "platform/harness.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -30,7 +31,11 @@ enum CommandKind {
   kFocusLost,
   kFocusGained,
   kLoseDisplay,
-  kQuit
+  kQuit,
+  kMouseMove,
+  kMouseDown,
+  kMouseUp,
+  kWheel
 };
 
 struct Command {
@@ -39,6 +44,7 @@ struct Command {
   int32_t key = 0;
   std::string text;
   int line = 0;
+  int32_t x = 0, y = 0;  // mouse-move: the point; mouse-down/up: x is the button; wheel: x the notches
 };
 
 HarnessOptions options;
@@ -56,6 +62,9 @@ int64_t waitForFrames = 0;
 int waitForLine = 0;
 bool scriptFailed = false;
 bool waitingForMoves = false;
+
+// Where the script's mouse stands (mouse-move) in picture coordinates.
+int32_t mouseX = 0, mouseY = 0;
 
 std::vector<int32_t> held;          // keys held by hold/key
 std::vector<int32_t> heldOneFrame;  // keys held by `key`, released after a frame
@@ -142,6 +151,34 @@ bool ParseWaitFor(const std::string& arg, std::string* event, int64_t* limit) {
   return !event->empty();
 }
 
+// A whole number from lo to hi (an optional minus sign, then digits).
+bool ParseInt(const std::string& text, int32_t lo, int32_t hi, int32_t* out) {
+  const size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
+  if (text.size() <= digits || text.size() > digits + 6 ||
+      text.find_first_not_of("0123456789", digits) != std::string::npos)
+    return false;
+  const long v = std::strtol(text.c_str(), nullptr, 10);
+  if (v < lo || v > hi) return false;
+  *out = static_cast<int32_t>(v);
+  return true;
+}
+
+// "left", "middle", "right" (any case) or 1, 2, 3.
+int32_t MouseButtonByName(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (name == "left" || name == "1") return kMouseLeft;
+  if (name == "middle" || name == "2") return kMouseMiddle;
+  if (name == "right" || name == "3") return kMouseRight;
+  return 0;
+}
+
+// The modifiers the script holds, as a mouse event carries them.
+int32_t HeldModifiers() {
+  return ((HarnessKeyHeld(VK_LSHIFT) || HarnessKeyHeld(VK_RSHIFT)) ? kKeyModShift : 0) |
+         ((HarnessKeyHeld(VK_LCONTROL) || HarnessKeyHeld(VK_RCONTROL)) ? kKeyModCtrl : 0) |
+         ((HarnessKeyHeld(VK_LMENU) || HarnessKeyHeld(VK_RMENU)) ? kKeyModAlt : 0);
+}
+
 bool ParseScript(const std::string& path) {
   std::ifstream in(path);
   if (!in) {
@@ -192,6 +229,20 @@ bool ParseScript(const std::string& path) {
       c.kind = kLoseDisplay;
     } else if (verb == "quit") {
       c.kind = kQuit;
+    } else if (verb == "mouse-move") {
+      // Picture coordinates; points off the picture (on the bars) may be given.
+      c.kind = kMouseMove;
+      std::istringstream xy(arg);
+      std::string xs, ys, extra;
+      xy >> xs >> ys >> extra;
+      ok = extra.empty() && ParseInt(xs, -10000, 10000, &c.x) && ParseInt(ys, -10000, 10000, &c.y);
+    } else if (verb == "mouse-down" || verb == "mouse-up") {
+      c.kind = verb == "mouse-down" ? kMouseDown : kMouseUp;
+      c.x = MouseButtonByName(arg);
+      ok = c.x != 0;
+    } else if (verb == "wheel") {
+      c.kind = kWheel;
+      ok = ParseInt(arg, -100, 100, &c.x) && c.x != 0;
     } else {
       ok = false;
     }
@@ -262,6 +313,17 @@ void RunScript() {
         PlatformPushEvent(PlatformEvent{kEventQuit, 0});
         exitRequested = true;
         break;
+      case kMouseMove:
+        mouseX = c.x;
+        mouseY = c.y;
+        PlatformPushEvent(PlatformEvent{kEventMouseMove, HeldModifiers(), mouseX, mouseY, 0, 0});
+        break;
+      case kMouseDown:
+      case kMouseUp:
+        PlatformPushEvent(PlatformEvent{c.kind == kMouseDown ? kEventMouseDown : kEventMouseUp, HeldModifiers(), mouseX,
+                                        mouseY, c.x, 0});
+        break;
+      case kWheel: PlatformPushEvent(PlatformEvent{kEventMouseWheel, HeldModifiers(), mouseX, mouseY, 0, c.x}); break;
     }
   }
 }
@@ -281,6 +343,7 @@ int HarnessInit(const HarnessOptions& opts) {
   held.clear();
   heldOneFrame.clear();
   moves.Clear();
+  mouseX = mouseY = 0;
   {
     std::lock_guard<std::mutex> lock(traceMutex);
     traceLines.clear();

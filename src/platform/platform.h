@@ -85,11 +85,25 @@ enum PlatformEventType : int32_t {
   kEventFocusGained = 2,  // the game became the active application
   kEventFocusLost = 3,
   kEventQuit = 4,  // the window's close request
+  // The mouse, at (x, y) of the 640 x 480 picture (outside 0..639, 0..479
+  // when the pointer is on the bars around it); key holds the modifier bits
+  // (kKeyModShift ...) held with it.
+  kEventMouseMove = 5,
+  kEventMouseDown = 6,   // button: kMouseLeft, kMouseMiddle, kMouseRight
+  kEventMouseUp = 7,     // button as for kEventMouseDown
+  kEventMouseWheel = 8,  // wheel: notches, away from the player positive
 };
+constexpr int32_t kMouseLeft = 1;
+constexpr int32_t kMouseMiddle = 2;
+constexpr int32_t kMouseRight = 3;
 struct PlatformEvent {
   PlatformEventType type = kEventNone;
   int32_t key = 0;
+  int32_t x = 0, y = 0;
+  int32_t button = 0;
+  int32_t wheel = 0;
 };
+inline bool IsMouseEvent(const PlatformEvent& e) { return e.type >= kEventMouseMove && e.type <= kEventMouseWheel; }
 // Takes at most one pending event without blocking. Returns 1 if one was taken.
 // Every key SDL reports is passed on (as its key code with the modifiers
 // held); what a key does is the game's business.

@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -175,6 +176,29 @@ int FittingScale(int asked) {
   return FittingWindowScale(asked, usable.w, usable.h);
 }
 
+// Where a point of the window (in SDL's window coordinates) lies on the
+// 640 x 480 picture: through the output's own pixels (more than the window's
+// points on a high-density display) and the letter-box placement.
+void PictureFromWindow(int wx, int wy, int32_t* x, int32_t* y) {
+  int ww = 0, wh = 0;
+  if (window) SDL_GetWindowSize(window, &ww, &wh);
+  const double ox = (ww > 0 && outputWidth > 0) ? wx * static_cast<double>(outputWidth) / ww : wx;
+  const double oy = (wh > 0 && outputHeight > 0) ? wy * static_cast<double>(outputHeight) / wh : wy;
+  if (placement.Width() <= 0 || placement.Height() <= 0) {
+    *x = static_cast<int32_t>(ox);
+    *y = static_cast<int32_t>(oy);
+    return;
+  }
+  *x = static_cast<int32_t>(std::floor((ox - placement.left) * kPictureWidth / placement.Width()));
+  *y = static_cast<int32_t>(std::floor((oy - placement.top) * kPictureHeight / placement.Height()));
+}
+
+int32_t ModifierBits() {
+  const SDL_Keymod mod = SDL_GetModState();
+  return ((mod & KMOD_SHIFT) ? kKeyModShift : 0) | ((mod & KMOD_CTRL) ? kKeyModCtrl : 0) |
+         ((mod & KMOD_ALT) ? kKeyModAlt : 0);
+}
+
 }  // namespace
 
 void PlatformToggleFullscreen() {
@@ -330,6 +354,34 @@ int PlatformPollEvent(PlatformEvent* event) {
         if (code == 0) continue;
         event->type = kEventKeyDown;
         event->key = code | (e.key.repeat ? kKeyRepeat : 0);
+        return 1;
+      }
+      case SDL_MOUSEMOTION:
+        event->type = kEventMouseMove;
+        PictureFromWindow(e.motion.x, e.motion.y, &event->x, &event->y);
+        event->key = ModifierBits();
+        return 1;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_MIDDLE &&
+            e.button.button != SDL_BUTTON_RIGHT)
+          continue;
+        event->type = e.type == SDL_MOUSEBUTTONDOWN ? kEventMouseDown : kEventMouseUp;
+        event->button = e.button.button == SDL_BUTTON_LEFT     ? kMouseLeft
+                        : e.button.button == SDL_BUTTON_MIDDLE ? kMouseMiddle
+                                                               : kMouseRight;
+        PictureFromWindow(e.button.x, e.button.y, &event->x, &event->y);
+        event->key = ModifierBits();
+        return 1;
+      case SDL_MOUSEWHEEL: {
+        const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        if (notches == 0) continue;
+        event->type = kEventMouseWheel;
+        event->wheel = notches;
+        int mx = 0, my = 0;
+        SDL_GetMouseState(&mx, &my);
+        PictureFromWindow(mx, my, &event->x, &event->y);
+        event->key = ModifierBits();
         return 1;
       }
       case SDL_WINDOWEVENT:

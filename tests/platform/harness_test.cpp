@@ -96,3 +96,40 @@ TEST_F(HarnessTest, WaitForGivesUpAfterItsFramesWithExitThree) {
     }
   }
 }
+
+// Mouse commands: picture coordinates, buttons by name or number, the wheel's
+// notches; what they cannot mean is refused. Each event carries the point the
+// script's mouse stands at and the modifiers the script holds.
+TEST_F(HarnessTest, MouseCommandsBecomeMouseEvents) {
+  for (const char* bad : {"mouse-move 10", "mouse-move 10 20 30", "mouse-move x 2", "mouse-move 99999 0", "mouse-down",
+                          "mouse-down thumb", "mouse-up 4", "wheel 0", "wheel", "wheel 101", "wheel up"})
+    EXPECT_EQ(Init(std::string(bad) + "\n"), 0) << bad;
+
+  ASSERT_EQ(Init("mouse-move 100 200\nmouse-down left\nmouse-move -5 470\nhold Left Shift\nmouse-up 1\n"
+                 "wheel -2\nrelease Left Shift\nmouse-down Right\nwait 1\n"),
+            1);
+  struct Want {
+    PlatformEventType type;
+    int32_t x, y, button, wheel, mods;
+  };
+  const Want want[] = {
+      {kEventMouseMove, 100, 200, 0, 0, 0},
+      {kEventMouseDown, 100, 200, kMouseLeft, 0, 0},
+      {kEventMouseMove, -5, 470, 0, 0, 0},
+      {kEventMouseUp, -5, 470, kMouseLeft, 0, kKeyModShift},
+      {kEventMouseWheel, -5, 470, 0, -2, kKeyModShift},
+      {kEventMouseDown, -5, 470, kMouseRight, 0, 0},
+  };
+  PlatformEvent e;
+  for (const Want& w : want) {
+    ASSERT_EQ(PlatformPollEvent(&e), 1);
+    EXPECT_EQ(e.type, w.type);
+    EXPECT_TRUE(IsMouseEvent(e));
+    EXPECT_EQ(e.x, w.x);
+    EXPECT_EQ(e.y, w.y);
+    EXPECT_EQ(e.button, w.button);
+    EXPECT_EQ(e.wheel, w.wheel);
+    EXPECT_EQ(e.key, w.mods);
+  }
+  EXPECT_FALSE(QuitPosted());
+}
