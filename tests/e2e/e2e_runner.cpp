@@ -10,9 +10,13 @@
 //   hide-data NAME                run with a data folder that lacks this file
 //   script ... end                the game script of the next run
 //
+//   env NAME VALUE                the environment of the next runs (the locale is
+//                                 otherwise unset: LC_ALL, LC_MESSAGES, LANG)
+//
 // In any line "@solution N" stands for the solution moves of stage N, "@prefix
 // N K" for their first K letters, "@suffix N K" for the letters after those and
-// "@len N" for their number of steps.
+// "@len N" for their number of steps; "@shot NAME" names a picture in the
+// session's own folder (for a script's screenshot command).
 //   run EXIT                      run the game; it must end with this exit code
 //   trace TEXT                    a trace line starting with TEXT, after the one matched last
 //   no-trace TEXT                 no trace line of the last run starts with TEXT
@@ -31,12 +35,23 @@
 //   trace-as-before TEXT          the first trace line starting with TEXT is the
 //                                 same as in the run before
 //   same-file A B                 two files (screenshots) hold the same bytes
+//   settings-line TEXT            the settings file holds this line as it stands
+//   picture-same SHOT REF X0 Y0 X1 Y1   the rectangle is pixel for pixel the same in
+//                                 the screenshot @shot SHOT and the reference
+//                                 picture REF (relative to the session file)
+//   picture-text SHOT REF X0 Y0 X1 Y1   the same for the text pixels only: where
+//                                 either picture shows a menu text colour (white,
+//                                 grey, dark red, green), both show the same; what
+//                                 lies behind a translucent window may differ.
+//   With VATT_UPDATE_REFERENCES=1 in the environment, picture checks copy the
+//   screenshot over the reference instead (to make references anew).
 // In the names, "@deadpid" is the id of a process that has ended and "@livepid"
 // that of the runner; "@work" (also in scripts) is the session's own folder. The game's temporary folder (TMPDIR) is
 // the session's own.
 //
 // Usage: vatt-e2e --game GAME --data DIR --stages DIR SESSION
 #include <fcntl.h>
+#include <png.h>
 #include <signal.h>
 #include <strings.h>
 #include <sys/wait.h>
@@ -67,6 +82,7 @@ struct Runner {
   std::map<int, std::string> solutions;
   std::vector<std::string> trace;
   std::vector<std::string> previousTrace;  // of the run before the last
+  std::vector<std::pair<std::string, std::string>> environment;
   size_t traceCursor = 0;
   int runs = 0;
   int failures = 0;
@@ -140,6 +156,18 @@ struct Runner {
     for (;;) {
       size_t at = line->find('@');
       if (at == std::string::npos) return true;
+      if (line->compare(at, 6, "@shot ") == 0) {
+        // "@shot NAME": a picture in the session's folder.
+        std::istringstream n(line->substr(at + 6));
+        std::string name;
+        n >> name;
+        if (name.empty()) {
+          Fail("@shot needs a name");
+          return false;
+        }
+        line->replace(at, line->find(name, at) + name.size() - at, work + "/" + name);
+        continue;
+      }
       std::istringstream w(line->substr(at + 1));
       std::string what;
       int stage = -1, count = -1;
@@ -238,6 +266,8 @@ struct Runner {
       setenv("XDG_CONFIG_HOME", (work + "/config").c_str(), 1);
       setenv("XDG_DATA_HOME", (work + "/share").c_str(), 1);
       setenv("TMPDIR", (work + "/tmp").c_str(), 1);
+      for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"}) unsetenv(name);
+      for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
       std::vector<char*> argv;
       for (std::string& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
@@ -339,8 +369,82 @@ struct Runner {
       Fail("records at " + std::to_string(offset) + ": " + std::to_string(got) + ", expected " + std::to_string(value));
   }
 
+  // An 8-bit RGB picture from a PNG file; false when it cannot be read.
+  static bool ReadPicture(const std::string& path, std::vector<uint8_t>* rgb, uint32_t* width, uint32_t* height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    rgb->assign(PNG_IMAGE_SIZE(image), 0);
+    if (!png_image_finish_read(&image, nullptr, rgb->data(), 0, nullptr)) {
+      png_image_free(&image);
+      return false;
+    }
+    *width = image.width;
+    *height = image.height;
+    return true;
+  }
+
+  // The colours menu texts are drawn in, as the screen shows them.
+  static bool TextColour(const uint8_t* p) {
+    static const uint8_t kColours[][3] = {{255, 255, 255}, {156, 158, 156}, {156, 0, 0}, {0, 255, 0}};
+    for (const auto& c : kColours)
+      if (p[0] == c[0] && p[1] == c[1] && p[2] == c[2]) return true;
+    return false;
+  }
+
+  void ComparePictures(const std::string& rest, bool textOnly) {
+    std::istringstream w(rest);
+    std::string shot, reference;
+    uint32_t x0, y0, x1, y1;
+    if (!(w >> shot >> reference >> x0 >> y0 >> x1 >> y1)) return Fail("needs SHOT REF X0 Y0 X1 Y1");
+    const std::string shotPath = work + "/" + shot;
+    const std::string refPath = (fs::path(sessionPath).parent_path() / reference).string();
+    const char* update = std::getenv("VATT_UPDATE_REFERENCES");
+    if (update != nullptr && std::string(update) == "1") {
+      std::error_code ec;
+      fs::copy_file(shotPath, refPath, fs::copy_options::overwrite_existing, ec);
+      if (ec) Fail("cannot copy " + shotPath + " to " + refPath);
+      return;
+    }
+    std::vector<uint8_t> a, b;
+    uint32_t wa = 0, ha = 0, wb = 0, hb = 0;
+    if (!ReadPicture(shotPath, &a, &wa, &ha)) return Fail("no screenshot " + shotPath);
+    if (!ReadPicture(refPath, &b, &wb, &hb)) return Fail("no reference picture " + refPath);
+    if (wa != wb || ha != hb || x1 > wa || y1 > ha || x0 >= x1 || y0 >= y1)
+      return Fail("pictures or rectangle do not match in size");
+    int differ = 0;
+    uint32_t firstX = 0, firstY = 0;
+    for (uint32_t y = y0; y < y1; ++y) {
+      for (uint32_t x = x0; x < x1; ++x) {
+        const uint8_t* p = &a[(static_cast<size_t>(y) * wa + x) * 3];
+        const uint8_t* q = &b[(static_cast<size_t>(y) * wb + x) * 3];
+        if (textOnly && !TextColour(p) && !TextColour(q)) continue;
+        if (p[0] != q[0] || p[1] != q[1] || p[2] != q[2]) {
+          if (differ++ == 0) firstX = x, firstY = y;
+        }
+      }
+    }
+    if (differ != 0)
+      Fail(shot + " differs from " + reference + " in " + std::to_string(differ) + " pixels, the first at (" +
+           std::to_string(firstX) + ", " + std::to_string(firstY) + ")");
+  }
+
   void Command(const std::string& verb, const std::string& rest) {
-    if (verb == "setting") {
+    if (verb == "env") {
+      std::istringstream w(rest);
+      std::string name, value;
+      w >> name;
+      std::getline(w >> std::ws, value);
+      environment.emplace_back(name, value);
+    } else if (verb == "picture-same" || verb == "picture-text") {
+      ComparePictures(rest, verb == "picture-text");
+    } else if (verb == "settings-line") {
+      std::ifstream in(configPath);
+      bool found = false;
+      for (std::string l; std::getline(in, l);) found = found || l == rest;
+      if (!found) Fail("the settings file has no line \"" + rest + "\"");
+    } else if (verb == "setting") {
       std::istringstream w(rest);
       std::string section, key, value;
       w >> section >> key;
