@@ -72,8 +72,8 @@ Mover MakeMover(int32_t fx, int32_t fy, int32_t tx, int32_t ty, int32_t sx, int3
   return m;
 }
 
-// Sliding blocks bounce off rubber: sideways walls flip one component, a
-// corner met diagonally flips both.
+}  // namespace
+
 void Bounce(Stage& s, Mover& mv) {
   const int32_t fx = mv.fromX, fy = mv.fromY;
   int32_t sx = mv.stepX, sy = mv.stepY;
@@ -124,6 +124,8 @@ void Bounce(Stage& s, Mover& mv) {
   mv.stepX = static_cast<int8_t>(sx);
   mv.stepY = static_cast<int8_t>(sy);
 }
+
+namespace {
 
 bool Blocked(const Stage& s, int32_t i) {
   const Mover& mv = s.movers[i];

@@ -37,6 +37,10 @@ inline uint8_t ObjectAt(const Stage& s, int32_t x, int32_t y) {
 // slowest speed.
 inline int32_t HalfSpeed(int32_t speed) { return speed / 2 > 0 ? speed / 2 : 1; }
 
+// A sliding block at the mover's `from` cell, heading for `to`, bounces off
+// rubber: sideways walls flip one part of its step, a corner met diagonally
+// flips both; `to` and the step are set anew.
+void Bounce(Stage& s, Mover& mv);
 // The character is about to step toward (moveX, moveY): cancels the step
 // (moving 0, direction 0) or starts a push.
 void CharacterRules(Stage& s, CharacterMotion& m);

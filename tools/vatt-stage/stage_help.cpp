@@ -16,7 +16,8 @@ const CommandHelp& StageToolHelp() {
           "vatt-stage turns stages written in the stage text format into the game's stage files and back, checks "
           "stage files, and plays a string of moves through the game's own play loop, with display, sound and "
           "pacing left out, to tell whether and how a stage is cleared. It also runs the replays the game keeps of "
-          "its best clears, one against its stage file or all of a save folder against a data folder.\n"
+          "its best clears, one against its stage file or all of a save folder against a data folder, and searches "
+          "the line of fewest steps that clears a stage.\n"
           "\n"
           "The stage text format is described in " VATT_DOC_INSTALL_DIR
           "/stage-format.md, the replay files in replay-format.md and how to make and play a custom stage in "
@@ -52,6 +53,18 @@ const CommandHelp& StageToolHelp() {
                "only when the run gives the result the replay recorded; a replay played on another version of the "
                "stage file is refused.",
                {}},
+              {"solve",
+               "FILE.map [--speed N] [--max-seconds S] [--max-states M] [--threads T] [--any]",
+               "Search the moves of play that clear FILE.map from its start, running the game's own rules, and print "
+               "the line found, then solved steps=N states=M seconds=S optimal=1 when no line of fewer steps clears "
+               "(optimal=0 with --any). Every line is played through the play loop before it is printed. When no line "
+               "clears, print unsolvable states=M seconds=S; when a limit ends the search first, gave-up states=M "
+               "seconds=S and the limit on standard error.",
+               {{"--speed", "N", "Search at N pixels a frame, 1 to 32 (default 4), as play takes it."},
+                {"--max-seconds", "S", "Give up after S seconds."},
+                {"--max-states", "M", "Give up after M states searched."},
+                {"--threads", "T", "Search with T threads (default 1)."},
+                {"--any", "", "Take the first line a quicker, greedy search finds, not the shortest."}}},
               {"verify",
                "DATADIR SAVEDIR",
                "Check every replay in SAVEDIR/replays against the stage files of the data folder DATADIR: one line "
@@ -70,7 +83,9 @@ const CommandHelp& StageToolHelp() {
                "0\tSuccess; for play, also when the stage is not cleared (see cleared=).\n"
                "1\tBad input or a usage error, with one line on standard error that says what is wrong; for replay, "
                "also a result other than the one recorded.\n"
-               "1 to 125\tFor verify, the number of replays that failed."},
+               "1 to 125\tFor verify, the number of replays that failed.\n"
+               "2\tFor solve, no line clears the stage.\n"
+               "3\tFor solve, a limit ended the search first."},
               {"Examples",
                "Check a stage's solution, a file of moves where # starts a comment:\n"
                "\n"

@@ -5,6 +5,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "packed/packed_codec.h"
 #include "play/play_simulator.h"
 #include "play/stage.h"
+#include "solver/solver.h"
 #include "stage/replay_file.h"
 #include "stage/replay_run.h"
 #include "stage/sha256.h"
@@ -129,6 +131,87 @@ int Check(int argc, char** argv) {
   std::printf("%s: ok: %d warps, start %d,%d, extent %dx%d, view %d,%d, tile set %d\n", argv[0], s->warpCount,
               s->playerX, s->playerY, s->stageWidth, s->stageHeight, s->viewStartX, s->viewStartY, s->tileSetNumber);
   return 0;
+}
+
+// A whole number in lo..hi from an option's value, or a message.
+bool ParseCount(const std::string& option, const std::string& v, long long lo, long long hi, long long* out,
+                std::string* error) {
+  char* end = nullptr;
+  errno = 0;
+  const long long n = std::strtoll(v.c_str(), &end, 10);
+  if (v.empty() || *end != '\0' || errno != 0 || n < lo || n > hi) {
+    *error = option + " takes a number " + std::to_string(lo) + ".." + std::to_string(hi) + ", not '" + v + "'";
+    return false;
+  }
+  *out = n;
+  return true;
+}
+
+int Solve(int argc, char** argv) {
+  if (argc < 1) return Usage();
+  const std::string input = argv[0];
+  SolveOptions options;
+  std::string error;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    long long n = 0;
+    if (a == "--any") {
+      options.any = true;
+    } else if (i + 1 >= argc) {
+      return Usage();
+    } else if (a == "--speed") {
+      if (!ParseCount(a, argv[++i], 1, 32, &n, &error)) return Fail(error);
+      options.speed = static_cast<int32_t>(n);
+    } else if (a == "--max-states") {
+      if (!ParseCount(a, argv[++i], 1, 1LL << 40, &n, &error)) return Fail(error);
+      options.maxStates = n;
+    } else if (a == "--threads") {
+      if (!ParseCount(a, argv[++i], 1, 256, &n, &error)) return Fail(error);
+      options.threads = static_cast<int32_t>(n);
+    } else if (a == "--max-seconds") {
+      const std::string v = argv[++i];
+      char* end = nullptr;
+      const double seconds = std::strtod(v.c_str(), &end);
+      if (v.empty() || *end != '\0' || !(seconds > 0) || seconds > 1e9) {
+        return Fail("--max-seconds takes a number of seconds above 0, not '" + v + "'");
+      }
+      options.maxSeconds = seconds;
+    } else {
+      return Usage();
+    }
+  }
+  auto loaded = std::make_unique<Stage>();
+  if (!LoadStageFile(input, *loaded)) return 1;
+  SolveResult r;
+  ::Solve(*loaded, options, &r);
+  if (std::getenv("VATT_SOLVE_STATS") != nullptr) {
+    std::fprintf(stderr, "expanded %lld (settled %lld), met %lld, %lld MB\n", static_cast<long long>(r.states),
+                 static_cast<long long>(r.settledStates), static_cast<long long>(r.storedStates),
+                 static_cast<long long>(r.memoryBytes >> 20));
+  }
+  char tail[128];
+  switch (r.code) {
+    case kSolveSolved: {
+      // The line is played through the game's own loop before it is shown.
+      const SimulationResult check = SimulateStage(*loaded, r.moves, options.speed);
+      if (check.cleared != 1 || check.steps != r.steps) {
+        return Fail("solver bug: the line found gives " + SimulationSummary(check) + " instead of a clear in " +
+                    std::to_string(r.steps) + " steps: " + r.moves);
+      }
+      std::snprintf(tail, sizeof tail, "solved steps=%d states=%lld seconds=%.2f optimal=%d", r.steps,
+                    static_cast<long long>(r.states), r.seconds, r.optimal ? 1 : 0);
+      std::printf("%s\n%s\n", r.moves.c_str(), tail);
+      return 0;
+    }
+    case kSolveUnsolvable:
+      std::printf("unsolvable states=%lld seconds=%.2f\n", static_cast<long long>(r.states), r.seconds);
+      return 2;
+    case kSolveGaveUp:
+      std::printf("gave-up states=%lld seconds=%.2f\n", static_cast<long long>(r.states), r.seconds);
+      std::fprintf(stderr, "vatt-stage: %s reached\n", r.limit.c_str());
+      return 3;
+    default: return Fail(input + ": " + (r.message.empty() ? std::string("the solver failed") : r.message));
+  }
 }
 
 int Play(int argc, char** argv) {
@@ -319,5 +402,6 @@ int main(int argc, char** argv) {
   if (command == "play") return Play(argc - 2, argv + 2);
   if (command == "replay") return ReplayCommand(argc - 2, argv + 2);
   if (command == "verify") return Verify(argc - 2, argv + 2);
+  if (command == "solve") return Solve(argc - 2, argv + 2);
   return Usage();
 }

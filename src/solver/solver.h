@@ -1,0 +1,57 @@
+// The solver: searches the lines of moves (U D L R and '.', as the stage
+// tool's play takes them) that clear a stage, by running the game's own tile
+// rules frame by frame. Breadth-first over steps with an admissible bound
+// (A*), so that the line it finds has the fewest steps there are; or, with
+// `any`, best-first toward the nearest-looking clear.
+//
+// Safe to run on a thread of its own: it keeps its own stage record and
+// touches nothing of the game's. Cancel it through `cancel`; `progress`
+// counts the states it has expanded.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "play/stage.h"
+
+enum SolveCode : int32_t {
+  kSolveSolved = 0,
+  kSolveBadInput = 1,       // a damaged stage file, or options out of range
+  kSolveUnsolvable = 2,     // every state was searched: no line clears
+  kSolveGaveUp = 3,         // a limit was reached first (SolveResult::limit names it)
+  kSolveCancelled = 4,      // `cancel` was set
+  kSolveInternalError = 5,  // the line found did not replay as searched
+};
+
+struct SolveOptions {
+  int32_t speed = 4;      // pixels per frame, as play's --speed
+  double maxSeconds = 0;  // 0: no limit
+  int64_t maxStates = 0;  // states expanded; 0: no limit
+  int32_t threads = 1;
+  bool any = false;  // a quick line, not the shortest
+  // For tests: search without the dead-state bounds (plain breadth-first).
+  bool noBounds = false;
+  const std::atomic<bool>* cancel = nullptr;
+  std::atomic<int64_t>* progress = nullptr;
+};
+
+struct SolveResult {
+  int32_t code = kSolveBadInput;
+  std::string moves;          // the line, when solved
+  int32_t steps = 0;          // its steps
+  int64_t states = 0;         // states expanded
+  int64_t settledStates = 0;  // of them, states where nothing moved
+  int64_t storedStates = 0;   // states met
+  int64_t memoryBytes = 0;    // held by the states met
+  double seconds = 0;
+  bool optimal = false;  // no line of fewer steps clears
+  std::string limit;     // the limit that ended a gave-up run ("--max-seconds", "--max-states")
+  std::string message;   // why, for bad input and internal errors
+};
+
+// From the start of a stage record as loaded from its file.
+int32_t Solve(const Stage& loaded, const SolveOptions& options, SolveResult* result);
+// From the bytes of a plain stage file (checked as the stage tool checks it).
+int32_t SolveStageFile(const uint8_t* data, size_t size, const SolveOptions& options, SolveResult* result);

@@ -1,0 +1,546 @@
+#include "solver/solver_bounds.h"
+
+#include <algorithm>
+#include <deque>
+#include <limits>
+
+#include "play/tile_codes.h"
+#include "play/tile_rules.h"
+
+namespace {
+
+constexpr int32_t kDx[4] = {0, 0, -1, 1};
+constexpr int32_t kDy[4] = {-1, 1, 0, 0};
+constexpr uint8_t kFar = 255;
+constexpr int32_t kNoWay = std::numeric_limits<int32_t>::max() / 4;
+
+bool Stops(uint8_t g) { return g == 1 || g == 81 || g == 82 || g == 83; }
+
+bool AgainstOneWay(uint8_t g, int32_t dx, int32_t dy) { return AgainstOneWayFloor(g, dx, dy); }
+bool Standable(uint8_t g) { return StandableGround(g); }
+
+int32_t Wrap(int32_t v) { return ((v % kGridSize) + kGridSize) % kGridSize; }
+
+// Least total cost of giving every row a column of its own (rows <= columns);
+// kNoWay when no such assignment avoids a cost of kNoWay.
+int32_t Assign(const std::vector<int32_t>& cost, int32_t rows, int32_t cols) {
+  if (rows == 0) return 0;
+  if (rows > cols) return kNoWay;
+  // The Hungarian method with potentials, rows 1..n, columns 1..m.
+  std::vector<int64_t> u(rows + 1, 0), v(cols + 1, 0), way(cols + 1, 0), minv(cols + 1);
+  std::vector<int32_t> p(cols + 1, 0);
+  std::vector<char> used(cols + 1);
+  const int64_t inf = std::numeric_limits<int64_t>::max() / 4;
+  for (int32_t i = 1; i <= rows; ++i) {
+    p[0] = i;
+    int32_t j0 = 0;
+    std::fill(minv.begin(), minv.end(), inf);
+    std::fill(used.begin(), used.end(), 0);
+    do {
+      used[j0] = 1;
+      const int32_t i0 = p[j0];
+      int64_t delta = inf;
+      int32_t j1 = 0;
+      for (int32_t j = 1; j <= cols; ++j) {
+        if (used[j]) continue;
+        const int64_t cur = cost[static_cast<size_t>(i0 - 1) * cols + (j - 1)] - u[i0] - v[j];
+        if (cur < minv[j]) {
+          minv[j] = cur;
+          way[j] = j0;
+        }
+        if (minv[j] < delta) {
+          delta = minv[j];
+          j1 = j;
+        }
+      }
+      for (int32_t j = 0; j <= cols; ++j) {
+        if (used[j]) {
+          u[p[j]] += delta;
+          v[j] -= delta;
+        } else {
+          minv[j] -= delta;
+        }
+      }
+      j0 = j1;
+    } while (p[j0] != 0);
+    do {
+      const int32_t j1 = static_cast<int32_t>(way[j0]);
+      p[j0] = p[j1];
+      j0 = j1;
+    } while (j0 != 0);
+  }
+  int64_t total = 0;
+  for (int32_t j = 1; j <= cols; ++j) {
+    if (p[j] == 0) continue;
+    const int32_t c = cost[static_cast<size_t>(p[j] - 1) * cols + (j - 1)];
+    if (c >= kNoWay) return kNoWay;
+    total += c;
+  }
+  return static_cast<int32_t>(total);
+}
+
+}  // namespace
+
+// Pushes needed in the loosened game, for the character's reach from one
+// component of its walking graph.
+struct SolverBounds::Tables {
+  // Per kind, per target, per cell: pushes until a block resting on the cell
+  // rests on the target (restDist) or sinks into it (sinkDist, pits only).
+  std::vector<uint8_t> restDist[kKinds];
+  std::vector<uint8_t> sinkDist[kKinds];
+};
+
+int32_t SolverBounds::KindOf(uint8_t object) {
+  if (IsArrowBlock(object)) return kArrow;
+  if (object == kObjectBomb) return kBomb;
+  if (object == kObjectHeavy) return kHeavy;
+  if (object == kObjectMagnet) return kMagnet;
+  return kPlain;
+}
+
+SolverBounds::SolverBounds(const SolverLayout& layout) : l_(layout) {
+  ground_.assign(l_.base->groundTiles, l_.base->groundTiles + kGridCells);
+  targetIndex_.assign(kGridCells, -1);
+  for (uint16_t cell : l_.liveCells) {
+    if (IsGoalOrPit(ground_[cell])) {
+      targetIndex_[cell] = static_cast<int16_t>(targets_.size());
+      targets_.push_back(cell);
+    }
+    const uint8_t o = l_.base->objectTiles[cell];
+    if (o != 0) kindPresent_[KindOf(o)] = true;
+  }
+  BuildPlayerGraph();
+  BuildMoves();
+}
+
+SolverBounds::~SolverBounds() = default;
+
+void SolverBounds::BuildPlayerGraph() {
+  // Strongly connected components (Tarjan, without recursion) of the cells
+  // the character can ever stand on, steps following one-way floors.
+  component_.assign(kGridCells, -1);
+  std::vector<int32_t> index(kGridCells, -1), low(kGridCells, 0), stack;
+  std::vector<char> onStack(kGridCells, 0);
+  int32_t counter = 0, components = 0;
+  struct Frame {
+    int32_t cell, next;
+  };
+  std::vector<Frame> frames;
+  for (uint16_t start : l_.liveCells) {
+    if (!Standable(ground_[start]) || index[start] >= 0) continue;
+    frames.push_back({start, 0});
+    index[start] = low[start] = counter++;
+    stack.push_back(start);
+    onStack[start] = 1;
+    while (!frames.empty()) {
+      Frame& f = frames.back();
+      const int32_t c = f.cell;
+      if (f.next < 4) {
+        const int32_t k = f.next++;
+        const int32_t nx = c % kGridSize + kDx[k], ny = c / kGridSize + kDy[k];
+        if (!InGrid(nx, ny)) continue;
+        const int32_t n = CellIndex(nx, ny);
+        if (!Standable(ground_[n]) || AgainstOneWay(ground_[n], kDx[k], kDy[k])) continue;
+        if (index[n] < 0) {
+          index[n] = low[n] = counter++;
+          stack.push_back(n);
+          onStack[n] = 1;
+          frames.push_back({n, 0});
+        } else if (onStack[n]) {
+          low[c] = std::min(low[c], index[n]);
+        }
+        continue;
+      }
+      if (low[c] == index[c]) {
+        for (;;) {
+          const int32_t w = stack.back();
+          stack.pop_back();
+          onStack[w] = 0;
+          component_[w] = components;
+          if (w == c) break;
+        }
+        ++components;
+      }
+      frames.pop_back();
+      if (!frames.empty()) low[frames.back().cell] = std::min(low[frames.back().cell], low[c]);
+    }
+  }
+  tables_.resize(components);
+}
+
+void SolverBounds::Arrive(int32_t kind, int32_t cell, int32_t sx, int32_t sy, std::vector<Outcome>* out,
+                          std::vector<uint32_t>* seen, std::vector<uint16_t>* swept) const {
+  const uint32_t key = static_cast<uint32_t>(cell * 9 + (sx + 1) * 3 + (sy + 1));
+  if (std::find(seen->begin(), seen->end(), key) != seen->end()) return;
+  seen->push_back(key);
+  swept->push_back(static_cast<uint16_t>(cell));
+  const uint8_t g = ground_[cell];
+  auto rest = [&](int32_t c) { out->push_back({static_cast<uint16_t>(c), 0}); };
+  auto sink = [&](int32_t c) {
+    // Only a pit is worth sinking into; a bomb breaks and a heavy block
+    // spoils the pit.
+    if (IsPit(ground_[c]) && kind != kBomb && kind != kHeavy) out->push_back({static_cast<uint16_t>(c), 1});
+  };
+  const int32_t x = cell % kGridSize, y = cell / kGridSize;
+
+  // A warp may send it on (its far end may also be taken, then it does not).
+  for (int32_t w = 0; w < l_.base->warpCount; ++w) {
+    const Warp& wp = l_.base->warps[w];
+    if (wp.fromX != x || wp.fromY != y || ground_[CellIndex(wp.toX, wp.toY)] == kGroundWall) continue;
+    const int32_t t = CellIndex(wp.toX, wp.toY);
+    const uint8_t gt = ground_[t];
+    if (IsConveyor(gt)) {
+      int32_t cx, cy;
+      ConveyorDirection(gt, &cx, &cy);
+      if (InGrid(wp.toX + cx, wp.toY + cy) && ground_[CellIndex(wp.toX + cx, wp.toY + cy)] != kGroundWall) {
+        Arrive(kind, CellIndex(wp.toX + cx, wp.toY + cy), cx, cy, out, seen, swept);
+      }
+    } else {
+      swept->push_back(static_cast<uint16_t>(t));
+      rest(t);
+      if (IsHoleOrPit(gt) || IsCrackedIce(gt) || gt == 77) sink(t);
+    }
+  }
+  if (kind == kMagnet) rest(cell);  // it may stick anywhere beside another magnet
+
+  if (IsIce(g) || IsCrackedIce(g)) {
+    // Something stops it here (a bomb breaks instead, unless the cracked ice
+    // has long become a filled hole).
+    if (kind != kBomb || IsCrackedIce(g)) rest(cell);
+    if (sx == 0 && sy == 0) return;
+    Stage& scratch = *l_.base;
+    Mover mv;
+    mv.fromX = x;
+    mv.fromY = y;
+    mv.stepX = static_cast<int8_t>(sx);
+    mv.stepY = static_cast<int8_t>(sy);
+    mv.toX = x + sx;
+    mv.toY = y + sy;
+    Bounce(scratch, mv);
+    if (!InGrid(mv.toX, mv.toY) || Stops(ground_[CellIndex(mv.toX, mv.toY)])) return;
+    if (mv.toX == x && mv.toY == y) return;
+    Arrive(kind, CellIndex(mv.toX, mv.toY), mv.stepX, mv.stepY, out, seen, swept);
+    return;
+  }
+  if (IsHoleOrPit(g)) {
+    sink(cell);
+    rest(cell);  // already filled
+    return;
+  }
+  if (g == 77) {
+    rest(cell);
+    sink(cell);
+    return;
+  }
+  if (IsJumpPad(g)) {
+    if (kind == kHeavy || (sx == 0 && sy == 0)) {
+      rest(cell);
+      return;
+    }
+    // Thrown: it may come down on any cell of its line two or more cells on
+    // that is not a wall or a barrier (blocks in the way carry it further).
+    for (int32_t k = 2; k < 2 + kGridSize; ++k) {
+      const int32_t lx = Wrap(x + k * sx), ly = Wrap(y + k * sy);
+      const int32_t lc = CellIndex(lx, ly);
+      if (lc == cell) break;
+      swept->push_back(static_cast<uint16_t>(lc));
+      const uint8_t lg = ground_[lc];
+      if (lg == kGroundWall || lg == kGroundBarrier) continue;
+      Arrive(kind, lc, sx, sy, out, seen, swept);
+    }
+    return;
+  }
+  if (IsConveyor(g)) {
+    int32_t cx, cy;
+    ConveyorDirection(g, &cx, &cy);
+    if (!InGrid(x + cx, y + cy) || ground_[CellIndex(x + cx, y + cy)] == kGroundWall) return;  // rides to a wall
+    Arrive(kind, CellIndex(x + cx, y + cy), cx, cy, out, seen, swept);
+    return;
+  }
+  rest(cell);
+}
+
+void SolverBounds::BuildMoves() {
+  std::vector<uint32_t> seen;
+  for (int32_t kind = 0; kind < kKinds; ++kind) {
+    if (!kindPresent_[kind]) continue;
+    moves_[kind].assign(static_cast<size_t>(kGridCells) * 4, {});
+    sweeps_[kind].assign(static_cast<size_t>(kGridCells) * 4, {});
+    rides_[kind].assign(kGridCells, {});
+    std::vector<uint16_t> scratch;
+    for (uint16_t a : l_.liveCells) {
+      const uint8_t ga = ground_[a];
+      const int32_t ax = a % kGridSize, ay = a / kGridSize;
+      for (int32_t d = 0; d < 4; ++d) {
+        // The character steps from a - d into a.
+        if (!InGrid(ax - kDx[d], ay - kDy[d]) || !Standable(ground_[CellIndex(ax - kDx[d], ay - kDy[d])])) continue;
+        // (A block resting on a hole or pit cell rests on it filled.)
+        if (!Standable(ga) || AgainstOneWay(ga, kDx[d], kDy[d])) continue;
+        std::vector<Outcome>& out = moves_[kind][static_cast<size_t>(a) * 4 + d];
+        std::vector<uint16_t>& swept = sweeps_[kind][static_cast<size_t>(a) * 4 + d];
+        swept.push_back(a);
+        for (int32_t v = 0; v < 3; ++v) {
+          int32_t sx = kDx[d], sy = kDy[d];
+          if (v > 0) {
+            if (kind != kArrow || IsGoalOrPit(ga)) break;
+            // Across the arrow: the push plus the arrow's direction.
+            if (sx == 0)
+              sx = v == 1 ? -1 : 1;
+            else
+              sy = v == 1 ? -1 : 1;
+          }
+          if (!InGrid(ax + sx, ay + sy) || Stops(ground_[CellIndex(ax + sx, ay + sy)])) continue;
+          seen.clear();
+          Arrive(kind, CellIndex(ax + sx, ay + sy), sx, sy, &out, &seen, &swept);
+        }
+        std::sort(swept.begin(), swept.end());
+        swept.erase(std::unique(swept.begin(), swept.end()), swept.end());
+        std::sort(out.begin(), out.end(), [](const Outcome& p, const Outcome& q) {
+          return p.cell != q.cell ? p.cell < q.cell : p.sink < q.sink;
+        });
+        out.erase(std::unique(out.begin(), out.end(),
+                              [](const Outcome& p, const Outcome& q) { return p.cell == q.cell && p.sink == q.sink; }),
+                  out.end());
+      }
+      if (IsConveyor(ga)) {
+        int32_t cx, cy;
+        ConveyorDirection(ga, &cx, &cy);
+        if (InGrid(ax + cx, ay + cy) && ground_[CellIndex(ax + cx, ay + cy)] != kGroundWall) {
+          seen.clear();
+          scratch.clear();
+          Arrive(kind, CellIndex(ax + cx, ay + cy), cx, cy, &rides_[kind][a], &seen, &scratch);
+        }
+      }
+    }
+  }
+}
+
+const SolverBounds::Tables& SolverBounds::TablesFor(int32_t playerCell) {
+  const int32_t comp = component_[playerCell] >= 0 ? component_[playerCell] : 0;
+  if (tables_.empty()) tables_.resize(1);
+  std::unique_ptr<Tables>& slot = tables_[comp];
+  if (slot) return *slot;
+  slot = std::make_unique<Tables>();
+  // Where the character can ever stand from here.
+  std::vector<char> reach(kGridCells, 0);
+  std::deque<int32_t> queue;
+  if (Standable(ground_[playerCell])) {
+    reach[playerCell] = 1;
+    queue.push_back(playerCell);
+  }
+  while (!queue.empty()) {
+    const int32_t c = queue.front();
+    queue.pop_front();
+    for (int32_t k = 0; k < 4; ++k) {
+      const int32_t nx = c % kGridSize + kDx[k], ny = c / kGridSize + kDy[k];
+      if (!InGrid(nx, ny)) continue;
+      const int32_t n = CellIndex(nx, ny);
+      if (reach[n] || !Standable(ground_[n]) || AgainstOneWay(ground_[n], kDx[k], kDy[k])) continue;
+      reach[n] = 1;
+      queue.push_back(n);
+    }
+  }
+  const size_t nt = targets_.size();
+  for (int32_t kind = 0; kind < kKinds; ++kind) {
+    if (!kindPresent_[kind]) continue;
+    // The pushes the character can make from its reach, backwards.
+    std::vector<std::vector<uint16_t>> restFrom(kGridCells);
+    std::vector<std::vector<uint16_t>> sinkFrom(nt);
+    for (uint16_t a : l_.liveCells) {
+      const int32_t ax = a % kGridSize, ay = a / kGridSize;
+      for (int32_t d = 0; d < 4; ++d) {
+        if (!InGrid(ax - kDx[d], ay - kDy[d]) || !reach[CellIndex(ax - kDx[d], ay - kDy[d])]) continue;
+        for (const Outcome& o : moves_[kind][static_cast<size_t>(a) * 4 + d]) {
+          if (o.sink) {
+            sinkFrom[targetIndex_[o.cell]].push_back(a);
+          } else if (o.cell != a) {
+            restFrom[o.cell].push_back(a);
+          }
+        }
+      }
+    }
+    slot->restDist[kind].assign(nt * kGridCells, kFar);
+    slot->sinkDist[kind].assign(nt * kGridCells, kFar);
+    for (size_t t = 0; t < nt; ++t) {
+      for (int32_t pass = 0; pass < 2; ++pass) {
+        uint8_t* dist = (pass == 0 ? slot->restDist[kind] : slot->sinkDist[kind]).data() + t * kGridCells;
+        std::deque<int32_t> q;
+        if (pass == 0) {
+          dist[targets_[t]] = 0;
+          q.push_back(targets_[t]);
+        } else {
+          for (uint16_t a : sinkFrom[t]) {
+            if (dist[a] != 1) {
+              dist[a] = 1;
+              q.push_back(a);
+            }
+          }
+        }
+        while (!q.empty()) {
+          const int32_t c = q.front();
+          q.pop_front();
+          const uint8_t next = dist[c] >= kFar - 1 ? kFar - 1 : static_cast<uint8_t>(dist[c] + 1);
+          for (uint16_t a : restFrom[c]) {
+            if (dist[a] <= next) continue;
+            dist[a] = next;
+            q.push_back(a);
+          }
+        }
+      }
+    }
+  }
+  return *slot;
+}
+
+int32_t SolverBounds::Quick(const uint8_t* packed) const {
+  const uint8_t* q = packed + kPackedHeader + static_cast<size_t>(PackedObjects(packed)) * kPackedObject;
+  for (int32_t i = 0; i < PackedGrounds(packed); ++i, q += kPackedGround) {
+    if (q[2] == kGroundSpoiledPit) return kBoundDead;
+  }
+  return 0;
+}
+
+int32_t SolverBounds::Estimate(const uint8_t* packed, bool settled) {
+  if (Quick(packed) == kBoundDead) return kBoundDead;
+  if (!settled || targets_.empty()) return 0;
+  const Tables& t = TablesFor(PackedPlayer(packed));
+  // The targets still open: every goal, and the pits not filled.
+  const int32_t objects = PackedObjects(packed), grounds = PackedGrounds(packed), movers = PackedMovers(packed);
+  const uint8_t* objs = packed + kPackedHeader;
+  const uint8_t* gr = objs + static_cast<size_t>(objects) * kPackedObject;
+  const uint8_t* mv = gr + static_cast<size_t>(grounds) * kPackedGround;
+  std::vector<int32_t> open;
+  open.reserve(targets_.size());
+  for (size_t i = 0; i < targets_.size(); ++i) {
+    const int32_t cell = targets_[i];
+    bool filled = false;
+    if (IsPit(ground_[cell])) {
+      const int16_t mi = l_.mutableIndex[cell];
+      for (int32_t k = 0; k < grounds; ++k) {
+        if ((gr[k * kPackedGround] | (gr[k * kPackedGround + 1] << 8)) == mi && !IsPit(gr[k * kPackedGround + 2])) {
+          filled = true;
+        }
+      }
+    }
+    if (!filled) open.push_back(static_cast<int32_t>(i));
+  }
+  const int32_t rows = static_cast<int32_t>(open.size());
+  if (rows == 0) return 0;
+  // Blocks that can serve: not heavy; a block riding a conveyor counts from
+  // where the ride may take it.
+  std::vector<int32_t> cells, codes;
+  std::vector<char> riding;
+  for (int32_t k = 0; k < objects; ++k) {
+    const uint8_t* o = objs + k * kPackedObject;
+    const uint8_t code = o[2];
+    if (KindOf(code) == kHeavy) continue;
+    const int32_t cell = o[0] | (o[1] << 8);
+    bool rides = false;
+    for (int32_t m = 0; m < movers; ++m) {
+      const uint8_t* e = mv + m * kPackedMover;
+      const int32_t fx = static_cast<int8_t>(e[0]), fy = static_cast<int8_t>(e[1]);
+      if (InGrid(fx, fy) && CellIndex(fx, fy) == cell) rides = true;
+    }
+    cells.push_back(cell);
+    codes.push_back(code);
+    riding.push_back(rides ? 1 : 0);
+  }
+  const int32_t cols = static_cast<int32_t>(cells.size());
+  if (rows > cols) return kBoundDead;
+  costs_.assign(static_cast<size_t>(rows) * cols, kNoWay);
+  for (int32_t r = 0; r < rows; ++r) {
+    const size_t ti = static_cast<size_t>(open[r]);
+    const bool pit = IsPit(ground_[targets_[ti]]);
+    bool any = false;
+    for (int32_t c = 0; c < cols; ++c) {
+      const int32_t kind = KindOf(static_cast<uint8_t>(codes[c]));
+      const bool covers = IsCovering(codes[c]);
+      const bool fills = kind != kBomb;
+      auto cost = [&](int32_t cell) -> int32_t {
+        int32_t best = kNoWay;
+        if (covers) {
+          const uint8_t d = t.restDist[kind][ti * kGridCells + cell];
+          if (d != kFar) best = d;
+        }
+        if (pit && fills) {
+          const uint8_t d = t.sinkDist[kind][ti * kGridCells + cell];
+          if (d != kFar) best = std::min<int32_t>(best, d);
+        }
+        return best;
+      };
+      int32_t best = kNoWay;
+      if (riding[c]) {
+        for (const Outcome& o : rides_[kind][cells[c]]) {
+          if (o.sink) {
+            if (pit && fills && o.cell == targets_[ti]) best = 0;
+          } else {
+            best = std::min(best, cost(o.cell));
+          }
+        }
+      } else {
+        best = cost(cells[c]);
+      }
+      costs_[static_cast<size_t>(r) * cols + c] = best;
+      if (best < kNoWay) any = true;
+    }
+    if (!any) return kBoundDead;
+  }
+  const int32_t total = Assign(costs_, rows, cols);
+  return total >= kNoWay ? kBoundDead : total;
+}
+
+bool SolverBounds::MayInterfere(const SolverEngine& engine, int64_t frames) {
+  const Stage& s = engine.Work();
+  const int32_t stepFrames = l_.stepFrames;
+  if (seenStamp_.empty()) {
+    seenStamp_.assign(kGridCells, 0);
+    seenDist_.assign(kGridCells, 0);
+  }
+  if (++stamp_ == 0) {
+    std::fill(seenStamp_.begin(), seenStamp_.end(), 0);
+    stamp_ = 1;
+  }
+  auto moving = [&s](int32_t cell) {
+    for (int32_t i = 0; i < s.moverCount; ++i) {
+      if (InGrid(s.movers[i].fromX, s.movers[i].fromY) && CellIndex(s.movers[i].fromX, s.movers[i].fromY) == cell) {
+        return true;
+      }
+    }
+    return false;
+  };
+  const int32_t from = CellIndex(s.playerX, s.playerY);
+  if (engine.HotUntil(from) >= 1) return true;
+  std::vector<int32_t>& queue = queue_;
+  queue.assign(1, from);
+  seenStamp_[from] = stamp_;
+  seenDist_[from] = 0;
+  for (size_t head = 0; head < queue.size(); ++head) {
+    const int32_t cell = queue[head];
+    const int32_t k = seenDist_[cell];
+    // Steps from here begin at frame k * stepFrames + 1 or later, while the
+    // blocks still move.
+    const uint8_t here = ground_[cell];
+    if ((IsCrackedIce(here) || here == 77) && engine.InZone(cell)) return true;
+    for (int32_t d = 0; d < 4; ++d) {
+      const int32_t nx = cell % kGridSize + kDx[d], ny = cell / kGridSize + kDy[d];
+      if (!InGrid(nx, ny)) continue;
+      const int32_t next = CellIndex(nx, ny);
+      const uint8_t g = ground_[next];
+      if (!Standable(g) || AgainstOneWay(g, kDx[d], kDy[d])) continue;
+      const int64_t there = static_cast<int64_t>(k + 1) * stepFrames;
+      if (engine.HotUntil(next) >= there || engine.Lands(next)) return true;
+      const uint8_t o = s.objectTiles[next];
+      if (o != 0 && !moving(next)) {
+        const int32_t kind = KindOf(o);
+        for (uint16_t c : sweeps_[kind][static_cast<size_t>(next) * 4 + d]) {
+          if (engine.InZone(c)) return true;
+        }
+      }
+      if (there >= frames || seenStamp_[next] == stamp_) continue;
+      seenStamp_[next] = stamp_;
+      seenDist_[next] = k + 1;
+      queue.push_back(next);
+    }
+  }
+  return false;
+}

@@ -1,0 +1,93 @@
+// Lower bounds of the steps a state still needs, and the states that can
+// never clear.
+//
+// The bound is a count of pushes in a loosened game, so it never exceeds the
+// true count of steps: every push is a step. In the loosened game a block
+// moves alone (other blocks and the character may stand anywhere as stoppers,
+// so a slide, a flight or a ride may end on any cell along its way, or not at
+// all), holes, pits, cracked ice and bridges may be in any of the states they
+// can still reach, arrow blocks point whichever way suits, magnet blocks may
+// stick anywhere, and the character may stand on any cell it can ever walk
+// to from where it is (one-way floors are kept; blocks, holes and pits do not
+// hinder it). Each goal and each unfilled pit needs a block of its own; the
+// least total of pushes over all ways of giving them one is the bound, and a
+// state where no such way exists can never clear.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "play/stage.h"
+#include "solver/solver_engine.h"
+#include "solver/solver_layout.h"
+
+// The character may stand on any ground but walls (holes, pits, cracked ice
+// and bridges may be filled or whole), and may not enter a one-way floor
+// against its arrow.
+inline bool StandableGround(uint8_t g) { return g != 1 && g != 81 && g != 82; }
+inline bool AgainstOneWayFloor(uint8_t g, int32_t dx, int32_t dy) {
+  return (g == 3 && dy == 1) || (g == 4 && dx == -1) || (g == 5 && dy == -1) || (g == 6 && dx == 1);
+}
+
+// The state can never be cleared.
+constexpr int32_t kBoundDead = -1;
+
+class SolverBounds {
+ public:
+  explicit SolverBounds(const SolverLayout& layout);
+  ~SolverBounds();
+
+  // Only what is certain at a glance: a spoiled pit stays spoiled.
+  int32_t Quick(const uint8_t* packed) const;
+  // The bound of a packed state; for a state where blocks still move only
+  // the quick look.
+  int32_t Estimate(const uint8_t* packed, bool settled);
+
+  // Whether the character, on the engine's working stage where blocks move,
+  // could change what they do before they come to rest (`frames` frames, as
+  // the engine's last wait with its zone marked found): stand where a block
+  // heads, step onto a cell a block comes to rest on, break cracked ice or a
+  // bridge on their way, or push a block whose way could come near them.
+  // Blocks do not hinder the character here (it may push them aside), holes
+  // and pits neither.
+  bool MayInterfere(const SolverEngine& engine, int64_t frames);
+
+  // Kinds of block that move differently in the loosened game.
+  enum BlockKind : int32_t { kPlain = 0, kArrow, kBomb, kHeavy, kMagnet, kKinds };
+  static int32_t KindOf(uint8_t object);
+
+ private:
+  struct Tables;
+  struct Outcome {
+    uint16_t cell;
+    uint8_t sink;  // 1: the block sank into the pit at `cell`
+  };
+  void BuildPlayerGraph();
+  void BuildMoves();
+  // Where a block of `kind` arriving on `cell` with step (sx, sy) may end.
+  void Arrive(int32_t kind, int32_t cell, int32_t sx, int32_t sy, std::vector<Outcome>* out,
+              std::vector<uint32_t>* seen, std::vector<uint16_t>* swept) const;
+  const Tables& TablesFor(int32_t playerCell);
+
+  const SolverLayout& l_;
+  std::vector<uint8_t> ground_;                       // folded ground at the start, per cell
+  std::vector<int32_t> component_;                    // strongly connected component of the player graph, per cell
+  std::vector<std::vector<int32_t>> componentReach_;  // components reachable from each
+  std::vector<uint16_t> targets_;                     // goal and pit cells
+  std::vector<int16_t> targetIndex_;
+  bool kindPresent_[kKinds] = {};
+  // Per kind, per cell, per push direction: where the block may end.
+  std::vector<std::vector<Outcome>> moves_[kKinds];
+  // Per kind, per cell, per push direction: every cell the block may pass.
+  std::vector<std::vector<uint16_t>> sweeps_[kKinds];
+  // Per kind, per conveyor cell: where a block riding from there may end.
+  std::vector<std::vector<Outcome>> rides_[kKinds];
+  std::vector<std::unique_ptr<Tables>> tables_;  // per component
+  std::vector<int32_t> costs_;
+  std::vector<uint32_t> seenStamp_;
+  std::vector<int32_t> seenDist_;
+  uint32_t stamp_ = 0;
+  std::vector<int32_t> queue_;
+};

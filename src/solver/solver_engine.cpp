@@ -1,0 +1,361 @@
+#include "solver/solver_engine.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "play/play_services.h"
+#include "play/tile_codes.h"
+#include "play/tile_rules.h"
+#include "solver/solver_services.h"
+
+int32_t SlowTimerAt(int64_t clock) {
+  if (clock <= 0) return 0;
+  return static_cast<int32_t>(clock - kSlowPeriod * ((clock - 1) / kSlowPeriod));
+}
+
+int32_t ArrowTurnsAt(int64_t clock) {
+  if (clock <= 0) return 0;
+  return static_cast<int32_t>(((clock - 1) / kSlowPeriod) % 4);
+}
+
+uint8_t TurnArrow(uint8_t code, int32_t turns) {
+  if (!IsArrowBlock(code)) return code;
+  return static_cast<uint8_t>(3 + (code - 3 + (turns % 4 + 4)) % 4);
+}
+
+namespace {
+
+void Put16(uint8_t* p, int32_t v) {
+  p[0] = static_cast<uint8_t>(v & 0xFF);
+  p[1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+}
+int32_t Get16(const uint8_t* p) { return p[0] | (p[1] << 8); }
+
+bool Reached(int8_t x, int8_t y) { return x >= 32 || x <= -32 || y >= 32 || y <= -32; }
+
+}  // namespace
+
+SolverEngine::SolverEngine(const SolverLayout& layout)
+    : l_(layout),
+      ws_(std::make_unique<Stage>(*layout.base)),
+      zone_(kGridCells, 0),
+      hotMark_(kGridCells, 0),
+      lands_(kGridCells, 0),
+      hot_(kGridCells, 0) {
+  m_.speed = l_.speed;
+}
+
+void SolverEngine::Start() {
+  *ws_ = *l_.base;
+  Stage& s = *ws_;
+  s.Reset();
+  m_ = CharacterMotion{};
+  m_.speed = l_.speed;
+  clock_ = 0;
+  frames_ = 0;
+  pushSensitive_ = flyerSensitive_ = false;
+  StartConveyors(s);
+  // The first frame of an attempt never reads a direction.
+  Frame(false, 0, 0);
+}
+
+void SolverEngine::Load(const uint8_t* p, size_t size, int64_t clock) {
+  (void)size;
+  Stage& s = *ws_;
+  const int32_t turns = l_.hasArrows ? ArrowTurnsAt(clock) : 0;
+  for (uint16_t cell : l_.liveCells) s.objectTiles[cell] = 0;
+  for (size_t k = 0; k < l_.mutableCells.size(); ++k) s.groundTiles[l_.mutableCells[k]] = l_.mutableStart[k];
+  const int32_t player = PackedPlayer(p);
+  s.playerX = player % kGridSize;
+  s.playerY = player / kGridSize;
+  const int32_t objects = PackedObjects(p), grounds = PackedGrounds(p);
+  const int32_t movers = PackedMovers(p), flyers = PackedFlyers(p);
+  const uint8_t* q = p + kPackedHeader;
+  for (int32_t i = 0; i < objects; ++i, q += kPackedObject) s.objectTiles[Get16(q)] = TurnArrow(q[2], turns);
+  for (int32_t i = 0; i < grounds; ++i, q += kPackedGround) s.groundTiles[l_.mutableCells[Get16(q)]] = q[2];
+  s.moverCount = movers;
+  for (int32_t i = 0; i < movers; ++i, q += kPackedMover) {
+    Mover& mv = s.movers[i];
+    mv.fromX = static_cast<int8_t>(q[0]);
+    mv.fromY = static_cast<int8_t>(q[1]);
+    mv.toX = static_cast<int8_t>(q[2]);
+    mv.toY = static_cast<int8_t>(q[3]);
+    mv.offsetX = static_cast<int8_t>(q[4]);
+    mv.offsetY = static_cast<int8_t>(q[5]);
+    mv.stepX = static_cast<int8_t>(q[6]);
+    mv.stepY = static_cast<int8_t>(q[7]);
+    mv.sink = static_cast<int8_t>(q[8]);
+    mv.sinkTarget = static_cast<int8_t>(q[9]);
+    mv.sinkStep = static_cast<int8_t>(q[10]);
+    mv.landed = 0;
+  }
+  s.flyerCount = flyers;
+  for (int32_t i = 0; i < flyers; ++i, q += kPackedFlyer) {
+    Flyer& f = s.flyers[i];
+    f.fromX = static_cast<int8_t>(q[0]);
+    f.fromY = static_cast<int8_t>(q[1]);
+    f.x = static_cast<int8_t>(q[2]);
+    f.y = static_cast<int8_t>(q[3]);
+    f.offsetX = static_cast<int8_t>(q[4]);
+    f.offsetY = static_cast<int8_t>(q[5]);
+    f.stepX = static_cast<int8_t>(q[6]);
+    f.stepY = static_cast<int8_t>(q[7]);
+    f.sink = static_cast<int8_t>(q[8]);
+    f.sinkTarget = static_cast<int8_t>(q[9]);
+    f.sinkStep = static_cast<int8_t>(q[10]);
+    f.carried = TurnArrow(q[11], turns);
+  }
+  s.slowTimer = SlowTimerAt(clock);
+  m_ = CharacterMotion{};
+  m_.speed = l_.speed;
+  clock_ = clock;
+  frames_ = 0;
+  pushSensitive_ = flyerSensitive_ = false;
+}
+
+void SolverEngine::SetPlayer(int32_t cell, int64_t clock) {
+  Stage& s = *ws_;
+  if (l_.hasArrows) {
+    // The walk turned the arrows as often as the time says.
+    const int32_t turns = ArrowTurnsAt(clock) - ArrowTurnsAt(clock_);
+    if (turns != 0) {
+      for (uint16_t c : l_.liveCells) s.objectTiles[c] = TurnArrow(s.objectTiles[c], turns);
+    }
+  }
+  s.playerX = cell % kGridSize;
+  s.playerY = cell / kGridSize;
+  s.slowTimer = SlowTimerAt(clock);
+  clock_ = clock;
+  frames_ = 0;
+  pushSensitive_ = flyerSensitive_ = false;
+}
+
+void SolverEngine::Pack(std::vector<uint8_t>* out) const {
+  const Stage& s = *ws_;
+  const int32_t turns = l_.hasArrows ? ArrowTurnsAt(clock_) : 0;
+  std::vector<uint8_t>& b = *out;
+  b.resize(kPackedHeader);
+  Put16(&b[0], CellIndex(s.playerX, s.playerY));
+  int32_t objects = 0, grounds = 0;
+  for (uint16_t cell : l_.liveCells) {
+    const uint8_t o = s.objectTiles[cell];
+    if (o == 0) continue;
+    const size_t at = b.size();
+    b.resize(at + kPackedObject);
+    Put16(&b[at], cell);
+    b[at + 2] = TurnArrow(o, -turns);
+    ++objects;
+  }
+  for (size_t k = 0; k < l_.mutableCells.size(); ++k) {
+    const uint8_t g = FoldGround(s.groundTiles[l_.mutableCells[k]]);
+    if (g == l_.mutableStart[k]) continue;
+    const size_t at = b.size();
+    b.resize(at + kPackedGround);
+    Put16(&b[at], static_cast<int32_t>(k));
+    b[at + 2] = g;
+    ++grounds;
+  }
+  Put16(&b[2], objects);
+  Put16(&b[4], grounds);
+  b[6] = static_cast<uint8_t>(s.moverCount);
+  b[7] = static_cast<uint8_t>(s.flyerCount);
+  for (int32_t i = 0; i < s.moverCount; ++i) {
+    const Mover& mv = s.movers[i];
+    const uint8_t bytes[kPackedMover] = {
+        static_cast<uint8_t>(mv.fromX),      static_cast<uint8_t>(mv.fromY),   static_cast<uint8_t>(mv.toX),
+        static_cast<uint8_t>(mv.toY),        static_cast<uint8_t>(mv.offsetX), static_cast<uint8_t>(mv.offsetY),
+        static_cast<uint8_t>(mv.stepX),      static_cast<uint8_t>(mv.stepY),   static_cast<uint8_t>(mv.sink),
+        static_cast<uint8_t>(mv.sinkTarget), static_cast<uint8_t>(mv.sinkStep)};
+    b.insert(b.end(), bytes, bytes + kPackedMover);
+  }
+  for (int32_t i = 0; i < s.flyerCount; ++i) {
+    const Flyer& f = s.flyers[i];
+    const uint8_t bytes[kPackedFlyer] = {
+        static_cast<uint8_t>(f.fromX),    static_cast<uint8_t>(f.fromY),
+        static_cast<uint8_t>(f.x),        static_cast<uint8_t>(f.y),
+        static_cast<uint8_t>(f.offsetX),  static_cast<uint8_t>(f.offsetY),
+        static_cast<uint8_t>(f.stepX),    static_cast<uint8_t>(f.stepY),
+        static_cast<uint8_t>(f.sink),     static_cast<uint8_t>(f.sinkTarget),
+        static_cast<uint8_t>(f.sinkStep), TurnArrow(static_cast<uint8_t>(f.carried), -turns)};
+    b.insert(b.end(), bytes, bytes + kPackedFlyer);
+  }
+}
+
+void SolverEngine::SlowAnimate() {
+  Stage& s = *ws_;
+  s.slowTimer += l_.speed;
+  if (s.slowTimer > kSlowPeriod) {
+    s.slowTimer -= kSlowPeriod;
+    if (l_.hasArrows) {
+      for (uint16_t c : l_.liveCells) s.objectTiles[c] = TurnArrow(s.objectTiles[c], 1);
+    }
+  }
+}
+
+void SolverEngine::Frame(bool read, int32_t dx, int32_t dy) {
+  Stage& s = *ws_;
+  CharacterMotion& m = m_;
+  if (read) {
+    m.moveX = dx;
+    m.moveY = dy;
+    if (dx != 0 || dy != 0) m.moving = 1;
+    if (m.moving == 1) {
+      if (l_.hasArrows) {
+        const int32_t tx = s.playerX + dx, ty = s.playerY + dy;
+        if (IsArrowBlock(ObjectAt(s, tx, ty)) && !IsGoalOrPit(GroundAt(s, tx, ty))) pushSensitive_ = true;
+      }
+      CharacterRules(s, m);
+      if (m.moving == 1) LeavingRules(s, m);
+    }
+  }
+  if (m.moving == 1) {
+    m.stepPixelX += m.speed * m.moveX;
+    m.stepPixelY += m.speed * m.moveY;
+    if (m.stepPixelX >= 32 || m.stepPixelX <= -32 || m.stepPixelY >= 32 || m.stepPixelY <= -32) {
+      m.moving = 0;
+      s.playerX += m.moveX;
+      s.playerY += m.moveY;
+      m.stepPixelX = m.stepPixelY = 0;
+      m.moveX = m.moveY = 0;
+      ++steps_;
+    }
+  }
+  int32_t warps = 0;
+  int32_t skip = 0;
+  SolverServicesCountWarps(&warps);
+  UpdateFlyers(s, m);
+  UpdateMovers(s, m, &skip);
+  SolverServicesCountWarps(nullptr);
+  for (int32_t i = 0; i < s.moverCount; ++i) s.movers[i].landed = 0;
+  clock_ += static_cast<int64_t>(warps) * l_.warpUnits;
+  SlowAnimate();
+  clock_ += l_.speed;
+  if (l_.hasArrows) {
+    for (int32_t i = 0; i < s.flyerCount; ++i) {
+      if (IsArrowBlock(s.flyers[i].carried)) flyerSensitive_ = true;
+    }
+  }
+  ++frames_;
+}
+
+int32_t SolverEngine::RunLetter(int32_t dx, int32_t dy) {
+  steps_ = 0;
+  Frame(true, dx, dy);
+  while (m_.moving == 1) Frame(false, 0, 0);
+  return steps_;
+}
+
+void SolverEngine::MarkZone(int64_t frame) {
+  const Stage& s = *ws_;
+  auto around = [this, frame](int32_t x, int32_t y, bool hot) {
+    for (int32_t dy = -1; dy <= 1; ++dy) {
+      for (int32_t dx = -1; dx <= 1; ++dx) {
+        if (!InGrid(x + dx, y + dy)) continue;
+        const int32_t c = CellIndex(x + dx, y + dy);
+        zone_[c] = zoneMark_;
+        if (hot) {
+          hotMark_[c] = zoneMark_;
+          hot_[c] = frame;
+        }
+      }
+    }
+  };
+  for (int32_t i = 0; i < s.moverCount; ++i) {
+    around(s.movers[i].fromX, s.movers[i].fromY, false);
+    around(s.movers[i].toX, s.movers[i].toY, true);
+  }
+  for (int32_t i = 0; i < s.flyerCount; ++i) {
+    around(s.flyers[i].fromX, s.flyers[i].fromY, false);
+    around(s.flyers[i].x, s.flyers[i].y, true);
+  }
+}
+
+SolverEngine::WaitEnd SolverEngine::RunWait(bool markZone) {
+  // Most waits end within a few hundred frames; beyond that, a state that
+  // comes round again (blocks circling on conveyors, or held still by the
+  // character) proves that the wait never ends.
+  constexpr int64_t kWatchAfter = 256;
+  std::vector<uint8_t> mark, now;
+  int64_t markClock = 0;
+  int64_t power = 1, length = 0;
+  if (markZone) {
+    if (++zoneMark_ == 0) {
+      std::fill(zone_.begin(), zone_.end(), 0);
+      std::fill(hotMark_.begin(), hotMark_.end(), 0);
+      std::fill(lands_.begin(), lands_.end(), 0);
+      zoneMark_ = 1;
+    }
+    // Cells free now that hold a block at the end are where blocks land.
+    for (uint16_t c : l_.liveCells) {
+      if (ws_->objectTiles[c] == 0) lands_[c] = zoneMark_;
+    }
+    MarkZone(1);
+  }
+  for (int64_t n = 0;; ++n) {
+    if (Cleared()) return Ended(kWaitCleared, markZone);
+    if (!Moving()) return Ended(kWaitSettled, markZone);
+    Frame(true, 0, 0);
+    if (markZone) MarkZone(n + 2);
+    if (n < kWatchAfter) continue;
+    Pack(&now);
+    const int64_t cycleClock = l_.hasArrows ? clock_ % kSlowCycle : 0;
+    if (!mark.empty() && now == mark && cycleClock == markClock) return Ended(kWaitEndless, markZone);
+    if (mark.empty() || ++length == power) {
+      mark.swap(now);
+      markClock = cycleClock;
+      power *= 2;
+      length = 0;
+    }
+  }
+}
+
+SolverEngine::WaitEnd SolverEngine::Ended(WaitEnd end, bool markZone) {
+  if (markZone) {
+    for (uint16_t c : l_.liveCells) {
+      if (lands_[c] == zoneMark_ && ws_->objectTiles[c] == 0) lands_[c] = 0;
+    }
+  }
+  return end;
+}
+
+bool SolverEngine::Cleared() const {
+  const Stage& s = *ws_;
+  for (uint16_t cell : l_.clearCells) {
+    const uint8_t g = s.groundTiles[cell];
+    if (g == kGroundSpoiledPit) return false;
+    if (IsGoalOrPit(g) && !IsCovering(s.objectTiles[cell])) return false;
+  }
+  return true;
+}
+
+bool SolverEngine::Settled() const {
+  const Stage& s = *ws_;
+  if (s.flyerCount > 0) return false;
+  for (int32_t i = 0; i < s.moverCount; ++i) {
+    const Mover& mv = s.movers[i];
+    if (mv.sinkStep != 0 || mv.landed != 0 || Reached(mv.offsetX, mv.offsetY)) return false;
+    if (IsConveyor(GroundAt(s, mv.fromX, mv.fromY))) {
+      if (GroundAt(s, mv.toX, mv.toY) != kGroundWall && ObjectAt(s, mv.toX, mv.toY) == 0) return false;
+    } else if (mv.stepX != 0 || mv.stepY != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool SolverEngine::Refused(int32_t cell, int32_t dx, int32_t dy) const {
+  Stage& s = *ws_;
+  const int32_t px = s.playerX, py = s.playerY, movers = s.moverCount;
+  s.playerX = cell % kGridSize;
+  s.playerY = cell / kGridSize;
+  CharacterMotion m;
+  m.speed = l_.speed;
+  m.moving = 1;
+  m.moveX = dx;
+  m.moveY = dy;
+  CharacterRules(s, m);
+  s.playerX = px;
+  s.playerY = py;
+  s.moverCount = movers;  // a push it began is forgotten
+  return m.moving == 0;
+}

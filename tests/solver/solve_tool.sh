@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# vatt-stage solve from the command line: the line and its summary, the exit
+# codes of a clear, an unsolvable stage and a limit, and one clear line on
+# standard error for bad input.
+set -u
+tool=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+printf 'map\n#######\n#@$.~x#\n#######\nend\n' > "$work/push.txt"
+printf 'map\n#####\n#$..#\n#.@x#\n#####\nend\n' > "$work/corner.txt"
+# Twelve blocks and ten goals in an open room: far too many states to finish.
+{
+  printf 'map\n##########\n#@.$..$..#\n'
+  for _ in 1 2 3 4 5; do printf '#.$.$x.x.#\n'; done
+  printf '##########\nend\n'
+} > "$work/big.txt"
+for s in push corner big; do
+  "$tool" compile "$work/$s.txt" -o "$work/$s.map" || fail "$s does not compile"
+done
+head -c 12295 "$work/push.map" > "$work/short.map"
+
+# A clear: the line, then the summary; the line replays to a clear.
+out=$("$tool" solve "$work/push.map"); rc=$?
+[ "$rc" = 0 ] || fail "solve exited $rc on a solvable stage"
+line=$(printf '%s\n' "$out" | sed -n 1p)
+summary=$(printf '%s\n' "$out" | sed -n 2p)
+case "$summary" in
+  "solved steps=2 states="*" seconds="*" optimal=1") ;;
+  *) fail "summary '$summary'" ;;
+esac
+replay=$("$tool" play "$work/push.map" --moves "$line" | tail -n 1)
+case "$replay" in
+  "cleared=1 steps=2 "*) ;;
+  *) fail "the line '$line' replays as '$replay'" ;;
+esac
+out=$("$tool" solve "$work/push.map" --any --speed 8 --threads 2)
+case "$(printf '%s\n' "$out" | sed -n 2p)" in
+  "solved steps="*" optimal=0") ;;
+  *) fail "--any said '$out'" ;;
+esac
+
+out=$("$tool" solve "$work/corner.map"); rc=$?
+[ "$rc" = 2 ] || fail "an unsolvable stage exited $rc"
+case "$out" in "unsolvable states="*" seconds="*) ;; *) fail "unsolvable said '$out'" ;; esac
+
+for limit in "--max-states 50" "--max-seconds 0.3"; do
+  err=$("$tool" solve "$work/big.map" $limit 2>&1 >"$work/out"); rc=$?
+  [ "$rc" = 3 ] || fail "$limit exited $rc"
+  case "$(cat "$work/out")" in "gave-up states="*" seconds="*) ;; *) fail "$limit said '$(cat "$work/out")'" ;; esac
+  case "$err" in *"${limit% *}"*) ;; *) fail "$limit not named: '$err'" ;; esac
+done
+
+# Bad input: exit 1 and one line, the stage file's as check gives it.
+want=$("$tool" check "$work/short.map" 2>&1)
+got=$("$tool" solve "$work/short.map" 2>&1); rc=$?
+[ "$rc" = 1 ] || fail "a damaged stage exited $rc"
+[ "$got" = "$want" ] || fail "a damaged stage said '$got', check says '$want'"
+for args in "--speed 0" "--max-states x" "--max-seconds -1" "--threads 0"; do
+  err=$("$tool" solve "$work/push.map" $args 2>&1 >/dev/null); rc=$?
+  [ "$rc" = 1 ] || fail "'$args' exited $rc"
+  [ "$(printf '%s\n' "$err" | grep -c .)" = 1 ] || fail "'$args' said more than one line: $err"
+  case "$err" in *"${args% *}"*) ;; *) fail "'$args' does not name the option: $err" ;; esac
+done
+err=$("$tool" solve "$work/push.map" --frob 2>&1 >/dev/null); rc=$?
+[ "$rc" = 1 ] || fail "an unknown option exited $rc"
+case "$err" in *usage*) ;; *) fail "an unknown option said '$err'" ;; esac
+exit $failed

@@ -1,0 +1,294 @@
+// The solver against lines worked out by hand, against stages that cannot be
+// cleared, and on random small rooms against a breadth-first search over move
+// strings done the slow way: every string played from the stage's start by
+// the game's own play loop.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "platform/move_queue.h"
+#include "play/play_services.h"
+#include "play/play_simulator.h"
+#include "play/play_stage.h"
+#include "play/stage.h"
+#include "solver/solver.h"
+#include "stage/stage_text.h"
+
+namespace {
+
+std::unique_ptr<Stage> Compile(const std::string& text) {
+  auto s = std::make_unique<Stage>();
+  std::string error;
+  EXPECT_EQ(CompileStageText(text, *s, &error), 1) << error;
+  return s;
+}
+
+SolveResult SolveText(const std::string& text, SolveOptions options = {}) {
+  const std::unique_ptr<Stage> s = Compile(text);
+  SolveResult r;
+  Solve(*s, options, &r);
+  return r;
+}
+
+struct KnownCase {
+  const char* name;
+  const char* text;
+  int32_t steps;
+};
+
+// Each stage's fewest steps, by hand.
+const KnownCase kKnown[] = {
+    {"plain push", "map\n######\n#@$.x#\n######\nend\n", 2},
+    // The block slides over the ice and stops on the goal.
+    {"ice", "map\n########\n#@$~~~x#\n########\nend\n", 1},
+    // Pushed at the rubber it comes back the way it came, past the cell the
+    // character pushed from once the character has stepped out of the lane.
+    {"bounce", "define b 7 1\nmap\n#########\n#.@.#####\n#x~b~~~R#\n#...#####\n#########\nend\n", 3},
+    // The belts carry it onto the goal.
+    {"conveyor", "map\n#######\n#@$66x#\n#######\nend\n", 1},
+    // The warp sets it down on the goal beyond the wall.
+    {"warp", "warp 3 1 5 1\nmap\n#########\n#@$.#x..#\n#########\nend\n", 1},
+    // The jump pad throws it two cells on, onto the goal.
+    {"jump", "map\n#######\n#@$j.x#\n#######\nend\n", 1},
+    // The first push breaks the bomb; once it has gone the second slides the
+    // block home.
+    {"bomb", "define c 7 7\nmap\n########\n#@$~c~x#\n########\nend\n", 2},
+    // Down through the one-way floor, round and push the block up.
+    {"one-way", "map\n#####\n#@.x#\n#v#$#\n#...#\n#####\nend\n", 5},
+    {"already cleared", "map\n#####\n#@*.#\n#####\nend\n", 0},
+};
+
+TEST(SolverTest, FindsTheFewestStepsOfStagesSolvedByHand) {
+  for (const KnownCase& c : kKnown) {
+    SCOPED_TRACE(c.name);
+    const std::unique_ptr<Stage> s = Compile(c.text);
+    SolveResult r;
+    ASSERT_EQ(Solve(*s, SolveOptions{}, &r), kSolveSolved) << r.message;
+    EXPECT_EQ(r.steps, c.steps) << r.moves;
+    EXPECT_TRUE(r.optimal);
+    // The line clears the stage in that many steps in the game's own loop.
+    const SimulationResult check = SimulateStage(*s, r.moves, 4);
+    EXPECT_EQ(check.cleared, 1) << r.moves;
+    EXPECT_EQ(check.steps, c.steps) << r.moves;
+  }
+}
+
+TEST(SolverTest, ProvesSmallStagesUnsolvable) {
+  const char* kUnsolvable[] = {
+      // A goal and no block.
+      "map\n#####\n#@.x#\n#####\nend\n",
+      // A block locked in a corner.
+      "map\n#####\n#$..#\n#.@x#\n#####\nend\n",
+      // The only block for the pit is heavy: it would spoil it.
+      "map\n######\n#@H.O#\n######\nend\n",
+      // The second block stops the first; neither can reach the goal.
+      "map\n######\n#@$$x#\n######\nend\n",
+  };
+  for (const char* text : kUnsolvable) {
+    SCOPED_TRACE(text);
+    const SolveResult r = SolveText(text);
+    EXPECT_EQ(r.code, kSolveUnsolvable);
+  }
+}
+
+TEST(SolverTest, LimitsEndTheSearchAndAreNamed) {
+  // Far more states than the limit allows.
+  std::string text = "map\n##########\n";
+  for (int row = 0; row < 6; ++row) text += row == 0 ? "#@.$..$..#\n" : "#.$.$x.x.#\n";
+  text += "##########\nend\n";
+  SolveOptions options;
+  options.maxStates = 5;
+  const SolveResult r = SolveText(text, options);
+  EXPECT_EQ(r.code, kSolveGaveUp);
+  EXPECT_EQ(r.limit, "--max-states");
+
+  std::atomic<bool> cancel{true};
+  SolveOptions cancelled;
+  cancelled.cancel = &cancel;
+  EXPECT_EQ(SolveText(text, cancelled).code, kSolveCancelled);
+}
+
+// The slow way: every move string is played from the stage's start through
+// PlayStage, which stops at the first direction read after the string's last
+// letter. Strings are searched breadth-first over their steps (a refused
+// letter or a '.' costs none); two strings that stop in the same state of
+// the stage and the character are one.
+struct SlowRun {
+  MoveQueue queue;
+  int64_t frames = 0;
+};
+SlowRun* slowRun = nullptr;
+
+int32_t SlowDirection(bool blocksMoving, int32_t* dx, int32_t* dy) {
+  return slowRun->queue.Take(blocksMoving, dx, dy) == 0 ? kDirectionStop : kDirectionHeld;
+}
+int32_t SlowFrameDone() { return ++slowRun->frames > 4000 ? 1 : 0; }
+
+uint8_t KindOfGround(uint8_t g) {
+  const uint8_t firsts[] = {7, 10, 22, 30, 39, 44, 52, 60, 68};
+  const uint8_t lasts[] = {9, 12, 29, 37, 43, 51, 59, 67, 75};
+  for (size_t k = 0; k < sizeof firsts; ++k) {
+    if (g >= firsts[k] && g <= lasts[k]) return firsts[k];
+  }
+  if (g == 80) return 77;
+  if (g >= 90 && g <= 108 && g != 97) return 90;
+  return g;
+}
+
+// Plays `moves`; returns 1 cleared, 0 stopped at the read after the last
+// letter (the state in *key), -1 when the frames ran out (a wait that never
+// ends).
+int32_t PlaySlowly(const Stage& loaded, const std::string& moves, int32_t speed, std::string* key, int32_t* steps) {
+  SlowRun run;
+  run.queue.Append(moves);
+  slowRun = &run;
+  CharacterMotion motion;
+  const PlayServices saved = playServices;
+  PlayServices ps = InertPlayServices();
+  ps.motion = &motion;
+  ps.startSpeed = speed;
+  ps.adaptSpeed = false;
+  ps.readDirection = SlowDirection;
+  ps.frameDone = SlowFrameDone;
+  playServices = ps;
+  stage = loaded;
+  stage.Reset();
+  stage.SetView(15, 15, 0, 0);
+  stage.PlaceCamera();
+  progress.stepCount = 0;
+  progress.timeCount = 0;
+  const int32_t code = PlayStage();
+  playServices = saved;
+  slowRun = nullptr;
+  *steps = progress.stepCount;
+  if (code == kPlayCleared) return 1;
+  if (run.frames > 4000) return -1;
+  // The animation phases of a ground (ice, goals, belts...) are alike to the
+  // rules, and the rooms hold no arrow block, so the time is left out.
+  key->assign(kGridCells, 0);
+  for (int32_t i = 0; i < kGridCells; ++i) (*key)[i] = static_cast<char>(KindOfGround(stage.groundTiles[i]));
+  key->append(reinterpret_cast<const char*>(stage.objectTiles), kGridCells);
+  key->append(reinterpret_cast<const char*>(stage.movers), sizeof(Mover) * static_cast<size_t>(stage.moverCount));
+  key->append(reinterpret_cast<const char*>(stage.flyers), sizeof(Flyer) * static_cast<size_t>(stage.flyerCount));
+  const int32_t extra[3] = {stage.playerX, stage.playerY, stage.moverCount * 100 + stage.flyerCount};
+  key->append(reinterpret_cast<const char*>(extra), sizeof extra);
+  return 0;
+}
+
+// Fewest steps, -1 when no string clears, -2 when the search was cut short.
+int32_t SlowFewestSteps(const Stage& loaded, int32_t speed, size_t budget) {
+  std::map<std::string, int32_t> seen;
+  std::deque<std::pair<std::string, int32_t>> queue;
+  std::string key;
+  int32_t steps = 0;
+  if (PlaySlowly(loaded, "", speed, &key, &steps) == 1) return 0;
+  seen[key] = 0;
+  queue.emplace_back("", 0);
+  int32_t best = -1;
+  while (!queue.empty()) {
+    const auto [moves, cost] = queue.front();
+    queue.pop_front();
+    if (best >= 0 && cost >= best) continue;
+    for (const char letter : std::string("UDLR.")) {
+      if (seen.size() > budget) return -2;
+      const std::string next = moves + letter;
+      const int32_t end = PlaySlowly(loaded, next, speed, &key, &steps);
+      if (end == 1) {
+        if (best < 0 || steps < best) best = steps;
+        continue;
+      }
+      if (end < 0) continue;
+      auto it = seen.find(key);
+      if (it != seen.end() && it->second <= steps) continue;
+      seen[key] = steps;
+      if (steps == cost) {
+        queue.emplace_front(next, steps);
+      } else {
+        queue.emplace_back(next, steps);
+      }
+    }
+  }
+  return best;
+}
+
+// A small walled room of random grounds with a goal and one or two blocks,
+// the first block in line with the goal and room behind it to push.
+std::string RandomRoom(std::mt19937& rng) {
+  const int w = 4 + static_cast<int>(rng() % 2), h = 3 + static_cast<int>(rng() % 2);
+  const char grounds[] = "............~~~~%o^>v<RR26j|=";
+  std::vector<std::string> rows(h + 2, std::string(w + 2, '#'));
+  for (int y = 1; y <= h; ++y) {
+    for (int x = 1; x <= w; ++x) rows[y][x] = grounds[rng() % (sizeof grounds - 1)];
+  }
+  auto pick = [&](int* x, int* y) {
+    *x = 1 + static_cast<int>(rng() % w);
+    *y = 1 + static_cast<int>(rng() % h);
+  };
+  auto put = [&](int x, int y, char c) {
+    if (c == '$' && rows[y][x] == '~') c = 'b';
+    rows[y][x] = c;
+  };
+  int gx, gy;
+  pick(&gx, &gy);
+  put(gx, gy, 'x');
+  static const int kLine[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+  const int* d = kLine[rng() % 4];
+  const int k = 1 + static_cast<int>(rng() % 2);
+  const int bx = gx - k * d[0], by = gy - k * d[1];
+  if (bx >= 1 && bx <= w && by >= 1 && by <= h) {
+    put(bx, by, '$');
+    if (bx - d[0] >= 1 && bx - d[0] <= w && by - d[1] >= 1 && by - d[1] <= h) rows[by - d[1]][bx - d[0]] = '.';
+  }
+  for (int tries = 0; tries < 50; ++tries) {
+    int x, y;
+    pick(&x, &y);
+    if (rows[y][x] == '.') {
+      rows[y][x] = '@';
+      break;
+    }
+  }
+  if (rng() % 2 == 0) {
+    int x, y;
+    pick(&x, &y);
+    if (rows[y][x] == '.' || rows[y][x] == '~') put(x, y, "$$$BH"[rng() % 5]);
+  }
+  std::string text = "define b 7 1\n";
+  if (rng() % 4 == 0) text += "warp 1 1 " + std::to_string(w) + " " + std::to_string(h) + "\n";
+  text += "map\n";
+  for (const std::string& r : rows) text += r + "\n";
+  return text + "end\n";
+}
+
+TEST(SolverTest, AgreesWithTheSlowSearchOnRandomRooms) {
+  std::mt19937 rng(20240611);
+  int solvable = 0, unsolvable = 0;
+  for (int room = 0; room < 400 && (solvable < 30 || unsolvable < 8); ++room) {
+    const std::string text = RandomRoom(rng);
+    auto s = std::make_unique<Stage>();
+    std::string error;
+    if (CompileStageText(text, *s, &error) != 1) continue;
+    const int32_t slow = SlowFewestSteps(*s, 4, 4000);
+    if (slow == -2 || (slow == -1 && unsolvable >= 8)) continue;
+    SCOPED_TRACE(text);
+    SolveResult r;
+    Solve(*s, SolveOptions{}, &r);
+    if (slow == -1) {
+      EXPECT_EQ(r.code, kSolveUnsolvable);
+      ++unsolvable;
+    } else {
+      ASSERT_EQ(r.code, kSolveSolved) << r.message;
+      EXPECT_EQ(r.steps, slow) << r.moves;
+      EXPECT_TRUE(r.optimal);
+      ++solvable;
+    }
+  }
+  EXPECT_GE(solvable, 20);
+  EXPECT_GE(unsolvable, 5);
+}
+
+}  // namespace
