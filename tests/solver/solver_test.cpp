@@ -11,7 +11,8 @@
 #include <random>
 #include <string>
 
-#include "platform/move_queue.h"
+#include "play/line_runner.h"
+#include "play/move_queue.h"
 #include "play/play_services.h"
 #include "play/play_simulator.h"
 #include "play/play_stage.h"
@@ -157,9 +158,7 @@ int32_t PlaySlowly(const Stage& loaded, const std::string& moves, int32_t speed,
   ps.frameDone = SlowFrameDone;
   playServices = ps;
   stage = loaded;
-  stage.Reset();
-  stage.SetView(15, 15, 0, 0);
-  stage.PlaceCamera();
+  PrepareStageStart(stage, 0);
   progress.stepCount = 0;
   progress.timeCount = 0;
   const int32_t code = PlayStage();
