@@ -23,7 +23,8 @@ void Close() { mainFrame.OnDestroy(); }
 // the current screen redraws when it sees redrawPending.
 void DisplayRestored() {
   stage.MarkAllForRedraw();
-  if (mainFrame.playState == 1 || mainFrame.playState == 2) screenUi.RestorePanelBackground();
+  const int32_t state = mainFrame.playState;
+  if (state == kPlayStatePlaying || state == kPlayStatePaused) screenUi.RestorePanelBackground();
   mainFrame.redrawPending = 1;
 }
 

@@ -94,7 +94,7 @@ void Ending() {
 // A run of stages from progress.currentStage; returns at the title screen.
 void RunStages(bool resume) {
   FadeOut();
-  mainFrame.playState = 1;
+  mainFrame.playState = kPlayStatePlaying;
   Blank();
   bool resumed = resume;
   for (;;) {
@@ -177,7 +177,7 @@ int32_t LastStageStart(const Progress& p) { return p.reachedStage < p.maxStage ?
 
 void MainFlow() {
   recordsFile.saveDir = mainFrame.saveDir;
-  mainFrame.playState = 0;
+  mainFrame.playState = kPlayStateMenus;
   screenEffects.PlayLogo();
   Blank();
   LoadTalkPicture("talk.bmp.af");

@@ -6,13 +6,14 @@
 #include <cstdint>
 #include <string>
 
+#include "play/play_services.h"
 #include "play/stage.h"
 
 class CMainFrame {
  public:
   int32_t initComplete = 0;
   int32_t pendingKey = 0;  // virtual-key code of the last key-down
-  int32_t playState = 0;   // 0 menus, 1 play, 2 pause menu
+  int32_t playState = kPlayStateMenus;
   int32_t redrawPending = 0;
   // Menu cursor hand-over: where the cursor stands and where it goes.
   int32_t cursorAtX = 0, cursorAtY = 0;

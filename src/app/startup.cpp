@@ -202,7 +202,7 @@ void CMainFrame::OnActivate(bool active) {
   // would show a stale picture.
   // During a stage the trace shows the stage time on both sides of the
   // inactive stretch, which counts nothing.
-  const bool inStage = playState == 1 || playState == 2;
+  const bool inStage = playState == kPlayStatePlaying || playState == kPlayStatePaused;
   if (active && appActive == 0) {
     appActive = 1;
     if (inStage) {

@@ -78,6 +78,8 @@ int32_t SettingsRowValue(int32_t row);
 const char* SettingsRowName(int32_t row);
 
 // ---- stage chooser and records ---------------------------------------------
+// What the stage chooser returns when it is left without a stage.
+constexpr int32_t kNoStageChosen = -1;
 // The stage number a direction key makes of n (1..reached).
 int32_t StageSelectStep(int32_t n, int32_t key, int32_t reachedStage);
 constexpr int32_t kStagesPerPage = 45;

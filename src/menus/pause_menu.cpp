@@ -17,7 +17,6 @@ constexpr int32_t kWindowX = 150;
 constexpr int32_t kWindowY = 150;
 constexpr int32_t kCursorX = 150;
 constexpr int32_t kCursorTop = 170;
-constexpr int32_t kItemSettings = 5;
 
 int32_t CursorY(int32_t item) { return kCursorTop + 20 * item; }
 
@@ -39,9 +38,9 @@ int32_t Leave(int32_t code) {
 bool PauseItemAvailable(int32_t item) {
   const int32_t current = progress.currentStage;
   switch (item) {
-    case 2: return current > 1;
-    case 3: return current != 0 && current < progress.reachedStage && current < progress.maxStage;
-    case 4: return stage.flyerCount == 0 && stage.moverCount == 0 && current != 0;
+    case kPausePreviousStage: return current > 1;
+    case kPauseNextStage: return current != 0 && current < progress.reachedStage && current < progress.maxStage;
+    case kPauseSuspend: return stage.flyerCount == 0 && stage.moverCount == 0 && current != 0;
     default: return item >= 0 && item < kPauseItems;
   }
 }
@@ -92,24 +91,24 @@ int32_t CMainFrame::PauseMenu() {
       soundDevice.PlayEffect(kEffectCancel);
       FlyCursor(kCursorX, CursorY(item), kCursorAway, kCursorAway);
       inputDevices.ReadKey(1);
-      return Leave(0);
+      return Leave(kPauseGoOn);
     }
     if (inputDevices.ConfirmPressed(1) == 1 && PauseItemAvailable(item)) {
       soundDevice.PlayEffect(kEffectConfirm);
       switch (item) {
-        case 2: progress.currentStage -= 1; return Leave(2);
-        case 3: progress.currentStage += 1; return Leave(3);
-        case kItemSettings:
+        case kPausePreviousStage: progress.currentStage -= 1; return Leave(kPausePreviousStage);
+        case kPauseNextStage: progress.currentStage += 1; return Leave(kPauseNextStage);
+        case kPauseSettings:
           cursorAtX = kCursorX;
-          cursorAtY = CursorY(kItemSettings);
+          cursorAtY = CursorY(kPauseSettings);
           SettingsScreen(kSettingsOverPause);
           CopyFull(displayDevice.viewSurface, displayDevice.savedScreen);
-          DrawPauseMenu(kItemSettings, 1);
-          FlyCursor(cursorAtX, cursorAtY, kCursorX, CursorY(kItemSettings));
+          DrawPauseMenu(kPauseSettings, 1);
+          FlyCursor(cursorAtX, cursorAtY, kCursorX, CursorY(kPauseSettings));
           HarnessTrace("menu pause");
           break;
         default: {
-          // 0 go on, 1 retry, 4 suspend, 6 title: the cursor flies off.
+          // Go on, retry, suspend, to the title: the cursor flies off.
           FlyCursor(kCursorX, CursorY(item), kCursorAway, kCursorAway);
           return Leave(item);
         }

@@ -133,7 +133,7 @@ int32_t CMainFrame::StageSelect() {
       soundDevice.PlayEffect(kEffectCancel);
       cursorAtX = cursorAtY = kCursorX;
       inputDevices.ReadKey(1);
-      return -1;
+      return kNoStageChosen;
     }
     if (inputDevices.ConfirmPressed(1) == 1) {
       soundDevice.PlayEffect(kEffectConfirm);

@@ -1,5 +1,6 @@
 // The title menu: the hub from which a run starts, the records and settings
 // open, the ending or the custom stage play, or the game ends.
+#include "app/main_flow.h"
 #include "app/main_frame.h"
 #include "display/display_device.h"
 #include "display/screen_effects.h"
@@ -28,7 +29,9 @@ void CopyFull(Surface& dest, const Surface& src) {
 }  // namespace
 
 int32_t TitleChoiceCode(int32_t item) {
-  static const int32_t codes[kTitleItems] = {0, 1, 2, 3, 4, kTitleOpensSettings, 7, 8, 6};
+  static const int32_t codes[kTitleItems] = {kTitleFirstStage, kTitleLastStage,   kTitleChosenStage,
+                                             kTitleStageInfo,  kTitleResume,      kTitleOpensSettings,
+                                             kTitleEnding,     kTitleCustomStage, kTitleQuit};
   return (item >= 0 && item < kTitleItems) ? codes[item] : kTitleOpensSettings;
 }
 
@@ -111,7 +114,7 @@ int32_t CMainFrame::TitleMenu() {
         cursorAtX = kCursorX;
         cursorAtY = CursorY(kItemSelect);
         const int32_t chosen = StageSelect();
-        if (chosen != -1) {
+        if (chosen != kNoStageChosen) {
           FlyCursor(kCursorX, CursorY(kItemSelect), kCursorAway, kCursorAway);
           progress.currentStage = chosen;
           HarnessTrace("title-choice %d", TitleChoiceCode(item));

@@ -10,6 +10,26 @@
 
 class AttemptHistory;
 
+// What the window shows (its playState): the play loop switches between
+// playing and the pause menu.
+enum PlayState : int32_t {
+  kPlayStateMenus = 0,
+  kPlayStatePlaying = 1,
+  kPlayStatePaused = 2,
+};
+
+// What the pause menu returns: its items in their order. The settings item
+// is never returned (the menu stays open after the settings screen).
+enum PauseCode : int32_t {
+  kPauseGoOn = 0,
+  kPauseRetry = 1,
+  kPausePreviousStage = 2,
+  kPauseNextStage = 3,
+  kPauseSuspend = 4,
+  kPauseSettings = 5,
+  kPauseToTitle = 6,
+};
+
 // Results of a direction read.
 constexpr int32_t kDirectionHeld = 0;  // dx, dy hold the direction (perhaps none)
 constexpr int32_t kDirectionStop = 1;  // end the attempt now (simulator only)
@@ -44,7 +64,7 @@ struct PlayServices {
   // The idle frame's direction read; blocksMoving tells whether movers or
   // flyers hold an entry. Returns kDirectionHeld or kDirectionStop.
   int32_t (*readDirection)(bool blocksMoving, int32_t* dx, int32_t* dy) = nullptr;
-  // The pause menu's code (0..6), with the play state around it.
+  // The pause menu's code (a PauseCode), with the play state around it.
   int32_t (*pauseMenu)() = nullptr;
   void (*setPlayState)(int32_t state) = nullptr;
   // Undo, redo or restart asked for between frames (kActionNone when not);

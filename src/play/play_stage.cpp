@@ -13,22 +13,22 @@ void StartStep(CharacterMotion& m) {
   if (m.moveY == -1) {
     m.moving = 1;
     m.moveX = 0;
-    m.facing = 4;
+    m.facing = kFacingUp;
   }
   if (m.moveY == 1) {
     m.moving = 1;
     m.moveX = 0;
-    m.facing = 0;
+    m.facing = kFacingDown;
   }
   if (m.moveX == -1) {
     m.moving = 1;
     m.moveY = 0;
-    m.facing = 12;
+    m.facing = kFacingLeft;
   }
   if (m.moveX == 1) {
     m.moving = 1;
     m.moveY = 0;
-    m.facing = 8;
+    m.facing = kFacingRight;
   }
   stage.playerFrame = m.facing + m.walkPhase;
 }
@@ -80,11 +80,11 @@ void AdaptSpeed(CharacterMotion& m, uint32_t average, int32_t scroll) {
 // The pause menu's code as the attempt's result; 0 and 5 continue.
 int32_t PauseResult(int32_t code) {
   switch (code) {
-    case 1: return kPlayRetry;
-    case 2: return kPlayPreviousStage;
-    case 3: return kPlayNextStage;
-    case 4: return kPlaySuspend;
-    case 6: return kPlayToTitle;
+    case kPauseRetry: return kPlayRetry;
+    case kPausePreviousStage: return kPlayPreviousStage;
+    case kPauseNextStage: return kPlayNextStage;
+    case kPauseSuspend: return kPlaySuspend;
+    case kPauseToTitle: return kPlayToTitle;
     default: return kPlayGoesOn;
   }
 }
@@ -110,7 +110,7 @@ void PlaySetUp(PlayLoop& loop) {
   m.stepPixelX = m.stepPixelY = 0;
   m.scrollStepX = m.scrollStepY = 0;
   m.scrollPixelX = m.scrollPixelY = 0;
-  m.facing = 0;
+  m.facing = kFacingDown;
   m.walkPhase = 0;
   m.moveX = m.moveY = 0;
   m.speed = playServices.startSpeed;
@@ -212,11 +212,11 @@ int32_t PlayStage() {
     }
 
     if (ps.cancelPressed(1) != 0) {
-      ps.setPlayState(2);
+      ps.setPlayState(kPlayStatePaused);
       const int32_t code = ps.pauseMenu();
       ps.readKey(1);
       stage.MarkAllForRedraw();
-      ps.setPlayState(1);
+      ps.setPlayState(kPlayStatePlaying);
       result = PauseResult(code);
       if (result != kPlayGoesOn) break;
     }

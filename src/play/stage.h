@@ -86,13 +86,22 @@ struct Stage {
   void MarkAllForRedraw();
 };
 
+// Sprite bases of the character's directions in its sheet (the walking phase
+// is added to them).
+enum Facing : int32_t {
+  kFacingDown = 0,
+  kFacingUp = 4,
+  kFacingRight = 8,
+  kFacingLeft = 12,
+};
+
 struct CharacterMotion {
   int32_t moveX = 0, moveY = 0;
   int32_t moving = 0;
   int32_t stepPixelX = 0, stepPixelY = 0;
   int32_t scrollStepX = 0, scrollStepY = 0;
   int32_t scrollPixelX = 0, scrollPixelY = 0;
-  int32_t facing = 0;  // 0 down, 4 up, 8 right, 12 left
+  int32_t facing = kFacingDown;
   int32_t walkPhase = 0;
   int32_t speed = 1;
 };

@@ -17,10 +17,8 @@ void SetGround(Stage& s, int32_t x, int32_t y, uint8_t code) {
 void MoveObject(Stage& s, int32_t ax, int32_t ay, int32_t bx, int32_t by) {
   if ((ax == bx && ay == by) || !InGrid(ax, ay) || !InGrid(bx, by)) return;
   s.objectTiles[CellIndex(bx, by)] = s.objectTiles[CellIndex(ax, ay)];
-  s.objectTiles[CellIndex(ax, ay)] = 0;
+  s.objectTiles[CellIndex(ax, ay)] = kObjectNone;
 }
-
-bool Stops(uint8_t g) { return g == 1 || g == 81 || g == 82 || g == 83; }
 
 // A magnet block at (x, y) is held by a magnet wall or another magnet block
 // beside it, or by a sunk magnet under it.
@@ -129,7 +127,7 @@ namespace {
 
 bool Blocked(const Stage& s, int32_t i) {
   const Mover& mv = s.movers[i];
-  if (Stops(GroundAt(s, mv.toX, mv.toY)) || ObjectAt(s, mv.toX, mv.toY) != 0) return true;
+  if (StopsBlocks(GroundAt(s, mv.toX, mv.toY)) || ObjectAt(s, mv.toX, mv.toY) != kObjectNone) return true;
   for (int32_t j = 0; j < s.moverCount; ++j) {
     if (j == i) continue;
     const Mover& o = s.movers[j];
@@ -147,8 +145,16 @@ bool BombBreaking(const Stage& s, int32_t x, int32_t y) {
   return false;
 }
 
-// A sliding block found its way blocked. Returns the new flag.
-int32_t BlockedRule(Stage& s, int32_t i, int32_t flag) {
+// What becomes of a block that reached its `to` cell, as the rules for the
+// ground there decide it.
+enum Arrival : int32_t {
+  kArrivalSettles = 0,  // it settles at `to`
+  kArrivalStops = 1,    // it stops where it is
+  kArrivalMovesOn = 2,  // it keeps moving (sliding, sinking, carried)
+};
+
+// A sliding block found its way blocked. Returns what becomes of it.
+Arrival BlockedRule(Stage& s, int32_t i, Arrival flag) {
   const int32_t tx = s.movers[i].toX, ty = s.movers[i].toY;
   const bool self = tx == s.movers[i].fromX && ty == s.movers[i].fromY;
   // A bomb ahead breaks. A block cannot run into itself, and a bomb already
@@ -168,7 +174,7 @@ int32_t BlockedRule(Stage& s, int32_t i, int32_t flag) {
     PlayRuleEffect(kEffectBreak, kSlotBreak);
     return flag;
   }
-  return 1;
+  return kArrivalStops;
 }
 
 // The sinking of mover i has reached its end. Returns true when the entry was
@@ -178,19 +184,20 @@ bool EndSinking(Stage& s, int32_t i) {
   const uint8_t c = ObjectAt(s, mv.fromX, mv.fromY);
   const uint8_t g = GroundAt(s, mv.fromX, mv.fromY);
   if (c == kObjectBomb) {
-    SetObject(s, mv.fromX, mv.fromY, 0);
+    SetObject(s, mv.fromX, mv.fromY, kObjectNone);
     RemoveMover(s, i);
     return true;
   }
-  if (IsHoleOrPit(g) || (g >= 7 && g <= 12)) {
+  if (IsHoleOrPit(g) || IsAnyIce(g)) {
     uint8_t filled;
     if (c == kObjectMagnet) {
       filled = kGroundSunkMagnet;
     } else {
-      filled = static_cast<uint8_t>(c + kGroundFilledBase + (GroundAt(s, mv.toX, mv.toY) > 21 ? 10 : 0));
+      const bool pit = GroundAt(s, mv.toX, mv.toY) > kGroundHole;
+      filled = static_cast<uint8_t>(c + kGroundFilledBase + (pit ? kGroundPitFillOffset : 0));
     }
     SetGround(s, mv.fromX, mv.fromY, filled);
-    SetObject(s, mv.fromX, mv.fromY, 0);
+    SetObject(s, mv.fromX, mv.fromY, kObjectNone);
     RemoveMover(s, i);
     return true;
   }
@@ -218,13 +225,13 @@ void WarpFrames(Stage& s, const CharacterMotion& m, bool growing) {
 // Outcome of the warp effect.
 enum WarpOutcome { kWarpGoOn, kWarpWaiting };
 
-// The warp effect for mover i and warp w. Sets the flag; kWarpWaiting when the
+// The warp effect for mover i and warp w. Sets the arrival; kWarpWaiting when the
 // block came out on a conveyor whose next cell is taken: it then waits there
 // like any block on a conveyor.
-WarpOutcome WarpEffect(Stage& s, const CharacterMotion& m, int32_t i, const Warp& w, int32_t* flag,
+WarpOutcome WarpEffect(Stage& s, const CharacterMotion& m, int32_t i, const Warp& w, Arrival* flag,
                        int32_t* skipSample) {
   PlayRuleEffect(kEffectWarp, kSlotWarp);
-  *flag = 1;
+  *flag = kArrivalStops;
   *skipSample = 1;
   Mover* mv = &s.movers[i];
   MoveObject(s, mv->fromX, mv->fromY, mv->toX, mv->toY);
@@ -249,15 +256,15 @@ WarpOutcome WarpEffect(Stage& s, const CharacterMotion& m, int32_t i, const Warp
     ConveyorDirection(g, &dx, &dy);
     mv->stepX = static_cast<int8_t>(dx);
     mv->stepY = static_cast<int8_t>(dy);
-    *flag = 2;
+    *flag = kArrivalMovesOn;
   }
   mv->toX = mv->fromX + mv->stepX;
   mv->toY = mv->fromY + mv->stepY;
   mv->offsetX = mv->offsetY = 0;
-  if (GroundAt(s, mv->toX, mv->toY) == 1 || ObjectAt(s, mv->toX, mv->toY) != 0) {
+  if (GroundAt(s, mv->toX, mv->toY) == kGroundWall || ObjectAt(s, mv->toX, mv->toY) != kObjectNone) {
     mv->stepX = mv->stepY = 0;
     if (conveyor) return kWarpWaiting;
-    *flag = 1;
+    *flag = kArrivalStops;
   }
   return kWarpGoOn;
 }
@@ -274,117 +281,145 @@ void SlideOn(Stage& s, Mover& mv) {
   Bounce(s, mv);
 }
 
-// Mover i has reached its `to` cell. Returns true when the entry was removed.
-bool Arrive(Stage& s, const CharacterMotion& m, int32_t i, int32_t* skipSample) {
-  int32_t flag = 0;
+// A warp at the cell the block reached takes it to the warp's far end, if that
+// is free. kWarpWaiting when it came out on a conveyor whose way is blocked.
+WarpOutcome ArriveAtWarp(Stage& s, const CharacterMotion& m, int32_t i, Arrival* flag, int32_t* skipSample) {
   for (int32_t k = 0; k < s.warpCount; ++k) {
     const Warp& w = s.warps[k];
     const Mover& mv = s.movers[i];
-    if (w.fromX == mv.toX && w.fromY == mv.toY && GroundAt(s, w.toX, w.toY) != 1 && ObjectAt(s, w.toX, w.toY) == 0) {
-      if (WarpEffect(s, m, i, w, &flag, skipSample) == kWarpWaiting) return false;
-      break;
+    if (w.fromX == mv.toX && w.fromY == mv.toY && GroundAt(s, w.toX, w.toY) != kGroundWall &&
+        ObjectAt(s, w.toX, w.toY) == kObjectNone) {
+      return WarpEffect(s, m, i, w, flag, skipSample);
     }
   }
+  return kWarpGoOn;
+}
 
-  Mover& mv = s.movers[i];
-  const uint8_t g0 = GroundAt(s, mv.fromX, mv.fromY);
-  const uint8_t g = GroundAt(s, mv.toX, mv.toY);
+// The block is tried at its destination: a magnet block held there stays
+// (true, the entry removed); anything else is put back.
+bool MagnetSticks(Stage& s, int32_t i) {
+  const Mover& mv = s.movers[i];
+  const uint8_t oldFrom = ObjectAt(s, mv.fromX, mv.fromY);
+  const uint8_t oldTo = ObjectAt(s, mv.toX, mv.toY);
+  MoveObject(s, mv.fromX, mv.fromY, mv.toX, mv.toY);
+  if (ObjectAt(s, mv.toX, mv.toY) == kObjectMagnet && MagnetHeld(s, mv.toX, mv.toY)) {
+    PlayRuleEffect(kEffectMagnet, kSlotMagnet);
+    RemoveMover(s, i);
+    return true;
+  }
+  SetObject(s, mv.fromX, mv.fromY, oldFrom);
+  SetObject(s, mv.toX, mv.toY, oldTo);
+  return false;
+}
 
-  // Magnet: try the block at its destination; held there, it stays.
-  {
-    const uint8_t oldFrom = ObjectAt(s, mv.fromX, mv.fromY);
-    const uint8_t oldTo = ObjectAt(s, mv.toX, mv.toY);
-    MoveObject(s, mv.fromX, mv.fromY, mv.toX, mv.toY);
-    if (ObjectAt(s, mv.toX, mv.toY) == kObjectMagnet && MagnetHeld(s, mv.toX, mv.toY)) {
-      PlayRuleEffect(kEffectMagnet, kSlotMagnet);
-      RemoveMover(s, i);
-      return true;
-    }
-    SetObject(s, mv.fromX, mv.fromY, oldFrom);
-    SetObject(s, mv.toX, mv.toY, oldTo);
+// Ice: the block slides on; it sounds when it came onto the ice from other
+// ground. g0 is the ground it came from.
+void ArriveOnIce(Stage& s, int32_t i, uint8_t g0, Arrival* flag) {
+  *flag = kArrivalMovesOn;
+  SlideOn(s, s.movers[i]);
+  if (Blocked(s, i)) {
+    *flag = BlockedRule(s, i, *flag);
+  } else if (g0 != GroundAt(s, s.movers[i].fromX, s.movers[i].fromY) && !IsIce(g0)) {
+    PlayRuleEffect(kEffectIce, kSlotIce);
   }
+}
 
-  if (IsIce(g)) {
-    flag = 2;
-    SlideOn(s, mv);
-    if (Blocked(s, i)) {
-      flag = BlockedRule(s, i, flag);
-    } else if (g0 != GroundAt(s, s.movers[i].fromX, s.movers[i].fromY) && !IsIce(g0)) {
-      PlayRuleEffect(kEffectIce, kSlotIce);
-    }
+// Cracked ice: the block slides on and the ice it leaves breaks into a hole.
+void ArriveOnCrackedIce(Stage& s, int32_t i, uint8_t g0, Arrival* flag) {
+  *flag = kArrivalMovesOn;
+  SlideOn(s, s.movers[i]);
+  if (Blocked(s, i)) {
+    *flag = BlockedRule(s, i, *flag);
+    return;
   }
-  if (IsCrackedIce(g) && flag == 0) {
-    flag = 2;
-    SlideOn(s, s.movers[i]);
-    if (Blocked(s, i)) {
-      flag = BlockedRule(s, i, flag);
-    } else {
-      Mover& d = s.movers[i];
-      SetGround(s, d.fromX, d.fromY, kGroundHole);
-      PlayRuleEffect(kEffectIceBreak, kSlotIceBreak);
-      if (g0 != GroundAt(s, d.fromX, d.fromY) && !IsIce(g0)) PlayRuleEffect(kEffectIce, kSlotIce);
-    }
-  }
+  Mover& d = s.movers[i];
+  SetGround(s, d.fromX, d.fromY, kGroundHole);
+  PlayRuleEffect(kEffectIceBreak, kSlotIceBreak);
+  if (g0 != GroundAt(s, d.fromX, d.fromY) && !IsIce(g0)) PlayRuleEffect(kEffectIce, kSlotIce);
+}
+
+// A hole or pit: the block sinks into it (a bomb breaks instead).
+void ArriveInHole(Stage& s, int32_t i, Arrival* flag) {
   Mover& e = s.movers[i];
-  if (IsHoleOrPit(g)) {
-    flag = 2;
-    const bool bomb = ObjectAt(s, e.fromX, e.fromY) == kObjectBomb;
-    e.sinkTarget = bomb ? 32 : 20;
-    e.sinkStep = 1;
-    MoveObject(s, e.fromX, e.fromY, e.toX, e.toY);
-    e.fromX = e.toX;
-    e.fromY = e.toY;
-    e.stepX = e.stepY = 0;
-    e.offsetX = e.offsetY = 0;
-    if (bomb) PlayRuleEffect(kEffectBreak, kSlotBreak);
+  *flag = kArrivalMovesOn;
+  const bool bomb = ObjectAt(s, e.fromX, e.fromY) == kObjectBomb;
+  e.sinkTarget = bomb ? 32 : 20;
+  e.sinkStep = 1;
+  MoveObject(s, e.fromX, e.fromY, e.toX, e.toY);
+  e.fromX = e.toX;
+  e.fromY = e.toY;
+  e.stepX = e.stepY = 0;
+  e.offsetX = e.offsetY = 0;
+  if (bomb) PlayRuleEffect(kEffectBreak, kSlotBreak);
+}
+
+// A jump pad throws the block two cells on, as a flyer.
+void ArriveOnJumpPad(Stage& s, int32_t i, Arrival* flag) {
+  const Mover& e = s.movers[i];
+  const uint8_t carried = ObjectAt(s, e.fromX, e.fromY);
+  // A block with no direction (one warped onto the pad) is not thrown: it
+  // would fly on the spot for ever. Nor is one when the air is full.
+  const bool moving = e.stepX != 0 || e.stepY != 0;
+  if (carried == kObjectNone || carried == kObjectHeavy || !moving || s.flyerCount >= kMaxFlyers) return;
+  PlayRuleEffect(kEffectJump, kSlotJump);
+  *flag = kArrivalStops;
+  Flyer& f = s.flyers[s.flyerCount++];
+  f.carried = carried;
+  SetObject(s, e.fromX, e.fromY, kObjectNone);
+  SetObject(s, e.toX, e.toY, kObjectNone);
+  f.fromX = e.toX;
+  f.fromY = e.toY;
+  f.x = e.toX + e.stepX;
+  f.y = e.toY + e.stepY;
+  f.offsetX = f.offsetY = 0;
+  f.stepX = e.stepX;
+  f.stepY = e.stepY;
+  f.sink = 16;
+  f.sinkTarget = 0;
+  f.sinkStep = -1;
+}
+
+// A conveyor carries a block that settles on it towards its next cell (and
+// holds it while that cell is taken). Returns true when the entry was removed.
+bool ArriveOnConveyor(Stage& s, int32_t i, uint8_t g, Arrival flag) {
+  if (flag == kArrivalStops) {
+    RemoveMover(s, i);
+    return true;
   }
-  if (IsJumpPad(g)) {
-    const uint8_t carried = ObjectAt(s, e.fromX, e.fromY);
-    // A block with no direction (one warped onto the pad) is not thrown: it
-    // would fly on the spot for ever. Nor is one when the air is full.
-    const bool moving = e.stepX != 0 || e.stepY != 0;
-    if (carried != 0 && carried != kObjectHeavy && moving && s.flyerCount < kMaxFlyers) {
-      PlayRuleEffect(kEffectJump, kSlotJump);
-      flag = 1;
-      Flyer& f = s.flyers[s.flyerCount++];
-      f.carried = carried;
-      SetObject(s, e.fromX, e.fromY, 0);
-      SetObject(s, e.toX, e.toY, 0);
-      f.fromX = e.toX;
-      f.fromY = e.toY;
-      f.x = e.toX + e.stepX;
-      f.y = e.toY + e.stepY;
-      f.offsetX = f.offsetY = 0;
-      f.stepX = e.stepX;
-      f.stepY = e.stepY;
-      f.sink = 16;
-      f.sinkTarget = 0;
-      f.sinkStep = -1;
-    }
-  }
-  if (IsConveyor(g)) {
-    if (flag == 0) {
-      MoveObject(s, e.fromX, e.fromY, e.toX, e.toY);
-      e.fromX = e.toX;
-      e.fromY = e.toY;
-      int32_t dx, dy;
-      ConveyorDirection(g, &dx, &dy);
-      e.toX = e.fromX + dx;
-      e.toY = e.fromY + dy;
-      e.offsetX = e.offsetY = 0;
-      if (GroundAt(s, e.toX, e.toY) == 1 || ObjectAt(s, e.toX, e.toY) != 0) dx = dy = 0;
-      e.stepX = static_cast<int8_t>(dx);
-      e.stepY = static_cast<int8_t>(dy);
-      return false;
-    }
-    if (flag == 1) {
-      RemoveMover(s, i);
-      return true;
-    }
-    return false;
-  }
-  if (flag == 0) MoveObject(s, e.fromX, e.fromY, e.toX, e.toY);
-  if (flag == 2) return false;
+  if (flag == kArrivalMovesOn) return false;
+  Mover& e = s.movers[i];
+  MoveObject(s, e.fromX, e.fromY, e.toX, e.toY);
+  e.fromX = e.toX;
+  e.fromY = e.toY;
+  int32_t dx, dy;
+  ConveyorDirection(g, &dx, &dy);
+  e.toX = e.fromX + dx;
+  e.toY = e.fromY + dy;
+  e.offsetX = e.offsetY = 0;
+  if (GroundAt(s, e.toX, e.toY) == kGroundWall || ObjectAt(s, e.toX, e.toY) != kObjectNone) dx = dy = 0;
+  e.stepX = static_cast<int8_t>(dx);
+  e.stepY = static_cast<int8_t>(dy);
+  return false;
+}
+
+// Mover i has reached its `to` cell: the warp there, the magnet, then the
+// rules of the ground it reached. Returns true when the entry was removed.
+bool Arrive(Stage& s, const CharacterMotion& m, int32_t i, int32_t* skipSample) {
+  Arrival flag = kArrivalSettles;
+  if (ArriveAtWarp(s, m, i, &flag, skipSample) == kWarpWaiting) return false;
+  if (MagnetSticks(s, i)) return true;
+
+  const uint8_t g0 = GroundAt(s, s.movers[i].fromX, s.movers[i].fromY);
+  const uint8_t g = GroundAt(s, s.movers[i].toX, s.movers[i].toY);
+  if (IsIce(g)) ArriveOnIce(s, i, g0, &flag);
+  if (IsCrackedIce(g) && flag == kArrivalSettles) ArriveOnCrackedIce(s, i, g0, &flag);
+  if (IsHoleOrPit(g)) ArriveInHole(s, i, &flag);
+  if (IsJumpPad(g)) ArriveOnJumpPad(s, i, &flag);
+  if (IsConveyor(g)) return ArriveOnConveyor(s, i, g, flag);
+
+  Mover& e = s.movers[i];
+  if (flag == kArrivalSettles) MoveObject(s, e.fromX, e.fromY, e.toX, e.toY);
+  if (flag == kArrivalMovesOn) return false;
   RemoveMover(s, i);
   return true;
 }
@@ -399,16 +434,18 @@ void CharacterRules(Stage& s, CharacterMotion& m) {
     m.moveY = 0;
   };
   const uint8_t g = GroundAt(s, tx, ty);
-  if (g == 1 || g == 21 || IsPit(g) || g == 81 || g == 82) {
+  if (g == kGroundWall || g == kGroundHole || IsPit(g) || g == kGroundMagnetWall || g == kGroundRubber) {
     cancel();
     return;
   }
-  if ((g == 3 && m.moveY == 1) || (g == 4 && m.moveX == -1) || (g == 5 && m.moveY == -1) || (g == 6 && m.moveX == 1)) {
+  // A one-way floor is not entered against its arrow.
+  if ((g == kGroundOneWayUp && m.moveY == 1) || (g == kGroundOneWayRight && m.moveX == -1) ||
+      (g == kGroundOneWayDown && m.moveY == -1) || (g == kGroundOneWayLeft && m.moveX == 1)) {
     cancel();
     return;
   }
   const uint8_t o = ObjectAt(s, tx, ty);
-  if (o == 0) return;
+  if (o == kObjectNone) return;
   int32_t ax = 0, ay = 0;
   if (IsArrowBlock(o) && !IsGoalOrPit(g)) ArrowDirection(o, &ax, &ay);
   const int32_t sx = m.moveX + (ax != m.moveX ? ax : 0);
@@ -418,7 +455,7 @@ void CharacterRules(Stage& s, CharacterMotion& m) {
     cancel();
     return;
   }
-  if (ObjectAt(s, dx, dy) != 0 || Stops(GroundAt(s, dx, dy))) {
+  if (ObjectAt(s, dx, dy) != kObjectNone || StopsBlocks(GroundAt(s, dx, dy))) {
     cancel();
     return;
   }
@@ -442,7 +479,7 @@ void LeavingRules(Stage& s, const CharacterMotion&) {
   if (IsCrackedIce(g)) {
     SetGround(s, px, py, kGroundHole);
     PlayRuleEffect(kEffectIceBreak, kSlotIceBreak);
-  } else if (g == 77 || g == 80) {
+  } else if (IsBridge(g)) {
     SetGround(s, px, py, kGroundHole);
     PlayRuleEffect(kEffectBridgeBreak, kSlotBridgeBreak);
   }
@@ -472,16 +509,17 @@ void UpdateFlyers(Stage& s, const CharacterMotion& m) {
         f.offsetX = f.offsetY = 0;
         f.sinkTarget = 16;
         f.sinkStep = 1;
-      } else if (GroundAt(s, f.x, f.y) == 1 || GroundAt(s, f.x, f.y) == 83 || ObjectAt(s, f.x, f.y) != 0) {
+      } else if (GroundAt(s, f.x, f.y) == kGroundWall || GroundAt(s, f.x, f.y) == kGroundBarrier ||
+                 ObjectAt(s, f.x, f.y) != kObjectNone) {
         // No place to land: travel on at ground level, round the grid edge.
         f.fromX = f.x;
         f.fromY = f.y;
         f.x += f.stepX;
         f.y += f.stepY;
-        if (f.x < 0) f.x = 63;
-        if (f.x > 63) f.x = 0;
-        if (f.y < 0) f.y = 63;
-        if (f.y > 63) f.y = 0;
+        if (f.x < 0) f.x = kGridSize - 1;
+        if (f.x > kGridSize - 1) f.x = 0;
+        if (f.y < 0) f.y = kGridSize - 1;
+        if (f.y > kGridSize - 1) f.y = 0;
         f.offsetX = f.offsetY = 0;
       } else {
         SetObject(s, f.x, f.y, static_cast<uint8_t>(f.carried));
@@ -507,7 +545,7 @@ void UpdateMovers(Stage& s, const CharacterMotion& m, int32_t* skipSample) {
       if (IsConveyor(g)) {
         int32_t dx, dy;
         ConveyorDirection(g, &dx, &dy);
-        if (GroundAt(s, mv.toX, mv.toY) == 1 || ObjectAt(s, mv.toX, mv.toY) != 0) dx = dy = 0;
+        if (GroundAt(s, mv.toX, mv.toY) == kGroundWall || ObjectAt(s, mv.toX, mv.toY) != kObjectNone) dx = dy = 0;
         mv.stepX = static_cast<int8_t>(dx);
         mv.stepY = static_cast<int8_t>(dy);
         amount = (mv.toX == s.playerX && mv.toY == s.playerY) ? 0 : half;
@@ -535,7 +573,7 @@ void StartConveyors(Stage& s) {
   for (int32_t x = 0; x < kGridSize; ++x) {
     for (int32_t y = 0; y < kGridSize; ++y) {
       const uint8_t g = s.groundTiles[CellIndex(x, y)];
-      if (!IsConveyor(g) || s.objectTiles[CellIndex(x, y)] == 0) continue;
+      if (!IsConveyor(g) || s.objectTiles[CellIndex(x, y)] == kObjectNone) continue;
       int32_t dx, dy;
       ConveyorDirection(g, &dx, &dy);
       if (!AppendMover(s, MakeMover(x, y, x + dx, y + dy, dx, dy))) return;
@@ -551,8 +589,9 @@ bool StageCleared(const Stage& s) {
     uint8_t candidate = 0;
     for (int32_t k = 0; k < kGridSize; ++k) {
       const uint8_t g = ground[k];
-      candidate |=
-          static_cast<uint8_t>(static_cast<uint8_t>(g - 22) < 16) | static_cast<uint8_t>(g == kGroundSpoiledPit);
+      // IsGoalOrPit(g) as one unsigned comparison, or a spoiled pit.
+      candidate |= static_cast<uint8_t>(static_cast<uint8_t>(g - kGroundPit) <= kGroundGoalLast - kGroundPit) |
+                   static_cast<uint8_t>(g == kGroundSpoiledPit);
     }
     if (candidate == 0) continue;
     const uint8_t* object = s.objectTiles + row;

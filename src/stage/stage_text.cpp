@@ -55,24 +55,6 @@ struct Cell {
   bool start = false;
 };
 
-struct Parser {
-  Cell table[256];
-  std::string error;
-  int line = 0;
-
-  Parser() {
-    for (int i = 0; i < kStageLegendSize; ++i) {
-      const LegendEntry& e = kStageLegend[i];
-      table[static_cast<unsigned char>(e.symbol)] = Cell{e.ground, e.object, e.start};
-    }
-  }
-
-  int Fail(int column, const std::string& what) {
-    error = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what;
-    return 0;
-  }
-};
-
 bool ParseInt(const std::string& word, int* value) {
   if (word.empty() || word.size() > 6) return false;
   int v = 0;
@@ -103,203 +85,253 @@ std::string TrimRight(const std::string& s) {
   return s.substr(0, n);
 }
 
-}  // namespace
-
-int CompileStageText(const std::string& text, Stage& out, std::string* error) {
-  Parser p;
-  std::vector<std::string> lines;
-  {
+// One compilation: the lines of the text, the legend with the text's own
+// definitions, and what the directives and the map have given so far.
+class StageCompiler {
+ public:
+  explicit StageCompiler(const std::string& text) {
+    for (int i = 0; i < kStageLegendSize; ++i) {
+      const LegendEntry& e = kStageLegend[i];
+      table_[static_cast<unsigned char>(e.symbol)] = Cell{e.ground, e.object, e.start};
+    }
     std::string cur;
     for (char c : text) {
       if (c == '\n') {
-        lines.push_back(cur);
+        lines_.push_back(cur);
         cur.clear();
       } else {
         cur.push_back(c);
       }
     }
-    if (!cur.empty()) lines.push_back(cur);
+    if (!cur.empty()) lines_.push_back(cur);
   }
 
-  auto fail = [&](int column, const std::string& what) {
-    p.Fail(column, what);
-    if (error) *error = p.error;
-    return 0;
-  };
+  // Reads every line. 1, or 0 with the reason in *error.
+  int Run(Stage& out, std::string* error) {
+    const int ok = ReadLines() && Finish(out);
+    if (!ok && error) *error = error_;
+    return ok;
+  }
 
-  int tileSet = 0, music = 0, width = -1, height = -1, viewX = 0, viewY = 0, viewLine = 0, viewColumn = 0;
-  int startX = -1, startY = -1, startLine = 0;
-  std::vector<Warp> warps;
+ private:
   struct Extra {
     int x, y, v;
   };
-  std::vector<Extra> extras;
-  std::vector<uint8_t> ground(kGridCells, 1), object(kGridCells, 0);
-  int mapRows = 0, mapColumns = 0;
-  bool sawMap = false;
 
-  size_t li = 0;
-  while (li < lines.size()) {
-    p.line = static_cast<int>(li) + 1;
-    const std::string raw = TrimRight(lines[li]);
-    ++li;
-    std::vector<std::string> w;
-    std::vector<int> col;
-    Words(raw, &w, &col);
-    if (w.empty()) continue;
-    const std::string& key = w[0];
-    std::vector<int> n;
-    auto numbers = [&](size_t from, size_t count, int limit) -> bool {
-      if (w.size() != from + count) {
-        fail(col[0], "'" + key + "' takes " + std::to_string(count) + " number" + (count == 1 ? "" : "s"));
+  int Fail(int column, const std::string& what) {
+    error_ = "line " + std::to_string(line_) + ", column " + std::to_string(column) + ": " + what;
+    return 0;
+  }
+
+  int ReadLines() {
+    while (next_ < lines_.size()) {
+      line_ = static_cast<int>(next_) + 1;
+      const std::string raw = TrimRight(lines_[next_]);
+      ++next_;
+      std::vector<std::string> w;
+      std::vector<int> col;
+      Words(raw, &w, &col);
+      if (w.empty()) continue;
+      if (!(w[0] == "map" ? Map(w, col) : Directive(w, col))) return 0;
+    }
+    line_ = static_cast<int>(lines_.size());
+    return 1;
+  }
+
+  // The `count` numbers 0..limit after the word at `from`, into *n.
+  bool Numbers(const std::vector<std::string>& w, const std::vector<int>& col, size_t from, size_t count, int limit,
+               std::vector<int>* n) {
+    if (w.size() != from + count) {
+      Fail(col[0], "'" + w[0] + "' takes " + std::to_string(count) + " number" + (count == 1 ? "" : "s"));
+      return false;
+    }
+    for (size_t k = from; k < w.size(); ++k) {
+      int v;
+      if (!ParseInt(w[k], &v) || v > limit) {
+        Fail(col[k], "'" + w[k] + "' is not a number 0.." + std::to_string(limit));
         return false;
       }
-      for (size_t k = from; k < w.size(); ++k) {
-        int v;
-        if (!ParseInt(w[k], &v) || v > limit) {
-          fail(col[k], "'" + w[k] + "' is not a number 0.." + std::to_string(limit));
-          return false;
-        }
-        n.push_back(v);
-      }
-      return true;
-    };
-    if (key == "tileset") {
-      if (!numbers(1, 1, 255)) return 0;
-      tileSet = n[0];
-    } else if (key == "music") {
-      if (!numbers(1, 1, 255)) return 0;
-      music = n[0];
-    } else if (key == "size") {
-      if (!numbers(1, 2, 64)) return 0;
-      if (n[0] == 0 || n[1] == 0) return fail(col[1], "the stage extent must be 1..64 each way");
-      width = n[0];
-      height = n[1];
-    } else if (key == "view") {
-      if (!numbers(1, 2, 63)) return 0;
-      viewX = n[0];
-      viewY = n[1];
-      viewLine = p.line;
-      viewColumn = col[1];
-    } else if (key == "start") {
-      if (!numbers(1, 2, 63)) return 0;
-      if (startX >= 0)
-        return fail(col[0], "a second start cell (the first is on line " + std::to_string(startLine) + ")");
-      startX = n[0];
-      startY = n[1];
-      startLine = p.line;
-    } else if (key == "warp") {
-      if (!numbers(1, 4, 63)) return 0;
-      if (warps.size() >= static_cast<size_t>(kMaxWarps)) return fail(col[0], "more than 64 warps");
-      warps.push_back(Warp{static_cast<uint8_t>(n[0]), static_cast<uint8_t>(n[1]), static_cast<uint8_t>(n[2]),
-                           static_cast<uint8_t>(n[3]), 0});
-    } else if (key == "extra") {
-      if (!numbers(1, 3, 255)) return 0;
-      if (n[0] > 63 || n[1] > 63) return fail(col[1], "extra cell outside the 64 x 64 grid");
-      extras.push_back(Extra{n[0], n[1], n[2]});
-    } else if (key == "define") {
-      if (w.size() != 4 || w[1].size() != 1)
-        return fail(col[0], "'define' takes one character, a ground and an object code");
-      const unsigned char c = static_cast<unsigned char>(w[1][0]);
-      if (c <= ' ' || c >= 127 || c == '[' || c == ']' || c == ';') {
-        return fail(col[1], "'" + w[1] + "' cannot be defined");
-      }
-      int g, o;
-      if (!ParseInt(w[2], &g) || g > kMaxDrawableGround) {
-        return fail(col[2], "'" + w[2] + "' is not a ground code 0.." + std::to_string(kMaxDrawableGround));
-      }
-      if (!ParseInt(w[3], &o) || o > 255) return fail(col[3], "'" + w[3] + "' is not an object code 0..255");
-      if (p.table[c].start) return fail(col[1], "'" + w[1] + "' marks the start cell and cannot be redefined");
-      p.table[c] = Cell{g, o, false};
-    } else if (key == "map") {
-      if (w.size() != 1) return fail(col[1], "'map' stands alone on its line");
-      if (sawMap) return fail(col[0], "a second map");
-      sawMap = true;
-      bool ended = false;
-      while (li < lines.size()) {
-        p.line = static_cast<int>(li) + 1;
-        const std::string row = TrimRight(lines[li]);
-        ++li;
-        if (row == "end") {
-          ended = true;
-          break;
-        }
-        if (mapRows >= kGridSize) return fail(1, "the map has more than 64 rows");
-        int x = 0;
-        size_t i = 0;
-        while (i < row.size()) {
-          const int column = static_cast<int>(i) + 1;
-          if (x >= kGridSize) return fail(column, "the map row is wider than 64 cells");
-          Cell cell;
-          if (row[i] == '[') {
-            const size_t close = row.find(']', i);
-            if (close == std::string::npos) return fail(column, "'[' without ']'");
-            const std::string inside = row.substr(i + 1, close - i - 1);
-            const size_t comma = inside.find(',');
-            int g, o = 0;
-            if (!ParseInt(comma == std::string::npos ? inside : inside.substr(0, comma), &g) ||
-                g > kMaxDrawableGround ||
-                (comma != std::string::npos && (!ParseInt(inside.substr(comma + 1), &o) || o > 255))) {
-              return fail(column, "'[" + inside + "]' is not [ground] or [ground,object] with a ground code 0.." +
-                                      std::to_string(kMaxDrawableGround) + " and an object code 0..255");
-            }
-            cell = Cell{g, o, false};
-            i = close + 1;
-          } else {
-            cell = p.table[static_cast<unsigned char>(row[i])];
-            if (cell.ground < 0) return fail(column, std::string("unknown map character '") + row[i] + "'");
-            ++i;
-          }
-          if (cell.start) {
-            if (startX >= 0) {
-              return fail(column, "a second start cell (the first is on line " + std::to_string(startLine) + ")");
-            }
-            startX = x;
-            startY = mapRows;
-            startLine = p.line;
-          }
-          ground[CellIndex(x, mapRows)] = static_cast<uint8_t>(cell.ground);
-          object[CellIndex(x, mapRows)] = static_cast<uint8_t>(cell.object);
-          ++x;
-        }
-        if (x > mapColumns) mapColumns = x;
-        ++mapRows;
-      }
-      if (!ended) return fail(1, "the map has no 'end' line");
-    } else {
-      return fail(col[0], "unknown word '" + key + "'");
+      n->push_back(v);
     }
-  }
-  p.line = static_cast<int>(lines.size());
-  if (!sawMap) return fail(1, "no 'map' section");
-  if (startX < 0) return fail(1, "no start cell ('@' or '+' in the map, or a 'start' line)");
-  if (width < 0) {
-    width = mapColumns;
-    height = mapRows;
-    if (width == 0 || height == 0) return fail(1, "the map is empty");
-  }
-  if (!ViewStartShowsStage(viewX, viewY, width, height)) {
-    p.line = viewLine;
-    return fail(viewColumn, "the view start " + std::to_string(viewX) + " " + std::to_string(viewY) +
-                                " shows no cell of the " + std::to_string(width) + " x " + std::to_string(height) +
-                                " stage");
+    return true;
   }
 
-  std::memcpy(out.groundTiles, ground.data(), kGridCells);
-  std::memcpy(out.objectTiles, object.data(), kGridCells);
-  std::memset(out.extraTiles, 0, kGridCells);
-  for (const Extra& e : extras) out.extraTiles[CellIndex(e.x, e.y)] = static_cast<uint8_t>(e.v);
-  out.warpCount = static_cast<uint8_t>(warps.size());
-  for (size_t i = 0; i < warps.size(); ++i) out.warps[i] = warps[i];
-  out.playerX = startX;
-  out.playerY = startY;
-  out.stageWidth = width;
-  out.stageHeight = height;
-  out.viewStartX = viewX;
-  out.viewStartY = viewY;
-  out.tileSetNumber = static_cast<uint8_t>(tileSet);
-  out.musicNumber = static_cast<uint8_t>(music);
-  return 1;
+  // One line of the directives (every word but 'map').
+  int Directive(const std::vector<std::string>& w, const std::vector<int>& col) {
+    const std::string& key = w[0];
+    std::vector<int> n;
+    if (key == "tileset") {
+      if (!Numbers(w, col, 1, 1, 255, &n)) return 0;
+      tileSet_ = n[0];
+    } else if (key == "music") {
+      if (!Numbers(w, col, 1, 1, 255, &n)) return 0;
+      music_ = n[0];
+    } else if (key == "size") {
+      if (!Numbers(w, col, 1, 2, 64, &n)) return 0;
+      if (n[0] == 0 || n[1] == 0) return Fail(col[1], "the stage extent must be 1..64 each way");
+      width_ = n[0];
+      height_ = n[1];
+    } else if (key == "view") {
+      if (!Numbers(w, col, 1, 2, 63, &n)) return 0;
+      viewX_ = n[0];
+      viewY_ = n[1];
+      viewLine_ = line_;
+      viewColumn_ = col[1];
+    } else if (key == "start") {
+      if (!Numbers(w, col, 1, 2, 63, &n)) return 0;
+      if (startX_ >= 0) return SecondStart(col[0]);
+      SetStart(n[0], n[1]);
+    } else if (key == "warp") {
+      if (!Numbers(w, col, 1, 4, 63, &n)) return 0;
+      if (warps_.size() >= static_cast<size_t>(kMaxWarps)) return Fail(col[0], "more than 64 warps");
+      warps_.push_back(Warp{static_cast<uint8_t>(n[0]), static_cast<uint8_t>(n[1]), static_cast<uint8_t>(n[2]),
+                            static_cast<uint8_t>(n[3]), 0});
+    } else if (key == "extra") {
+      if (!Numbers(w, col, 1, 3, 255, &n)) return 0;
+      if (n[0] > 63 || n[1] > 63) return Fail(col[1], "extra cell outside the 64 x 64 grid");
+      extras_.push_back(Extra{n[0], n[1], n[2]});
+    } else if (key == "define") {
+      return Define(w, col);
+    } else {
+      return Fail(col[0], "unknown word '" + key + "'");
+    }
+    return 1;
+  }
+
+  int Define(const std::vector<std::string>& w, const std::vector<int>& col) {
+    if (w.size() != 4 || w[1].size() != 1)
+      return Fail(col[0], "'define' takes one character, a ground and an object code");
+    const unsigned char c = static_cast<unsigned char>(w[1][0]);
+    if (c <= ' ' || c >= 127 || c == '[' || c == ']' || c == ';')
+      return Fail(col[1], "'" + w[1] + "' cannot be defined");
+    int g, o;
+    if (!ParseInt(w[2], &g) || g > kMaxDrawableGround) {
+      return Fail(col[2], "'" + w[2] + "' is not a ground code 0.." + std::to_string(kMaxDrawableGround));
+    }
+    if (!ParseInt(w[3], &o) || o > 255) return Fail(col[3], "'" + w[3] + "' is not an object code 0..255");
+    if (table_[c].start) return Fail(col[1], "'" + w[1] + "' marks the start cell and cannot be redefined");
+    table_[c] = Cell{g, o, false};
+    return 1;
+  }
+
+  int SecondStart(int column) {
+    return Fail(column, "a second start cell (the first is on line " + std::to_string(startLine_) + ")");
+  }
+
+  void SetStart(int x, int y) {
+    startX_ = x;
+    startY_ = y;
+    startLine_ = line_;
+  }
+
+  // The map section: its rows up to the 'end' line.
+  int Map(const std::vector<std::string>& w, const std::vector<int>& col) {
+    if (w.size() != 1) return Fail(col[1], "'map' stands alone on its line");
+    if (sawMap_) return Fail(col[0], "a second map");
+    sawMap_ = true;
+    while (next_ < lines_.size()) {
+      line_ = static_cast<int>(next_) + 1;
+      const std::string row = TrimRight(lines_[next_]);
+      ++next_;
+      if (row == "end") return 1;
+      if (mapRows_ >= kGridSize) return Fail(1, "the map has more than 64 rows");
+      if (!MapRow(row)) return 0;
+    }
+    return Fail(1, "the map has no 'end' line");
+  }
+
+  // One row of the map: a character of the legend, or [ground] or
+  // [ground,object], per cell.
+  int MapRow(const std::string& row) {
+    int x = 0;
+    size_t i = 0;
+    while (i < row.size()) {
+      const int column = static_cast<int>(i) + 1;
+      if (x >= kGridSize) return Fail(column, "the map row is wider than 64 cells");
+      Cell cell;
+      if (row[i] == '[') {
+        const size_t close = row.find(']', i);
+        if (close == std::string::npos) return Fail(column, "'[' without ']'");
+        const std::string inside = row.substr(i + 1, close - i - 1);
+        const size_t comma = inside.find(',');
+        int g, o = 0;
+        if (!ParseInt(comma == std::string::npos ? inside : inside.substr(0, comma), &g) || g > kMaxDrawableGround ||
+            (comma != std::string::npos && (!ParseInt(inside.substr(comma + 1), &o) || o > 255))) {
+          return Fail(column, "'[" + inside + "]' is not [ground] or [ground,object] with a ground code 0.." +
+                                  std::to_string(kMaxDrawableGround) + " and an object code 0..255");
+        }
+        cell = Cell{g, o, false};
+        i = close + 1;
+      } else {
+        cell = table_[static_cast<unsigned char>(row[i])];
+        if (cell.ground < 0) return Fail(column, std::string("unknown map character '") + row[i] + "'");
+        ++i;
+      }
+      if (cell.start) {
+        if (startX_ >= 0) return SecondStart(column);
+        SetStart(x, mapRows_);
+      }
+      ground_[CellIndex(x, mapRows_)] = static_cast<uint8_t>(cell.ground);
+      object_[CellIndex(x, mapRows_)] = static_cast<uint8_t>(cell.object);
+      ++x;
+    }
+    if (x > mapColumns_) mapColumns_ = x;
+    ++mapRows_;
+    return 1;
+  }
+
+  // The checks of the whole text, then the record.
+  int Finish(Stage& out) {
+    if (!sawMap_) return Fail(1, "no 'map' section");
+    if (startX_ < 0) return Fail(1, "no start cell ('@' or '+' in the map, or a 'start' line)");
+    if (width_ < 0) {
+      width_ = mapColumns_;
+      height_ = mapRows_;
+      if (width_ == 0 || height_ == 0) return Fail(1, "the map is empty");
+    }
+    if (!ViewStartShowsStage(viewX_, viewY_, width_, height_)) {
+      line_ = viewLine_;
+      return Fail(viewColumn_, "the view start " + std::to_string(viewX_) + " " + std::to_string(viewY_) +
+                                   " shows no cell of the " + std::to_string(width_) + " x " + std::to_string(height_) +
+                                   " stage");
+    }
+    std::memcpy(out.groundTiles, ground_.data(), kGridCells);
+    std::memcpy(out.objectTiles, object_.data(), kGridCells);
+    std::memset(out.extraTiles, 0, kGridCells);
+    for (const Extra& e : extras_) out.extraTiles[CellIndex(e.x, e.y)] = static_cast<uint8_t>(e.v);
+    out.warpCount = static_cast<uint8_t>(warps_.size());
+    for (size_t i = 0; i < warps_.size(); ++i) out.warps[i] = warps_[i];
+    out.playerX = startX_;
+    out.playerY = startY_;
+    out.stageWidth = width_;
+    out.stageHeight = height_;
+    out.viewStartX = viewX_;
+    out.viewStartY = viewY_;
+    out.tileSetNumber = static_cast<uint8_t>(tileSet_);
+    out.musicNumber = static_cast<uint8_t>(music_);
+    return 1;
+  }
+
+  Cell table_[256];
+  std::vector<std::string> lines_;
+  size_t next_ = 0;  // the line read next
+  int line_ = 0;     // number of the line read last, for the messages
+  std::string error_;
+  int tileSet_ = 0, music_ = 0, width_ = -1, height_ = -1;
+  int viewX_ = 0, viewY_ = 0, viewLine_ = 0, viewColumn_ = 0;
+  int startX_ = -1, startY_ = -1, startLine_ = 0;
+  std::vector<Warp> warps_;
+  std::vector<Extra> extras_;
+  std::vector<uint8_t> ground_ = std::vector<uint8_t>(kGridCells, 1);
+  std::vector<uint8_t> object_ = std::vector<uint8_t>(kGridCells, 0);
+  int mapRows_ = 0, mapColumns_ = 0;
+  bool sawMap_ = false;
+};
+
+}  // namespace
+
+int CompileStageText(const std::string& text, Stage& out, std::string* error) {
+  return StageCompiler(text).Run(out, error);
 }
 
 std::string DecompileStage(const Stage& s) {

@@ -4,6 +4,7 @@
 
 #include "display/display_device.h"
 #include "play/stage.h"
+#include "play/tile_codes.h"
 
 namespace {
 
@@ -65,21 +66,25 @@ void RefreshCell(int32_t x, int32_t y, bool force) {
   // its ground until the block has gone.
   const bool departure = IsDepartureCell(x, y);
 
-  if (ground != stage.drawnGround[index] || object != 0 || force) {
-    if (ground >= 90 && ground <= 99) {
-      ring.Copy(px, py, sheet, GroundRect(21), false);
+  if (ground != stage.drawnGround[index] || object != kObjectNone || force) {
+    if (IsFilledHole(ground)) {
+      ring.Copy(px, py, sheet, GroundRect(kGroundHole), false);
       DrawInset(px, py, GroundRect(ground));
-    } else if (ground >= 100 && ground <= 109) {
-      ring.Copy(px, py, sheet, GroundRect(22 + stage.animPhase), false);
-      DrawInset(px, py, ObjectRect(ground == 109 ? 10 : 2));
+    } else if (IsFilledPit(ground)) {
+      // Over the pit's water as it animates.
+      ring.Copy(px, py, sheet, GroundRect(kGroundPit + stage.animPhase), false);
+      DrawInset(px, py, ObjectRect(ground == kGroundSpoiledPit ? kObjectHeavy : kObjectBlockOnGoal));
     } else {
       ring.Copy(px, py, sheet, GroundRect(ground), false);
     }
     if (departure) return;
     int32_t shown = object;
-    if (ground >= 22 && ground <= 37) {
-      if (object == 1 || object == 3 || object == 4 || object == 5 || object == 6 || object == 11) shown = 2;
-      if (object == 7) shown = 8;
+    if (IsGoalOrPit(ground)) {
+      if (object == kObjectBomb) {
+        shown = kObjectBombOnGoal;
+      } else if (IsCovering(object)) {
+        shown = kObjectBlockOnGoal;
+      }
     }
     ring.Copy(px, py, sheet, ObjectRect(shown), true);
   }
