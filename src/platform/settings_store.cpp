@@ -135,11 +135,14 @@ void SettingsStore::Parse(const std::string& text) {
       line.end = kEndLf;
       at = stop + 1;
     }
+    // A CR at the very end of the file (a CRLF file cut short) is a line end
+    // too, and is written back as it was.
     if (!line.text.empty() && line.text.back() == '\r') {
       line.text.pop_back();
-      if (line.end != kEndNone) line.end = kEndCrLf;
+      line.end = line.end == kEndNone ? kEndCr : kEndCrLf;
+      if (!sawEnd) lineEnd_ = kEndCrLf;
     }
-    if (!sawEnd && line.end != kEndNone) {
+    if (!sawEnd && (line.end == kEndLf || line.end == kEndCrLf)) {
       lineEnd_ = line.end;  // new lines follow the file's own style
       sawEnd = true;
     }
@@ -258,12 +261,12 @@ size_t SettingsStore::InsertAfter(size_t at, Line line) {
   const size_t index = lines_.size();
   if (at == kNone) {
     // At the end of the file.
-    if (tail_ != kNone && lines_[tail_].end == kEndNone) lines_[tail_].end = lineEnd_;
+    if (tail_ != kNone && (lines_[tail_].end == kEndNone || lines_[tail_].end == kEndCr)) lines_[tail_].end = lineEnd_;
     if (tail_ != kNone) lines_[tail_].next = index;
     if (head_ == kNone) head_ = index;
     tail_ = index;
   } else {
-    if (lines_[at].end == kEndNone) lines_[at].end = lineEnd_;
+    if (lines_[at].end == kEndNone || lines_[at].end == kEndCr) lines_[at].end = lineEnd_;
     line.next = lines_[at].next;
     lines_[at].next = index;
     if (tail_ == at) tail_ = index;
@@ -347,8 +350,8 @@ std::string SettingsStore::Text() const {
   if (byteOrderMark_) out.append("\xEF\xBB\xBF");
   for (size_t i = head_; i != kNone; i = lines_[i].next) {
     out += lines_[i].text;
-    if (lines_[i].end == kEndCrLf) out += '\r';
-    if (lines_[i].end != kEndNone) out += '\n';
+    if (lines_[i].end == kEndCrLf || lines_[i].end == kEndCr) out += '\r';
+    if (lines_[i].end == kEndLf || lines_[i].end == kEndCrLf) out += '\n';
   }
   return out;
 }

@@ -61,8 +61,8 @@ class SettingsStore {
 
  private:
   enum LineKind : int32_t { kOther = 0, kSection = 1, kValue = 2, kUnread = 3 };
-  // kEndNone only for a last line that has no line end.
-  enum LineEnd : int32_t { kEndNone = 0, kEndLf = 1, kEndCrLf = 2 };
+  // kEndNone and kEndCr (a CR alone) only for the last line of a file.
+  enum LineEnd : int32_t { kEndNone = 0, kEndLf = 1, kEndCrLf = 2, kEndCr = 3 };
   struct Line {
     std::string text;        // without its line end
     int32_t end = kEndNone;  // the line end that follows it

@@ -263,6 +263,18 @@ TEST(SettingsStore, TextRoundTripsWhatWasRead) {
   SettingsStore store;
   store.LoadText(text);
   EXPECT_EQ(store.Text(), text);
+  // A CR at the very end (a CRLF file cut short) is written back as it was,
+  // and is a line end once a line follows it.
+  for (const char* other : {"[a]\nx=1\r", "\r", "\r\r\n\r", "a\rb\n"}) {
+    SettingsStore kept;
+    kept.LoadText(other);
+    EXPECT_EQ(kept.Text(), other);
+  }
+  SettingsStore cut;
+  cut.LoadText("[a]\r\nx=1\r");
+  EXPECT_EQ(cut.GetString("a", "x", ""), "1");
+  cut.SetInt("a", "y", 2);
+  EXPECT_EQ(cut.Text(), "[a]\r\nx=1\r\ny=2\r\n");
   store.SetInt("a", "x", 2);
   store.SetInt("b", "z", 3);
   EXPECT_EQ(store.Text(), "\xEF\xBB\xBF[a]\r\nx=2\r\nbroken\r\n[b] # c\r\ny = 2\r\nz=3\r\n");
