@@ -63,7 +63,15 @@ void NearestMap(int32_t n, int32_t sourceSize, std::vector<uint16_t>* map) {
 
 void ScaleFrame(const uint16_t* picture, int32_t picturePitch, const ColourTables& tables, uint32_t* dest,
                 int32_t destPitchBytes, int32_t width, int32_t height) {
-  if (width <= 0 || height <= 0) return;
+  int32_t first = 0, end = 0;
+  ScaleFrameRows(picture, picturePitch, tables, dest, destPitchBytes, width, height, 0, kPictureHeight, &first, &end);
+}
+
+void ScaleFrameRows(const uint16_t* picture, int32_t picturePitch, const ColourTables& tables, uint32_t* dest,
+                    int32_t destPitchBytes, int32_t width, int32_t height, int32_t firstRow, int32_t endRow,
+                    int32_t* outFirst, int32_t* outEnd) {
+  *outFirst = *outEnd = 0;
+  if (width <= 0 || height <= 0 || firstRow >= endRow) return;
   // Kept between calls: the output size rarely changes.
   thread_local std::vector<uint16_t> columns, rows;
   thread_local int32_t mappedWidth = -1, mappedHeight = -1;
@@ -75,12 +83,18 @@ void ScaleFrame(const uint16_t* picture, int32_t picturePitch, const ColourTable
     NearestMap(height, kPictureHeight, &rows);
     mappedHeight = height;
   }
+  // The map is non-decreasing: the output rows of the picture rows asked for
+  // are one run.
+  const int32_t y0 = static_cast<int32_t>(std::lower_bound(rows.begin(), rows.end(), firstRow) - rows.begin());
+  const int32_t y1 = static_cast<int32_t>(std::lower_bound(rows.begin(), rows.end(), endRow) - rows.begin());
+  *outFirst = y0;
+  *outEnd = y1;
   uint32_t line[kPictureWidth];
   const uint16_t* col = columns.data();
-  uint8_t* out = reinterpret_cast<uint8_t*>(dest);
+  uint8_t* out = reinterpret_cast<uint8_t*>(dest) + static_cast<ptrdiff_t>(y0) * destPitchBytes;
   int32_t lastRow = -1;
   const uint8_t* lastOut = nullptr;
-  for (int32_t y = 0; y < height; ++y, out += destPitchBytes) {
+  for (int32_t y = y0; y < y1; ++y, out += destPitchBytes) {
     const int32_t sy = rows[static_cast<size_t>(y)];
     uint32_t* d = reinterpret_cast<uint32_t*>(out);
     if (sy == lastRow) {

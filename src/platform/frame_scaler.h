@@ -40,3 +40,9 @@ int32_t FittingWindowScale(int32_t asked, int32_t usableWidth, int32_t usableHei
 // tables. Each source row is converted once; repeated rows are copied.
 void ScaleFrame(const uint16_t* picture, int32_t picturePitch, const ColourTables& tables, uint32_t* dest,
                 int32_t destPitchBytes, int32_t width, int32_t height);
+// The same for the output rows that show picture rows [firstRow, endRow)
+// only; the other rows of dest are left as they are. Returns those output
+// rows as [*outFirst, *outEnd) (empty when none).
+void ScaleFrameRows(const uint16_t* picture, int32_t picturePitch, const ColourTables& tables, uint32_t* dest,
+                    int32_t destPitchBytes, int32_t width, int32_t height, int32_t firstRow, int32_t endRow,
+                    int32_t* outFirst, int32_t* outEnd);

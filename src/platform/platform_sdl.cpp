@@ -48,6 +48,11 @@ std::atomic<bool> rampDirty{true};
 ColourTables colours;
 
 std::vector<uint16_t> lastFrame(kPictureWidth* kPictureHeight);
+// Software renderer: the rows of lastFrame that changed since its texture and
+// the window last showed it, and whether they show it at all (false: draw
+// everything next time).
+std::vector<uint8_t> rowChanged(kPictureHeight, 1);
+bool shownValid = false;
 std::vector<uint8_t> lastRgb(kPictureWidth* kPictureHeight * 3);
 bool lastRgbValid = false;
 bool havePresented = false;
@@ -74,6 +79,7 @@ bool RebuildColourTable() {
   rampIsIdentity = IsIdentity(ramp);
   BuildColourTables(ramp, &colours);
   lastRgbValid = false;
+  shownValid = false;
   return true;
 }
 
@@ -87,35 +93,80 @@ void UpdateOutputSize() {
   outputWidth = w;
   outputHeight = h;
   placement = LetterboxRect(w, h, integerScale);
+  shownValid = false;
 }
 
 // Software renderer: the picture scaled into a texture of exactly its size
 // on the output, so that SDL only copies it (its own scaled copy costs tens
-// of milliseconds a frame at full-screen sizes).
+// of milliseconds a frame at full-screen sizes). Only the rows that changed
+// since the last picture shown are converted and copied: a menu or a stage
+// at rest changes a few rows a frame. This relies on what the software
+// renderer does: its streaming textures and the window surface it draws on
+// keep their pixels from one frame to the next (a new texture, a new window
+// size, an exposed window or a new gamma ramp draw everything again).
 bool DrawScaled(const SDL_Rect& dest) {
   if (!scaledTexture || scaledWidth != dest.w || scaledHeight != dest.h) {
     if (scaledTexture) SDL_DestroyTexture(scaledTexture);
     scaledTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, dest.w, dest.h);
     scaledWidth = scaledTexture ? dest.w : 0;
     scaledHeight = scaledTexture ? dest.h : 0;
+    shownValid = false;
     if (!scaledTexture) return false;
   }
+  const bool everything = !shownValid;
+  const auto changed = [everything](int32_t row) { return everything || rowChanged[static_cast<size_t>(row)] != 0; };
+  // Runs of changed picture rows; the last one takes in the rest when there
+  // are many.
+  constexpr int kMaxRuns = 8;
+  int32_t runs[kMaxRuns][2];
+  int count = 0;
+  for (int32_t y = 0; y < kPictureHeight;) {
+    if (!changed(y)) {
+      ++y;
+      continue;
+    }
+    int32_t end = y + 1;
+    while (end < kPictureHeight && changed(end)) ++end;
+    if (count == kMaxRuns) {
+      runs[count - 1][1] = end;
+    } else {
+      runs[count][0] = y;
+      runs[count][1] = end;
+      ++count;
+    }
+    y = end;
+  }
+  if (count == 0) return false;  // the same picture: nothing to show anew
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(scaledTexture, nullptr, &pixels, &pitch) != 0) return false;
-  ScaleFrame(lastFrame.data(), kPictureWidth, colours, static_cast<uint32_t*>(pixels), pitch, dest.w, dest.h);
+  SDL_Rect bands[kMaxRuns];
+  for (int i = 0; i < count; ++i) {
+    int32_t first = 0, last = 0;
+    ScaleFrameRows(lastFrame.data(), kPictureWidth, colours, static_cast<uint32_t*>(pixels), pitch, dest.w, dest.h,
+                   runs[i][0], runs[i][1], &first, &last);
+    bands[i] = SDL_Rect{0, first, dest.w, last - first};
+  }
+  std::fill(rowChanged.begin(), rowChanged.end(), 0);
   SDL_UnlockTexture(scaledTexture);
-  // Only the bars around the picture are cleared; the picture covers the rest.
-  SDL_Rect bars[4];
-  int count = 0;
-  if (dest.y > 0) bars[count++] = SDL_Rect{0, 0, outputWidth, dest.y};
-  if (dest.y + dest.h < outputHeight)
-    bars[count++] = SDL_Rect{0, dest.y + dest.h, outputWidth, outputHeight - dest.y - dest.h};
-  if (dest.x > 0) bars[count++] = SDL_Rect{0, dest.y, dest.x, dest.h};
-  if (dest.x + dest.w < outputWidth)
-    bars[count++] = SDL_Rect{dest.x + dest.w, dest.y, outputWidth - dest.x - dest.w, dest.h};
-  if (count > 0) SDL_RenderFillRects(renderer, bars, count);
-  SDL_RenderCopy(renderer, scaledTexture, nullptr, &dest);
+  if (everything) {
+    // The bars around the picture; the picture covers the rest.
+    SDL_Rect bars[4];
+    int barCount = 0;
+    if (dest.y > 0) bars[barCount++] = SDL_Rect{0, 0, outputWidth, dest.y};
+    if (dest.y + dest.h < outputHeight)
+      bars[barCount++] = SDL_Rect{0, dest.y + dest.h, outputWidth, outputHeight - dest.y - dest.h};
+    if (dest.x > 0) bars[barCount++] = SDL_Rect{0, dest.y, dest.x, dest.h};
+    if (dest.x + dest.w < outputWidth)
+      bars[barCount++] = SDL_Rect{dest.x + dest.w, dest.y, outputWidth - dest.x - dest.w, dest.h};
+    if (barCount > 0) SDL_RenderFillRects(renderer, bars, barCount);
+  }
+  for (int i = 0; i < count; ++i) {
+    if (bands[i].h <= 0) continue;
+    const SDL_Rect to{dest.x, dest.y + bands[i].y, bands[i].w, bands[i].h};
+    SDL_RenderCopy(renderer, scaledTexture, &bands[i], &to);
+  }
+  shownValid = true;
   return true;
 }
 
@@ -392,7 +443,10 @@ int PlatformPollEvent(PlatformEvent* event) {
           case SDL_WINDOWEVENT_HIDDEN: minimised = true; continue;
           case SDL_WINDOWEVENT_RESTORED:
           case SDL_WINDOWEVENT_SHOWN:
-          case SDL_WINDOWEVENT_MAXIMIZED: minimised = false; continue;
+          case SDL_WINDOWEVENT_MAXIMIZED:
+            minimised = false;
+            shownValid = false;
+            continue;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             // A new size: the picture is placed again and shown at once, also
             // while the game waits and presents nothing.
@@ -400,6 +454,7 @@ int PlatformPollEvent(PlatformEvent* event) {
             if (havePresented && !minimised && !forcedLoss.load()) ShowLastFrame();
             continue;
           case SDL_WINDOWEVENT_EXPOSED:
+            shownValid = false;
             if (havePresented && !minimised && !forcedLoss.load()) ShowLastFrame();
             continue;
           default: continue;
@@ -437,9 +492,14 @@ int PlatformPresent(const Surface& frame) {
   if (minimised) return 0;
   if (frame.Width() < 640 || frame.Height() < 480) return 0;
   RebuildColourTable();
-  for (int y = 0; y < kPictureHeight; ++y)
-    std::memcpy(&lastFrame[static_cast<size_t>(y) * kPictureWidth], frame.Row(y), kPictureWidth * 2);
-  lastRgbValid = false;
+  // Only rows that differ are taken in, and marked for the software path.
+  for (int y = 0; y < kPictureHeight; ++y) {
+    uint16_t* kept = &lastFrame[static_cast<size_t>(y) * kPictureWidth];
+    if (std::memcmp(kept, frame.Row(y), kPictureWidth * 2) == 0) continue;
+    std::memcpy(kept, frame.Row(y), kPictureWidth * 2);
+    rowChanged[static_cast<size_t>(y)] = 1;
+    lastRgbValid = false;
+  }
   havePresented = true;
   ShowLastFrame();
   HarnessFramePresented();

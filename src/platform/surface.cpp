@@ -5,10 +5,20 @@
 
 namespace {
 
-// Branch-free keyed row copy: sprites mix key and picture pixels in no
-// predictable pattern, and a per-pixel branch costs more than the select.
+// Keyed row copy. Keyed layers (the sprite overlay above all) are mostly
+// key: four pixels of key at a time are passed over without touching the
+// destination; elsewhere a branch-free select, since sprites mix key and
+// picture pixels in no predictable pattern.
 inline void KeyedRow(uint16_t* d, const uint16_t* s, int32_t w, uint16_t key) {
-  for (int32_t i = 0; i < w; ++i) d[i] = s[i] != key ? s[i] : d[i];
+  const uint64_t keys = 0x0001000100010001ull * key;
+  int32_t i = 0;
+  for (; i + 4 <= w; i += 4) {
+    uint64_t four;
+    std::memcpy(&four, s + i, sizeof four);
+    if (four == keys) continue;
+    for (int32_t k = i; k < i + 4; ++k) d[k] = s[k] != key ? s[k] : d[k];
+  }
+  for (; i < w; ++i) d[i] = s[i] != key ? s[i] : d[i];
 }
 
 }  // namespace
@@ -26,9 +36,11 @@ void Surface::Create(int32_t width, int32_t height, PixelLayout layout) {
   const int32_t rowPixels = (width + 7) & ~7;
   pitch_ = rowPixels * 2;
   pixels_.assign(static_cast<size_t>(rowPixels) * static_cast<size_t>(height), 0);
+  ++changes_;
 }
 
 void Surface::Destroy() {
+  ++changes_;
   width_ = height_ = pitch_ = 0;
   pixels_.clear();
   pixels_.shrink_to_fit();
@@ -46,8 +58,16 @@ bool Surface::Contains(const Rect& r) const {
 
 int Surface::Fill(uint16_t colour) {
   if (!Exists()) return 0;
+  ++changes_;
   std::fill(pixels_.begin(), pixels_.end(), colour);
   return 1;
+}
+
+void Surface::FillRect(const Rect& r, uint16_t colour) {
+  const int32_t left = std::max(r.left, 0), top = std::max(r.top, 0);
+  const int32_t right = std::min(r.right, width_), bottom = std::min(r.bottom, height_);
+  if (left >= right || top >= bottom) return;
+  for (int32_t y = top; y < bottom; ++y) std::fill(Row(y) + left, Row(y) + right, colour);
 }
 
 int Surface::Copy(int32_t x, int32_t y, const Surface& src, const Rect& srcRect, bool keyed) {

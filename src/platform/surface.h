@@ -50,15 +50,23 @@ class Surface {
   uint16_t ColorKey() const { return colorKey_; }
 
   // Direct access to the pixels (the pitch is in bytes).
-  uint16_t* Lock() { return pixels_.empty() ? nullptr : pixels_.data(); }
+  uint16_t* Lock() {
+    ++changes_;
+    return pixels_.empty() ? nullptr : pixels_.data();
+  }
   const uint16_t* Pixels() const { return pixels_.empty() ? nullptr : pixels_.data(); }
   void Unlock() {}
-  uint16_t* Row(int32_t y) { return pixels_.data() + static_cast<size_t>(y) * (pitch_ / 2); }
+  uint16_t* Row(int32_t y) {
+    ++changes_;
+    return pixels_.data() + static_cast<size_t>(y) * (pitch_ / 2);
+  }
   const uint16_t* Row(int32_t y) const { return pixels_.data() + static_cast<size_t>(y) * (pitch_ / 2); }
   uint16_t PixelAt(int32_t x, int32_t y) const;  // 0 outside the surface
 
   // Fills the whole surface with one colour.
   int Fill(uint16_t colour);
+  // Fills the part of the rectangle that lies inside the surface.
+  void FillRect(const Rect& r, uint16_t colour);
   // Copies src's rectangle to (x, y) of this surface, opaque or keyed by the
   // source's colour key (a keyed copy from a surface without a key is opaque).
   int Copy(int32_t x, int32_t y, const Surface& src, const Rect& srcRect, bool keyed);
@@ -68,6 +76,11 @@ class Surface {
   // True when the rectangle lies wholly inside the surface and is not empty.
   bool Contains(const Rect& r) const;
 
+  // Grows with every operation that may write pixels (fills, copies onto the
+  // surface, writable access): a routine that remembers what it drew last can
+  // tell that nothing else has drawn since.
+  uint64_t Changes() const { return changes_; }
+
  private:
   int32_t width_ = 0;
   int32_t height_ = 0;
@@ -75,5 +88,6 @@ class Surface {
   PixelLayout layout_ = kLayout565;
   uint16_t colorKey_ = 0;
   bool hasColorKey_ = false;
+  uint64_t changes_ = 0;
   std::vector<uint16_t> pixels_;
 };

@@ -108,23 +108,39 @@ bool InOverlay(int32_t c, int32_t r) {
 
 // A block sprite: unscaled at sink 16, else a square of side (32 - sink) x 2
 // centred on the cell's centre; the warp effect squeezes it by the insets.
-void DrawBlockSprite(int32_t objectCode, int32_t bx, int32_t by, int32_t sink, bool warpCase) {
+// Returns the rectangle of the overlay it drew on.
+Rect DrawBlockSprite(int32_t objectCode, int32_t bx, int32_t by, int32_t sink, bool warpCase) {
   Surface& overlay = displayDevice.overlaySurface;
   const Rect picture = ObjectRect(objectCode);
+  Rect onto;
   if (sink == 16) {
     overlay.Copy(bx, by, displayDevice.pictureSheet, picture, true);
+    onto = CellRect(bx, by);
   } else if (warpCase && sink == 100) {
     const int32_t left = bx + stage.warpInsetX;
     const int32_t top = by + stage.warpInsetY;
-    overlay.ScaledCopy(Rect{left, top, left + (16 - stage.warpInsetX) * 2, top + (16 - stage.warpInsetY) * 2},
-                       displayDevice.pictureSheet, picture, true);
+    onto = Rect{left, top, left + (16 - stage.warpInsetX) * 2, top + (16 - stage.warpInsetY) * 2};
+    overlay.ScaledCopy(onto, displayDevice.pictureSheet, picture, true);
   } else {
     const int32_t left = bx + sink - 16;
     const int32_t top = by + sink - 16;
     const int32_t side = (32 - sink) * 2;
-    overlay.ScaledCopy(Rect{left, top, left + side, top + side}, displayDevice.pictureSheet, picture, true);
+    onto = Rect{left, top, left + side, top + side};
+    overlay.ScaledCopy(onto, displayDevice.pictureSheet, picture, true);
   }
+  return onto;
 }
+
+// What the last DrawSprites left on the overlay: the rectangles it drew on
+// and the overlay's change count just after. While nothing else has drawn on
+// the overlay since, clearing those rectangles gives the same all-key
+// overlay as clearing the whole of it, for a fraction of the work.
+struct SpriteRecord {
+  uint64_t changesAfter = ~0ull;
+  int32_t count = 0;
+  Rect drawn[1 + kMaxMovers + kMaxFlyers];
+};
+SpriteRecord spriteRecord;
 
 }  // namespace
 
@@ -183,7 +199,13 @@ void DrawView(int32_t offsetX, int32_t offsetY, bool force, Surface* target, boo
 
 void DrawSprites(int32_t offsetX, int32_t offsetY) {
   Surface& overlay = displayDevice.overlaySurface;
-  overlay.Fill(0);
+  SpriteRecord& record = spriteRecord;
+  if (record.changesAfter == overlay.Changes()) {
+    for (int32_t i = 0; i < record.count; ++i) overlay.FillRect(record.drawn[i], 0);
+  } else {
+    overlay.Fill(0);
+  }
+  record.count = 0;
   const int32_t pc = stage.playerX - stage.viewX + 1;
   const int32_t pr = stage.playerY - stage.viewY + 1;
   if (InOverlay(pc, pr)) {
@@ -191,6 +213,7 @@ void DrawSprites(int32_t offsetX, int32_t offsetY) {
     CharacterPicture(stage.playerFrame, &fx, &fy);
     overlay.Copy(pc * kCellPixels + offsetX, pr * kCellPixels + offsetY, displayDevice.charSheet, CellRect(fx, fy),
                  true);
+    record.drawn[record.count++] = CellRect(pc * kCellPixels + offsetX, pr * kCellPixels + offsetY);
   }
   const int32_t movers = stage.moverCount < 0 ? 0 : (stage.moverCount > kMaxMovers ? kMaxMovers : stage.moverCount);
   for (int32_t i = 0; i < movers; ++i) {
@@ -198,8 +221,9 @@ void DrawSprites(int32_t offsetX, int32_t offsetY) {
     const int32_t c = m.fromX - stage.viewX + 1;
     const int32_t r = m.fromY - stage.viewY + 1;
     if (!InOverlay(c, r) || !InGrid(m.fromX, m.fromY)) continue;
-    DrawBlockSprite(stage.objectTiles[CellIndex(m.fromX, m.fromY)], c * kCellPixels + m.offsetX,
-                    r * kCellPixels + m.offsetY, m.sink, true);
+    record.drawn[record.count++] =
+        DrawBlockSprite(stage.objectTiles[CellIndex(m.fromX, m.fromY)], c * kCellPixels + m.offsetX,
+                        r * kCellPixels + m.offsetY, m.sink, true);
   }
   const int32_t flyers = stage.flyerCount < 0 ? 0 : (stage.flyerCount > kMaxFlyers ? kMaxFlyers : stage.flyerCount);
   for (int32_t i = 0; i < flyers; ++i) {
@@ -207,6 +231,8 @@ void DrawSprites(int32_t offsetX, int32_t offsetY) {
     const int32_t c = f.fromX - stage.viewX + 1;
     const int32_t r = f.fromY - stage.viewY + 1;
     if (!InOverlay(c, r)) continue;
-    DrawBlockSprite(f.carried, c * kCellPixels + f.offsetX, r * kCellPixels + f.offsetY, f.sink, false);
+    record.drawn[record.count++] =
+        DrawBlockSprite(f.carried, c * kCellPixels + f.offsetX, r * kCellPixels + f.offsetY, f.sink, false);
   }
+  record.changesAfter = overlay.Changes();
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "display/screen_ui.h"
 #include "display/text_renderer.h"
@@ -305,6 +307,44 @@ TEST_F(StageView, SpritesStackAndStayInTheMargin) {
   stage.playerX = 8;
   DrawSprites(0, 0);
   EXPECT_EQ(BoundsOf(displayDevice.overlaySurface, 0x5555).right, 0);
+}
+
+// Frame after frame only what is drawn now is on the overlay: the character
+// walks, a block grows from a pit and shrinks away, scrolling moves
+// everything; each overlay equals one drawn on a freshly cleared surface, also
+// after something else has drawn on the overlay between two frames.
+TEST_F(StageView, EachOverlayHoldsOnlyThisFramesSprites) {
+  Surface& chars = displayDevice.charSheet;
+  chars.Fill(0x0020);
+  drawtest::PaintSquare(chars, 0, 0, 0x5555, 0);
+  chars.SetColorKey(0x0020);
+  drawtest::PaintSquare(displayDevice.pictureSheet, 256, 0, 0x7777, 0);  // object 3
+  Surface& overlay = displayDevice.overlaySurface;
+  stage.viewX = 10;
+  stage.viewY = 10;
+  stage.playerY = 12;
+  SetCell(14, 13, 0, 3);
+  stage.movers[0] = Mover{};
+  stage.movers[0].fromX = 14;
+  stage.movers[0].fromY = 13;
+  stage.moverCount = 1;
+  // Read through a const view: looking must not count as drawing.
+  auto pixels = [&view = std::as_const(overlay)] {
+    std::vector<uint16_t> all;
+    for (int32_t y = 0; y < view.Height(); ++y) all.insert(all.end(), view.Row(y), view.Row(y) + view.Width());
+    return all;
+  };
+  for (int32_t frame = 0; frame < 24; ++frame) {
+    stage.playerX = 10 + frame / 4;
+    stage.movers[0].sink = frame < 12 ? frame * 3 : 100 - frame;
+    const int32_t scroll = (frame % 5) * 8 - 16;
+    if (frame == 17) overlay.Copy(300, 300, displayDevice.pictureSheet, Rect{256, 0, 288, 32}, false);
+    DrawSprites(scroll, -scroll);
+    const std::vector<uint16_t> kept = pixels();
+    overlay.Fill(0x1234);  // whatever else drew there: the next draw starts clean
+    DrawSprites(scroll, -scroll);
+    ASSERT_EQ(kept, pixels()) << "frame " << frame;
+  }
 }
 
 // One frame of play as the play loop draws it, checked pixel by pixel where
