@@ -204,6 +204,22 @@ void ShowLastFrame() {
   if (softwareRenderer ? DrawScaled(dest) : DrawUploaded(dest)) SDL_RenderPresent(renderer);
 }
 
+// Whether an OpenGL renderer runs on a software rasteriser (Mesa's llvmpipe
+// or softpipe, as on a machine or a virtual display with no GPU).
+bool RasterisesInSoftware(SDL_Renderer* r) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  constexpr unsigned int kGlRenderer = 0x1F01;  // GL_RENDERER
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!getString || !SDL_GL_GetCurrentContext()) return false;
+  const unsigned char* name = getString(kGlRenderer);
+  if (!name) return false;
+  const std::string text(reinterpret_cast<const char*>(name));
+  return text.find("llvmpipe") != std::string::npos || text.find("softpipe") != std::string::npos ||
+         text.find("Software Rasterizer") != std::string::npos;
+}
+
 // The desktop of the window's display, for a full-screen window that has to
 // cover it even where no window manager sizes it.
 SDL_Rect DesktopBounds() {
@@ -332,7 +348,17 @@ int PlatformInit(const PlatformOptions& opts) {
   // vertical blank as well would add a second clock that fights it (on a
   // 144 Hz display frames would alternate between 4 and 5 blanks).
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  // The software renderer draws into the window's own framebuffer; SDL would
+  // otherwise keep that framebuffer in an OpenGL texture, which without a GPU
+  // means a second software rasteriser redrawing the screen every frame.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   renderer = SDL_CreateRenderer(window, -1, 0);
+  if (renderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && RasterisesInSoftware(renderer)) {
+    // An OpenGL that is itself a software rasteriser is no GPU: our own
+    // scaling into the framebuffer costs a fraction of its work.
+    SDL_DestroyRenderer(renderer);
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (renderer) {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer, &info) == 0) {
