@@ -69,7 +69,11 @@ void VirtualAdvance(uint32_t target) {
       advanceHook(next);
       lock.lock();
     }
-    clockCv.notify_all();
+    // Sleepers need waking only when one is due; a step that reaches no
+    // deadline (most pumps move the clock by a millisecond) leaves them be.
+    bool due = false;
+    for (uint32_t d : sleepers) due = due || Reached(next, d);
+    if (due) clockCv.notify_all();
   }
 }
 

@@ -352,6 +352,15 @@ int PlatformInit(const PlatformOptions& opts) {
   // otherwise keep that framebuffer in an OpenGL texture, which without a GPU
   // means a second software rasteriser redrawing the screen every frame.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Should OpenGL turn out to be Mesa's software rasteriser, it is only looked
+  // at and let go: without its worker and shader-cache threads, which would
+  // otherwise live until the process ends and then hold up its exit while
+  // they are joined. (SDL's renderer compiles a handful of tiny shaders: a
+  // real GPU loses nothing without the cache.)
+  if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
+    setenv("LP_NUM_THREADS", "0", 0);
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+  }
   renderer = SDL_CreateRenderer(window, -1, 0);
   if (renderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && RasterisesInSoftware(renderer)) {
     // An OpenGL that is itself a software rasteriser is no GPU: our own
