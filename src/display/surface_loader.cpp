@@ -240,6 +240,20 @@ void SurfaceLoader::Blend(Surface& dest, const Surface& src, int32_t x, int32_t 
   for (int32_t r = 0; r < height; ++r) {
     const uint16_t* s = src.Row(srcY + r) + srcX;
     uint16_t* d = dest.Row(y + r) + x;
+    if (solidCount == 0) {
+      // No colour kept unmixed (the logo's lettering, every frame): one
+      // branch-free pass the compiler can do several pixels at a time.
+      for (int32_t c = 0; c < width; ++c) {
+        const uint32_t sp = s[c];
+        const uint32_t dp = d[c];
+        const uint32_t red = ((((sp >> redShift) & 0x1Fu) * a) >> 8) + ((((dp >> redShift) & 0x1Fu) * rest) >> 8);
+        const uint32_t green = ((((sp >> 5) & greenMask) * a) >> 8) + ((((dp >> 5) & greenMask) * rest) >> 8);
+        const uint32_t blue = (((sp & 0x1Fu) * a) >> 8) + (((dp & 0x1Fu) * rest) >> 8);
+        const uint16_t mixed = static_cast<uint16_t>((red << redShift) | (green << 5) | blue);
+        d[c] = sp == key ? static_cast<uint16_t>(dp) : mixed;
+      }
+      continue;
+    }
     for (int32_t c = 0; c < width; ++c) {
       const uint32_t sp = s[c];
       if (sp == key) continue;
