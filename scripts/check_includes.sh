@@ -15,15 +15,16 @@ root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 allowed="
 play:
 help:
+text:
 solver:   play stage packed
 platform: play
-packed:   platform
+packed:   platform text
 sound:    packed platform
 input:    platform
-display:  input sound packed platform play
-stage:    display sound packed platform play
-app:      stage display input sound packed platform play help
-menus:    app stage display input sound packed platform play
+display:  input sound packed platform play text
+stage:    display sound packed platform play text
+app:      stage display input sound packed platform play help text
+menus:    app stage display input sound packed platform play text
 "
 
 declare -A may

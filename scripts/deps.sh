@@ -9,7 +9,7 @@ packages=(
   xfonts-shinonome
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  sox
+  sox gettext
   lintian desktop-file-utils appstream man-db file
 )
 

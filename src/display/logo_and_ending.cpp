@@ -32,78 +32,18 @@ constexpr uint32_t kFullBrightness = 0xFFFFFF;
 constexpr uint32_t kEndingBrightness = 0xF6FFFF;  // the ending is shown with a little less red
 constexpr uint32_t kWhiteText = 0xFFFFFF;
 
-// The credits, in UTF-8; drawn in Shift-JIS. Kept out of the formatter, which
-// aligns the comments by bytes rather than by columns.
-// clang-format off
-const char* const kCreditLinesUtf8[kCreditLineCount] = {
-    "",                                   // 0
-    "Thanks Playing",                     // 1
-    "",                                   // 2
-    "【企画・原案】",                     // 3
-    "Tansywick 企画担当",                 // 4
-    "",                                   // 5
-    "【プログラム】",                     // 6
-    "メインプログラム",                   // 7
-    "Tansywick プログラム担当",           // 8
-    "",                                   // 9
-    "ツールプログラム",                   // 10
-    "Tansywick ツール担当",               // 11
-    "",                                   // 12
-    "サウンドプログラム",                 // 13
-    "Tansywick サウンド担当",             // 14
-    "",                                   // 15
-    "【サウンド】",                       // 16
-    "ミュージック",                       // 17
-    "Tansywick 作曲担当",                 // 18
-    "",                                   // 19
-    "エフェクト",                         // 20
-    "Tansywick 効果音担当",               // 21
-    "",                                   // 22
-    "【グラフィック】",                   // 23
-    "キャラクタ",                         // 24
-    "Tansywick キャラクタ担当",           // 25
-    "Tansywick 彩色担当",                 // 26
-    "",                                   // 27
-    "マップパーツ",                       // 28
-    "Tansywick マップ担当",               // 29
-    "Tansywick 背景担当",                 // 30
-    "",                                   // 31
-    "ＣＧ",                               // 32
-    "Tansywick ＣＧ担当",                 // 33
-    "",                                   // 34
-    "デジカメ画像提供",                   // 35
-    "Tansywick 撮影担当",                 // 36
-    "",                                   // 37
-    "【面作成】",                         // 38
-    "Tansywick 面作成担当",               // 39
-    "",                                   // 40
-    "デバッグ",                           // 41
-    "Tansywick テスト担当",               // 42
-    "Tansywick 検証担当",                 // 43
-    "Tansywick 進行担当",                 // 44
-    "Tansywick 品質担当",                 // 45
-    "Tansywick 調整担当",                 // 46
-    "Tansywick 確認担当",                 // 47
-    "",                                   // 48
-    "",                                   // 49
-    "【監督】",                           // 50
-    "Tansywick 監督",                     // 51
-    "",                                   // 52
-    "",                                   // 53
-    "",                                   // 54
-    "",                                   // 55
-    "",                                   // 56
-    "",                                   // 57
-    "Thank You Playing...",               // 58
-    "-- Tansywick Presents --",           // 59
-    "Made by the Tansywick Team",         // 60
-    "",                                   // 61
-    "",                                   // 62
-    "",                                   // 63
-    "",                                   // 64
-    "                                             Fin!?",  // 65: 45 spaces first
+// The credits, line by line: the id of each line's text, none for a blank
+// line.
+const char* const kCreditLineIds[kCreditLineCount] = {
+    nullptr,     "ending.01", nullptr,     "ending.03", "ending.04", nullptr,     "ending.06", "ending.07", "ending.08",
+    nullptr,     "ending.10", "ending.11", nullptr,     "ending.13", "ending.14", nullptr,     "ending.16", "ending.17",
+    "ending.18", nullptr,     "ending.20", "ending.21", nullptr,     "ending.23", "ending.24", "ending.25", "ending.26",
+    nullptr,     "ending.28", "ending.29", "ending.30", nullptr,     "ending.32", "ending.33", nullptr,     "ending.35",
+    "ending.36", nullptr,     "ending.38", "ending.39", nullptr,     "ending.41", "ending.42", "ending.43", "ending.44",
+    "ending.45", "ending.46", "ending.47", nullptr,     nullptr,     "ending.50", "ending.51", nullptr,     nullptr,
+    nullptr,     nullptr,     nullptr,     nullptr,     "ending.58", "ending.59", "ending.60", nullptr,     nullptr,
+    nullptr,     nullptr,     "ending.65",
 };
-// clang-format on
 
 // Both ring copies and the background strip for a scroll position.
 void DrawEndingFrame(int32_t scroll) {
@@ -128,14 +68,9 @@ void ClearRingRows(int32_t y) {
 }  // namespace
 
 const std::string& CreditLine(int32_t k) {
-  static std::string lines[kCreditLineCount];
-  static bool converted = false;
-  if (!converted) {
-    for (int32_t i = 0; i < kCreditLineCount; ++i) lines[i] = Utf8ToSjis(kCreditLinesUtf8[i]);
-    converted = true;
-  }
   static const std::string empty;
-  return k >= 0 && k < kCreditLineCount ? lines[k] : empty;
+  if (k < 0 || k >= kCreditLineCount || kCreditLineIds[k] == nullptr) return empty;
+  return GameText(kCreditLineIds[k]);
 }
 
 int32_t CreditLineX(int32_t k) { return (80 - static_cast<int32_t>(CreditLine(k).size())) * 4; }

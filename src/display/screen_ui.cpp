@@ -11,14 +11,9 @@ ScreenUi screenUi;
 
 namespace {
 
-// Shift-JIS texts of the panel.
-const char kStageLabel[] = "\x82\x72\x82\x73\x82\x60\x82\x66\x82\x64\x81\x46";  // ＳＴＡＧＥ：
-const char kStepsLabel[] =
-    "\x95\xE0\x90\x94\x81\x46\x8D\xC5\x92\x5A\x81\x46"
-    "%5d";                                                                                     // 歩数：最短：%5d
-const char kTimeLabel[] = "\x8C\x6F\x89\xDF\x8E\x9E\x8A\xD4\x28\xCC\xDA\xB0\xD1\x29\x81\x46";  // 経過時間(ﾌﾚｰﾑ)：
-const char kWideColon[] = "\x81\x46";                                                          // ：
-const char kWidePeriod[] = "\x81\x44";                                                         // ．
+// The full-width colon and period of a time (Shift-JIS).
+const char kWideColon[] = "\x81\x46";   // ：
+const char kWidePeriod[] = "\x81\x44";  // ．
 
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kGreen = 0x00FF00;
@@ -73,13 +68,12 @@ void ScreenUi::DrawPanel(int32_t full) {
     const uint32_t bestSteps = known ? progress.bestSteps[stageNumber] : 99999u;
     const uint32_t bestTime = known ? progress.bestTimes[stageNumber] : 359999u;
     char line[64];
-    DrawText(kStageLabel, 500, 200, kWhite);
+    DrawText(GameText("panel.stage"), 500, 200, kWhite);
     DrawText(FormatWide(stageNumber, 3, 0), 592, 220, kWhite);
-    std::snprintf(line, sizeof line, kStepsLabel, static_cast<int>(bestSteps));
-    DrawText(line, 500, 260, kWhite);
+    DrawText(GameTextFormat("panel.steps", {bestSteps}), 500, 260, kWhite);
     std::snprintf(line, sizeof line, "%5d", static_cast<int>(progress.stepCount));
     DrawText(line, 596, 280, kWhite);
-    DrawText(kTimeLabel, 500, 320, kWhite);
+    DrawText(GameText("panel.time"), 500, 320, kWhite);
     DrawText(FormatTime(bestTime), 512, 340, progress.timeCount > bestTime ? kGreen : kWhite);
     DrawText(FormatTime(progress.timeCount), 512, 360, progress.timeCount < bestTime ? kGreen : kWhite);
   }

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <vector>
 
 #include "display/display_device.h"
 #include "display/frame_pacing.h"
@@ -109,6 +111,15 @@ int RenderText(Surface& surface, const std::string& text, uint16_t pixel, bool o
   return 1;
 }
 
+void (*textObserver)(const DrawnText& text) = nullptr;
+
+void Observe(const std::string& sjis, int32_t x, int32_t y, int32_t target) {
+  if (textObserver == nullptr) return;
+  DrawnText d{sjis, x, y, 0, 0, target, FontCoversText(sjis)};
+  MeasureText(sjis, &d.width, &d.height);
+  textObserver(d);
+}
+
 void LimitTextExtent() {
   if (displayDevice.textExtent[0] > 639) displayDevice.textExtent[0] = 639;
   if (displayDevice.textExtent[1] > 479) displayDevice.textExtent[1] = 479;
@@ -118,11 +129,8 @@ void LimitTextExtent() {
 // goes on without the text.
 void RenderWithRetry(Surface& surface, const std::string& text, uint16_t pixel) {
   while (!RenderText(surface, text, pixel, true)) {
-    const std::string message =
-        "\xE6\x96\x87\xE5\xAD\x97\xE5\x88\x97:" + SjisToUtf8(text) + " \n Error:the game font is not open";
-    const int answer = PlatformAbortRetryIgnore(message,
-                                                "\xE6\x96\x87\xE5\xAD\x97\xE6\x8F\x8F\xE7\x94\xBB"
-                                                "Error");
+    const std::string message = TextFormat("message.text_error", {SjisToUtf8(text), "the game font is not open"});
+    const int answer = PlatformAbortRetryIgnore(message, Text("message.text_error.caption"));
     if (answer == 0) std::exit(1);
     if (answer == 2) return;
   }
@@ -178,7 +186,35 @@ bool FontCoversText(const std::string& sjis) {
   return true;
 }
 
+void SetTextObserver(void (*observer)(const DrawnText& text)) { textObserver = observer; }
+
+const std::string& GameText(const char* id) {
+  // Menus and the panel run on the main thread only.
+  static std::vector<std::map<std::string, std::string, std::less<>>> converted;
+  const int32_t language = CurrentLanguage();
+  if (static_cast<int32_t>(converted.size()) <= language) converted.resize(language + 1);
+  auto& cache = converted[language];
+  auto it = cache.find(std::string_view(id));
+  if (it == cache.end()) it = cache.emplace(id, Utf8ToSjis(Text(id))).first;
+  return it->second;
+}
+
+std::string GameTextFormat(const char* id, std::initializer_list<TextArg> args) {
+  // Formatting works on the Shift-JIS form: a '%' byte is never part of a
+  // two-byte character.
+  const std::vector<TextArg> values(args);
+  std::string out;
+  if (FormatWith(GameText(id), values, &out)) return out;
+  const int32_t language = CurrentLanguage();
+  SetLanguage(0);
+  const std::string japanese = GameText(id);
+  SetLanguage(language);
+  if (FormatWith(japanese, values, &out)) return out;
+  return GameText(id);
+}
+
 void DrawText(const std::string& sjis, int32_t x, int32_t y, uint32_t colour) {
+  Observe(sjis, x, y, 0);
   Surface& scratch = displayDevice.textSurface;
   if (!scratch.Exists()) return;
   MeasureText(sjis, &displayDevice.textExtent[0], &displayDevice.textExtent[1]);
@@ -190,6 +226,7 @@ void DrawText(const std::string& sjis, int32_t x, int32_t y, uint32_t colour) {
 }
 
 void DrawTextBold(const std::string& sjis, int32_t x, int32_t y, uint32_t colour, int32_t target) {
+  Observe(sjis, x, y, target == 1 ? 1 : 2);
   Surface& scratch = displayDevice.textSurface;
   if (!scratch.Exists()) return;
   MeasureText(sjis, &displayDevice.textExtent[0], &displayDevice.textExtent[1]);
@@ -222,4 +259,17 @@ void DrawTextBold(const std::string& sjis, int32_t x, int32_t y, uint32_t colour
   const Rect box{0, 0, displayDevice.textExtent[0], displayDevice.textExtent[1]};
   dest.Copy(x, y, scratch, box, true);
   dest.Copy(x + 1, y, scratch, box, true);
+}
+
+void DrawTextBoldOn(Surface& target, const std::string& sjis, int32_t x, int32_t y, uint32_t colour) {
+  Observe(sjis, x, y, 3);
+  Surface& scratch = displayDevice.textSurface;
+  if (!scratch.Exists() || scratch.IsLost()) return;
+  int32_t width = 0, height = 0;
+  MeasureText(sjis, &width, &height);
+  scratch.Fill(0);
+  RenderText(scratch, sjis, ColourToPixel(colour, scratch.Layout()), true);
+  const Rect box{0, 0, width, height};
+  target.Copy(x, y, scratch, box, true);
+  target.Copy(x + 1, y, scratch, box, true);
 }

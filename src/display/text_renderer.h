@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "platform/surface.h"
+#include "text/text_catalogue.h"
 
 // Opens the game's font (a step of the display's set-up). Returns 1, or 0 when
 // no usable font file is installed: the game then says so and ends.
@@ -29,3 +31,24 @@ void DrawText(const std::string& sjis, int32_t x, int32_t y, uint32_t colour);
 // menuSurface (target 1) or overlaySurface (any other target); the text
 // colour's pixel value joins the display's solid colours.
 void DrawTextBold(const std::string& sjis, int32_t x, int32_t y, uint32_t colour, int32_t target);
+
+// A text of the catalogues (text/text_catalogue.h) in the language in force,
+// in Shift-JIS for drawing; converted once per language and id.
+const std::string& GameText(const char* id);
+// GameText(id) with its directives filled in; a %s value is Shift-JIS.
+std::string GameTextFormat(const char* id, std::initializer_list<TextArg> args);
+
+// Bold text as DrawTextBold draws it, onto any surface, without touching the
+// display's solid colours (for pages drawn over whatever is on the screen).
+void DrawTextBoldOn(Surface& target, const std::string& sjis, int32_t x, int32_t y, uint32_t colour);
+
+// Tests: told of every text drawn, where and how large, and whether the font
+// has all its glyphs. target: 0 panelSurface, 1 menuSurface, 2
+// overlaySurface, 3 any other surface.
+struct DrawnText {
+  std::string sjis;
+  int32_t x, y, width, height;
+  int32_t target;
+  bool covered;
+};
+void SetTextObserver(void (*observer)(const DrawnText& text));

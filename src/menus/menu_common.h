@@ -35,10 +35,13 @@ bool KeyIsUp(int32_t key);
 bool KeyIsLeft(int32_t key);
 bool KeyIsRight(int32_t key);
 
-// The Shift-JIS form of a UTF-8 text (converted once per distinct text).
-const std::string& MenuText(const char* utf8);
-// printf into UTF-8, then Shift-JIS.
-std::string MenuFormat(const char* utf8Format, ...) __attribute__((format(printf, 1, 2)));
+// Menu texts come from the catalogues (GameText, display/text_renderer.h).
+// Texts of a window start this far in from its left edge, and a window is
+// at least as wide as the Japanese texts need and wide enough for the
+// language in force: the window's columns for texts that end at textRight.
+constexpr int32_t kTextX = 16;
+int32_t TextWidth(const std::string& sjis);
+int32_t ColumnsToFit(int32_t columns, int32_t textRight);
 
 // A whole-screen copy from viewSurface to backBuffer.
 void CopyViewToBack();

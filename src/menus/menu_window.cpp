@@ -1,13 +1,12 @@
 // The translucent menu windows, the cursor flight and the pieces every menu
 // loop is made of.
-#include <cstdarg>
-#include <cstdio>
-#include <map>
+#include <algorithm>
 
 #include "app/main_frame.h"
 #include "display/display_device.h"
 #include "display/screen_effects.h"
 #include "display/screen_ui.h"
+#include "display/text_renderer.h"
 #include "input/key_bindings.h"
 #include "menus/menu_common.h"
 #include "platform/harness.h"
@@ -126,21 +125,16 @@ bool KeyIsUp(int32_t key) { return KeyIsAction(key, kActionUp); }
 bool KeyIsLeft(int32_t key) { return KeyIsAction(key, kActionLeft); }
 bool KeyIsRight(int32_t key) { return KeyIsAction(key, kActionRight); }
 
-const std::string& MenuText(const char* utf8) {
-  // Menus run on the main thread only.
-  static std::map<const char*, std::string> converted;
-  auto it = converted.find(utf8);
-  if (it == converted.end()) it = converted.emplace(utf8, Utf8ToSjis(utf8)).first;
-  return it->second;
+int32_t TextWidth(const std::string& sjis) {
+  int32_t width = 0, height = 0;
+  MeasureText(sjis, &width, &height);
+  return width;
 }
 
-std::string MenuFormat(const char* utf8Format, ...) {
-  char buffer[256];
-  va_list args;
-  va_start(args, utf8Format);
-  std::vsnprintf(buffer, sizeof buffer, utf8Format, args);
-  va_end(args);
-  return Utf8ToSjis(buffer);
+int32_t ColumnsToFit(int32_t columns, int32_t textRight) {
+  // The frame's right edge takes one piece; the text ends before it.
+  const int32_t needed = (textRight + kPiece + kPiece - 1) / kPiece;
+  return std::max(columns, needed);
 }
 
 void CopyViewToBack() {

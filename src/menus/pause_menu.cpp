@@ -1,5 +1,7 @@
 // The pause menu over the frozen play screen: go on, retry, previous or next
 // stage, save a suspended game, settings, back to the title.
+#include <algorithm>
+
 #include "app/main_frame.h"
 #include "display/display_device.h"
 #include "display/screen_effects.h"
@@ -21,8 +23,9 @@ constexpr int32_t kCursorTop = 170;
 int32_t CursorY(int32_t item) { return kCursorTop + 20 * item; }
 
 const char* const kPauseTexts[kPauseItems] = {
-    "ゲームに戻る", "この面をやり直す", "前の面へ", "次の面へ", "途中データセーブ", "環境設定", "タイトルへ戻る",
+    "pause.back", "pause.retry", "pause.previous", "pause.next", "pause.suspend", "pause.settings", "pause.title",
 };
+constexpr int32_t kWindowColumns = 10;  // as wide as the Japanese texts need
 
 void CopyFull(Surface& dest, const Surface& src) {
   dest.Copy(0, 0, src, Rect{0, 0, kScreenWidth, kScreenHeight}, false);
@@ -46,11 +49,15 @@ bool PauseItemAvailable(int32_t item) {
 }
 
 void CMainFrame::DrawPauseMenu(int32_t item, int32_t rebuild) {
-  if (rebuild == 1) screenUi.BuildWindow(10, 11, 1);
+  if (rebuild == 1) {
+    int32_t widest = 0;
+    for (const char* id : kPauseTexts) widest = std::max(widest, TextWidth(GameText(id)));
+    screenUi.BuildWindow(ColumnsToFit(kWindowColumns, kTextX + widest), 11, 1);
+  }
   for (int32_t i = 0; i < kPauseItems; ++i) {
     uint32_t colour = i == item ? kColourSelected : kColourAvailable;
     if (!PauseItemAvailable(i)) colour = kColourUnavailable;
-    DrawTextBold(MenuText(kPauseTexts[i]), 16, 20 + 20 * i, colour, 1);
+    DrawTextBold(GameText(kPauseTexts[i]), kTextX, 20 + 20 * i, colour, 1);
   }
   screenUi.ShowWindow(kWindowX, kWindowY, kTargetView);
 }

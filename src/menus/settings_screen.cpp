@@ -22,17 +22,44 @@ constexpr int32_t kCursorX = 150;
 constexpr int32_t kCursorTop = 220;
 constexpr int32_t kLeaveRow = 7;
 constexpr int32_t kScaleX = 144;
+constexpr int32_t kWindowColumns = 17;
 constexpr int32_t kWavMode = 3;
 
 int32_t CursorY(int32_t row) { return kCursorTop + 20 * row; }
 
 const char* const kLabels[kSettingsRows] = {
-    "ｽｸﾛｰﾙﾌﾚｰﾑ精度 ", "音源精度　　　", "音源モード　　", "ＢＧＭ演奏　　",
-    "効果音演奏　　", "ＢＧＭ音量　　", "効果音音量　　", "戻る　　　　　",
+    "settings.scroll",  "settings.quality",      "settings.module",         "settings.music",
+    "settings.effects", "settings.music_volume", "settings.effects_volume", "settings.back",
 };
-const char* const kScales[kSettingsRows - 1] = {
-    "細自動1234粗", "小12345678大", "GM88ProXGWAV", "する　しない", "する　しない", "小12345678大", "小12345678大",
-};
+// The module names are the same in every language.
+const char kModuleScale[] = "GM88ProXGWAV";
+const char* const kModuleNames[5] = {"GM", "88", "Pro", "XG", "WAV"};
+
+// The scale a row shows (Shift-JIS).
+std::string Scale(int32_t row) {
+  switch (row) {
+    case 0: return GameText("settings.scale.scroll");
+    case 1: return GameText("settings.scale.quality");
+    case 2: return kModuleScale;
+    case 3:
+    case 4: return GameText("settings.scale.on_off");
+    case 5:
+    case 6: return GameText("settings.scale.volume");
+    default: return std::string();
+  }
+}
+
+// Where a lit value stands on its scale: at the place the scale itself
+// shows it, found character by character. -1 when the scale lacks it.
+int32_t PlaceOnScale(const std::string& scale, const std::string& lit) {
+  if (lit.empty()) return -1;
+  for (size_t pos = 0; pos < scale.size();) {
+    if (scale.compare(pos, lit.size(), lit) == 0) return TextWidth(scale.substr(0, pos));
+    const uint8_t b = static_cast<uint8_t>(scale[pos]);
+    pos += ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) ? 2 : 1;
+  }
+  return -1;
+}
 
 int32_t* SettingField(int32_t row) {
   switch (row) {
@@ -47,42 +74,29 @@ int32_t* SettingField(int32_t row) {
   }
 }
 
-// A single digit 1..8 lit on a "小12345678大" scale.
-void DrawDigit(int32_t digit, int32_t y) {
-  if (digit < 1 || digit > 8) return;
-  const char text[2] = {static_cast<char>('0' + digit), 0};
-  DrawTextBold(text, 152 + 8 * digit, y, kColourSelected, 1);
-}
-
-void DrawLitValue(int32_t row, int32_t y) {
-  const int32_t value = SettingsRowValue(row);
+// The text a row's value lights on its scale; "" for none.
+std::string LitText(int32_t row, int32_t value) {
+  const auto digit = [](int32_t d) { return d >= 1 && d <= 8 ? std::string(1, static_cast<char>('0' + d)) : ""; };
   switch (row) {
     case 0:
-      if (value == 0) {
-        DrawTextBold(MenuText("自動"), 160, y, kColourSelected, 1);
-      } else if (value >= 1 && value <= 4) {
-        const char text[2] = {static_cast<char>('0' + value), 0};
-        DrawTextBold(text, 184 + 8 * value, y, kColourSelected, 1);
-      }
-      break;
-    case 1: DrawDigit(value / 2, y); break;
-    case 2: {
-      static const char* const names[5] = {"GM", "88", "Pro", "XG", "WAV"};
-      static const int32_t xs[5] = {144, 160, 176, 200, 216};
-      if (value >= -1 && value <= 3) DrawTextBold(names[value + 1], xs[value + 1], y, kColourSelected, 1);
-      break;
-    }
+      if (value == 0) return GameText("settings.lit.auto");
+      return value <= 4 ? digit(value) : "";
+    case 1: return digit(value / 2);
+    case 2: return value >= -1 && value <= 3 ? kModuleNames[value + 1] : "";
     case 3:
     case 4:
-      if (value == 1) DrawTextBold(MenuText("する"), 144, y, kColourSelected, 1);
-      if (value == 0) DrawTextBold(MenuText("しない"), 192, y, kColourSelected, 1);
-      break;
-    case 5:
-      if (mainFrame.sasamiMode == kWavMode) DrawDigit(value, y);
-      break;
-    case 6: DrawDigit(value, y); break;
-    default: break;
+      if (value == 1) return GameText("settings.lit.on");
+      return value == 0 ? GameText("settings.lit.off") : "";
+    case 5: return mainFrame.sasamiMode == kWavMode ? digit(value) : "";
+    case 6: return digit(value);
+    default: return "";
   }
+}
+
+void DrawLitValue(int32_t row, int32_t scaleX, int32_t y) {
+  const std::string lit = LitText(row, SettingsRowValue(row));
+  const int32_t at = PlaceOnScale(Scale(row), lit);
+  if (at >= 0) DrawTextBold(lit, scaleX + at, y, kColourSelected, 1);
 }
 
 }  // namespace
@@ -121,14 +135,22 @@ int32_t SettingsAdjust(int32_t row, int32_t value, int32_t direction, int32_t sa
 }
 
 void CMainFrame::DrawSettings(int32_t row, int32_t rebuild) {
-  if (rebuild == 1) screenUi.BuildWindow(17, 12, 1);
+  // The scales start past the widest label (as the Japanese labels put
+  // them), the window reaches past the widest scale.
+  int32_t widestLabel = 0, widestScale = 0;
+  for (int32_t r = 0; r < kSettingsRows; ++r) {
+    widestLabel = std::max(widestLabel, TextWidth(GameText(kLabels[r])));
+    widestScale = std::max(widestScale, TextWidth(Scale(r)));
+  }
+  const int32_t scaleX = std::max(kScaleX, kTextX + widestLabel + kTextX);
+  if (rebuild == 1) screenUi.BuildWindow(ColumnsToFit(kWindowColumns, scaleX + widestScale), 12, 1);
   for (int32_t r = 0; r < kSettingsRows; ++r) {
     const int32_t y = 20 + 20 * r;
-    DrawTextBold(MenuText(kLabels[r]), 16, y, r == row ? kColourSelected : kColourAvailable, 1);
+    DrawTextBold(GameText(kLabels[r]), kTextX, y, r == row ? kColourSelected : kColourAvailable, 1);
     if (r == kLeaveRow) continue;
     const bool locked = r == 5 && sasamiMode != kWavMode;
-    DrawTextBold(MenuText(kScales[r]), kScaleX, y, locked ? kColourUnavailable : kColourAvailable, 1);
-    DrawLitValue(r, y);
+    DrawTextBold(Scale(r), scaleX, y, locked ? kColourUnavailable : kColourAvailable, 1);
+    DrawLitValue(r, scaleX, y);
   }
   screenUi.ShowWindow(kWindowX, kWindowY, kTargetView);
 }

@@ -21,8 +21,14 @@ constexpr int32_t kChooserY = 170;
 constexpr int32_t kCursorX = 210;
 constexpr int32_t kCursorY = 210;
 constexpr int32_t kTitleItemSelect = 2;
+constexpr int32_t kChooserColumns = 14;
 
-// Records page: entries in rows 80..440 of the screen, 3 per row.
+// Records page: entries in rows 80..440 of the screen, 3 per row; within an
+// entry the time begins 32 pixels in and the steps end 168 pixels in.
+constexpr int32_t kEntryLeft = 40;
+constexpr int32_t kEntryPitch = 192;
+constexpr int32_t kEntryTimeX = 32;
+constexpr int32_t kEntryStepsEnd = 168;
 constexpr int32_t kPageTop = 80;
 constexpr int32_t kPageBottom = 440;
 constexpr int32_t kSlideFrames = 20;
@@ -49,16 +55,17 @@ void DrawRecordsBackground() {
   DisplayDevice& d = displayDevice;
   d.pictureSheet.Fill(0);
   d.overlaySurface.Fill(0);
-  DrawTextBold(MenuText("ＳＴＡＧＥ　データ"), 176, 20, kColourSelected, 0);
-  // The column header is wider than the text scratch surface takes in one
-  // piece (592 of 500 pixels), so it goes in two, the second where the first
-  // ends; the font is fixed-pitch, so the line looks as if drawn whole.
-  const std::string& headerLeft = MenuText("　　　　 最短時間 最短歩数　　　 最短時間 最短歩数");
-  int32_t leftWidth = 0, leftHeight = 0;
-  MeasureText(headerLeft, &leftWidth, &leftHeight);
-  DrawTextBold(headerLeft, 0, 60, kColourSelected, 0);
-  DrawTextBold(MenuText("　　　 最短時間 最短歩数"), leftWidth, 60, kColourSelected, 0);
-  DrawTextBold(MenuText("←前のページへ　→次のページへ"), 128, 440, kColourSelected, 0);
+  DrawTextBold(GameText("records.title"), 176, 20, kColourSelected, 0);
+  // Over each column of entries: the time heading starts where the time
+  // does, the steps heading ends where the steps do.
+  const std::string& timeHeading = GameText("records.time");
+  const std::string& stepsHeading = GameText("records.steps");
+  for (int32_t column = 0; column < 3; ++column) {
+    const int32_t left = kEntryLeft + kEntryPitch * column;
+    DrawTextBold(timeHeading, left + kEntryTimeX, 60, kColourSelected, 0);
+    DrawTextBold(stepsHeading, left + kEntryStepsEnd - TextWidth(stepsHeading), 60, kColourSelected, 0);
+  }
+  DrawTextBold(GameText("records.pages"), 128, 440, kColourSelected, 0);
   CopyFull(d.pictureSheet, d.overlaySurface);
 }
 
@@ -69,8 +76,8 @@ void DrawPageEntries(int32_t first) {
     if (number > last) break;
     const int32_t row = i / 3;
     const int32_t column = i % 3;
-    DrawTextBold(StageInfoEntry(number, progress.bestTimes[number], progress.bestSteps[number]), 40 + 192 * column,
-                 kPageTop + 20 * row, kColourSelected, 0);
+    DrawTextBold(StageInfoEntry(number, progress.bestTimes[number], progress.bestSteps[number]),
+                 kEntryLeft + kEntryPitch * column, kPageTop + 20 * row, kColourSelected, 0);
   }
 }
 
@@ -97,9 +104,14 @@ std::string StageInfoEntry(int32_t stageNumber, uint32_t bestTime, uint32_t best
 }
 
 void CMainFrame::DrawStageSelect(int32_t stageNumber, int32_t rebuild) {
-  if (rebuild == 1) screenUi.BuildWindow(14, 6, 1);
-  DrawTextBold(MenuText("←面を戻る　面を進める→"), 16, 20, kColourSelected, 1);
-  DrawTextBold(MenuFormat("STAGE:%03d (001-%03d)", stageNumber, HighestChoosable()), 16, 60, kColourSelected, 1);
+  const std::string& hint = GameText("select.hint");
+  const std::string stage = GameTextFormat("select.stage", {stageNumber, HighestChoosable()});
+  if (rebuild == 1) {
+    const int32_t widest = std::max(TextWidth(hint), TextWidth(stage));
+    screenUi.BuildWindow(ColumnsToFit(kChooserColumns, kTextX + widest), 6, 1);
+  }
+  DrawTextBold(hint, kTextX, 20, kColourSelected, 1);
+  DrawTextBold(stage, kTextX, 60, kColourSelected, 1);
   screenUi.ShowWindow(kChooserX, kChooserY, kTargetView);
 }
 

@@ -1,5 +1,7 @@
 // The title menu: the hub from which a run starts, the records and settings
 // open, the ending or the custom stage play, or the game ends.
+#include <algorithm>
+
 #include "app/main_flow.h"
 #include "app/main_frame.h"
 #include "display/display_device.h"
@@ -19,6 +21,7 @@ constexpr int32_t kCursorX = 210;
 constexpr int32_t kCursorTop = 170;
 constexpr int32_t kItemSelect = 2;
 constexpr int32_t kItemSettings = 5;
+constexpr int32_t kWindowColumns = 14;  // as wide as the Japanese texts need
 
 int32_t CursorY(int32_t item) { return kCursorTop + 20 * item; }
 
@@ -59,27 +62,31 @@ bool TitleItemChoosable(int32_t item) {
 
 std::string TitleItemText(int32_t item) {
   switch (item) {
-    case 0: return MenuText("初めの面から始める");
+    case 0: return GameText("title.first_stage");
     case 1:
-      if (progress.reachedStage == 1) return MenuText("最後の面から始める");
-      return MenuFormat("最後の面から始める(%d面)", progress.reachedStage);
-    case 2: return MenuText("面を選択して開始");
-    case 3: return MenuText("各面の情報表示");
-    case 4: return MenuText("途中データで開始");
-    case 5: return MenuText("環境設定");
-    case 6: return MenuText("エンディングを見る");
-    case 7: return MenuText("自作面をプレイする");
-    case 8: return MenuText("終了");
+      if (progress.reachedStage == 1) return GameText("title.last_stage");
+      return GameTextFormat("title.last_stage_n", {progress.reachedStage});
+    case 2: return GameText("title.choose_stage");
+    case 3: return GameText("title.records");
+    case 4: return GameText("title.resume");
+    case 5: return GameText("title.settings");
+    case 6: return GameText("title.ending");
+    case 7: return GameText("title.custom_stage");
+    case 8: return GameText("title.quit");
     default: return std::string();
   }
 }
 
 void CMainFrame::DrawTitleMenu(int32_t item, int32_t rebuild) {
-  if (rebuild == 1) screenUi.BuildWindow(14, 14, 1);
+  if (rebuild == 1) {
+    int32_t widest = 0;
+    for (int32_t i = 0; i < kTitleItems; ++i) widest = std::max(widest, TextWidth(TitleItemText(i)));
+    screenUi.BuildWindow(ColumnsToFit(kWindowColumns, kTextX + widest), 14, 1);
+  }
   for (int32_t i = 0; i < kTitleItems; ++i) {
     uint32_t colour = i == item ? kColourSelected : kColourAvailable;
     if (TitleItemDrawnUnavailable(i)) colour = kColourUnavailable;
-    DrawTextBold(TitleItemText(i), 16, 20 + 20 * i, colour, 1);
+    DrawTextBold(TitleItemText(i), kTextX, 20 + 20 * i, colour, 1);
   }
   screenUi.ShowWindow(kWindowX, kWindowY, kTargetView);
 }

@@ -13,6 +13,7 @@
 #include "packed/archive.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
+#include "text/text_catalogue.h"
 
 std::string archiveBase;
 ForcedExitHooks forcedExitHooks;
@@ -159,18 +160,10 @@ uint64_t PlainSizeCap(const std::string& plainName) {
 
 // ---- forced exit ----------------------------------------------------------------
 
-void ForcedExitMessage(const std::string& lowerName, std::string* textSjis, std::string* captionSjis) {
-  // "File: %s がありません。\nﾌﾟﾛｸﾞﾗﾑが強制終了します。OKを押して下さい。"
-  *textSjis = "File: " + lowerName +
-              " \x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81"
-              "B\x0A\xCC\xDF\xDB\xB8\xDE\xD7\xD1\x82\xAA\x8B\xAD\x90\xA7\x8FI\x97\xB9\x82\xB5\x82\xDC\x82\xB7\x81"
-              "BOK\x82\xF0\x89\x9F\x82\xB5\x82\xC4\x89\xBA\x82\xB3\x82\xA2\x81"
-              "B";
-  bool huffman = lowerName.size() >= 4 && lowerName.compare(lowerName.size() - 4, 4, ".af3") == 0;
-  // "ﾌｧｲﾙがありません - UnCompess" / "ﾌｧｲﾙがありません。"
-  *captionSjis = huffman ? "\xCC\xA7\xB2\xD9\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1 - UnCompess"
-                         : "\xCC\xA7\xB2\xD9\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81"
-                           "B";
+void ForcedExitMessage(const std::string& lowerName, std::string* textUtf8, std::string* captionUtf8) {
+  *textUtf8 = TextFormat("message.missing_file", {lowerName});
+  const bool huffman = lowerName.size() >= 4 && lowerName.compare(lowerName.size() - 4, 4, ".af3") == 0;
+  *captionUtf8 = Text(huffman ? "message.missing_packed_file.caption" : "message.missing_file.caption");
 }
 
 bool forcedExitStarted = false;
@@ -195,23 +188,11 @@ void ForcedExitWithMessage(const std::string& textUtf8, const std::string& capti
 void ForcedExit(const std::string& lowerName) {
   std::string text, caption;
   ForcedExitMessage(lowerName, &text, &caption);
-  ForcedExitWithMessage(SjisToUtf8(text), SjisToUtf8(caption));
+  ForcedExitWithMessage(text, caption);
 }
 
 void ForcedExitDamaged(const std::string& name, const std::string& reason) {
-  // "File: %s が壊れています。 (%s)\nﾌﾟﾛｸﾞﾗﾑが強制終了します。OKを押して下さい。"
-  const std::string text = "File: " + name +
-                           " \xE3\x81\x8C\xE5\xA3\x8A\xE3\x82\x8C\xE3\x81\xA6\xE3\x81\x84\xE3\x81\xBE"
-                           "\xE3\x81\x99\xE3\x80\x82 (" +
-                           reason +
-                           ")\n"
-                           "\xEF\xBE\x8C\xEF\xBE\x9F\xEF\xBE\x9B\xEF\xBD\xB8\xEF\xBE\x9E\xEF\xBE\x97\xEF\xBE\x91"
-                           "\xE3\x81\x8C\xE5\xBC\xB7\xE5\x88\xB6\xE7\xB5\x82\xE4\xBA\x86\xE3\x81\x97\xE3\x81\xBE"
-                           "\xE3\x81\x99\xE3\x80\x82OK\xE3\x82\x92\xE6\x8A\xBC\xE3\x81\x97\xE3\x81\xA6\xE4\xB8\x8B"
-                           "\xE3\x81\x95\xE3\x81\x84\xE3\x80\x82";
-  // "ﾌｧｲﾙが壊れています。"
-  const std::string caption =
-      "\xEF\xBE\x8C\xEF\xBD\xA7\xEF\xBD\xB2\xEF\xBE\x99\xE3\x81\x8C\xE5\xA3\x8A\xE3\x82\x8C"
-      "\xE3\x81\xA6\xE3\x81\x84\xE3\x81\xBE\xE3\x81\x99\xE3\x80\x82";
+  const std::string text = TextFormat("message.damaged_file", {name, reason});
+  const std::string& caption = Text("message.damaged_file.caption");
   ForcedExitWithMessage(text, caption);
 }

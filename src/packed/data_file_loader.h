@@ -82,9 +82,9 @@ class DataFileLoader {
 // at its end, so a reader that looks at the extension still sees it.
 std::string MakeTemporaryName(const std::string& name);
 
-// The forced exit's message, Shift-JIS as the game holds it: the text names
+// The forced exit's message in the language in force, UTF-8: the text names
 // `lowerName`; the caption depends on whether it ends in ".af3".
-void ForcedExitMessage(const std::string& lowerName, std::string* textSjis, std::string* captionSjis);
+void ForcedExitMessage(const std::string& lowerName, std::string* textUtf8, std::string* captionUtf8);
 // The forced exit: marks the game as ending, releases the devices (both
 // through forcedExitHooks), shows the message, posts the close request.
 void ForcedExit(const std::string& lowerName);

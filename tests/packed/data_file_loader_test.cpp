@@ -13,6 +13,7 @@
 #include "app/main_frame.h"
 #include "packed/archive.h"
 #include "platform/platform.h"
+#include "text/text_catalogue.h"
 
 namespace {
 
@@ -352,10 +353,16 @@ TEST(ForcedExitMessage, TextAndCaptions) {
   for (const Case& c : cases) {
     std::string text, caption;
     ForcedExitMessage(c.name, &text, &caption);
-    EXPECT_EQ(SjisToUtf8(text), c.text);
-    EXPECT_EQ(SjisToUtf8(caption), c.caption);
-    EXPECT_EQ(Utf8ToSjis(c.caption), caption);  // held as Shift-JIS inside
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(caption, c.caption);
   }
+  // In English too.
+  SetLanguage(FindLanguage("en"));
+  std::string text, caption;
+  ForcedExitMessage("ok.wav.af3", &text, &caption);
+  EXPECT_EQ(text, "File: ok.wav.af3 is missing.\nThe game has to end. Press OK.");
+  EXPECT_EQ(caption, "File missing - cannot unpack");
+  SetLanguage(0);
 }
 
 }  // namespace
