@@ -12,7 +12,8 @@
 class CMainFrame {
  public:
   int32_t initComplete = 0;
-  int32_t pendingKey = 0;  // virtual-key code of the last key-down
+  int32_t pendingKey = 0;    // virtual-key code of the last key-down
+  int32_t capturingKey = 0;  // the key binding screen waits for a key: every key-down reaches it
   int32_t playState = kPlayStateMenus;
   int32_t redrawPending = 0;
   // Menu cursor hand-over: where the cursor stands and where it goes.
@@ -31,6 +32,9 @@ class CMainFrame {
   int32_t bgmVol = 8;
   int32_t effectVol = 8;
   std::string saveDir;
+  int32_t languageChosen = 0;      // the player chose the language on the settings screen
+  int32_t firstStart = 0;          // no settings file existed when the game started
+  uint32_t controlsHintUntil = 0;  // clock time until which the title shows the controls key
 
   // Start-up and shutdown (src/app/startup.cpp).
   int Startup();
@@ -47,6 +51,13 @@ class CMainFrame {
   int32_t PauseMenu();
   void DrawSettings(int32_t row, int32_t rebuild);
   void SettingsScreen(int32_t background);
+  void KeyBindingScreen(int32_t background);
+  // The controls page over the screen as it is, until any key or button.
+  void ShowControls();
+  void DrawKeyBindings(int32_t row, int32_t rebuild);
+  // After the language changed or the key bindings closed: the screen under
+  // the settings window and the window itself, drawn again.
+  void RedrawUnderSettings(int32_t background, int32_t row);
   void DrawStageSelect(int32_t stageNumber, int32_t rebuild);
   int32_t StageSelect();
   void StageInfo();

@@ -6,6 +6,7 @@
 #include "display/screen_effects.h"
 #include "display/screen_ui.h"
 #include "input/input_devices.h"
+#include "input/key_bindings.h"
 #include "platform/harness.h"
 #include "play/play_services.h"
 #include "play/play_stage.h"
@@ -34,7 +35,16 @@ void GameDrawWarpFrame(const CharacterMotion& m) {
 
 void GameWaitFrames(uint32_t frames, int32_t reset, int32_t pump) { screenEffects.WaitFrames(frames, reset, pump); }
 int32_t GameReadKey(int32_t consume) { return inputDevices.ReadKey(consume); }
-int32_t GameCancelPressed(int32_t consume) { return inputDevices.CancelPressed(consume); }
+// The key read of each frame: cancel opens the pause menu; the Help key shows
+// the controls page over the frozen play screen.
+int32_t GameCancelPressed(int32_t consume) {
+  const int32_t key = inputDevices.ReadKey(consume);
+  if (consume == 1 && KeyIsAction(key, kActionHelp)) {
+    mainFrame.ShowControls();
+    return 0;
+  }
+  return KeyIsAction(key, kActionCancel) ? 1 : 0;
+}
 
 // A script's moves come first; the devices answer only when it has none.
 int32_t GameReadDirection(bool blocksMoving, int32_t* dx, int32_t* dy) {

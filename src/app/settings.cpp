@@ -1,5 +1,9 @@
 #include "app/settings.h"
 
+#include <algorithm>
+
+#include "text/text_catalogue.h"
+
 SettingsStore settingsStore;
 
 namespace {
@@ -61,4 +65,115 @@ void WriteSettings(SettingsStore& store, const GameSettings& v) {
   store.SetInt("System", "BGM_Vol", v.bgmVol);
   store.SetInt("System", "Effect_Vol", v.effectVol);
   if (v.clear == 1) store.SetInt("System", "Clear", 1);
+}
+
+int32_t ReadLanguage(const SettingsStore& store, const char* (*getenv)(const char* name), std::string* note) {
+  note->clear();
+  const std::string code = store.GetString("System", "Language", "");
+  if (!code.empty()) {
+    const int32_t index = FindLanguage(code);
+    if (index >= 0) return index;
+    *note = "Language=" + code + " (no such language)";
+  }
+  const int32_t index = FindLanguage(LanguageFromLocale(getenv));
+  return index >= 0 ? index : 0;
+}
+
+void WriteLanguage(SettingsStore& store, int32_t language, bool chosen) {
+  if (!chosen && !store.Has("System", "Language")) return;
+  // A value no catalogue has stays as the player wrote it until they choose.
+  if (!chosen && FindLanguage(store.GetString("System", "Language", "")) < 0) return;
+  store.SetString("System", "Language", LanguageCode(language));
+}
+
+namespace {
+
+// One section of bindings: keys (buttons false) or controller buttons.
+void ReadBindingSection(const SettingsStore& store, bool buttons, KeyBindings* bindings,
+                        std::vector<std::string>* notes) {
+  const char* section = buttons ? "Buttons" : "Keys";
+  const auto defaults = [buttons](int32_t a) { return buttons ? DefaultButtons(a) : DefaultKeys(a); };
+  const auto holds = [](const std::vector<int32_t>& list, int32_t code) {
+    return std::find(list.begin(), list.end(), code) != list.end();
+  };
+  std::vector<int32_t> lists[kActionCount];
+  bool named[kActionCount] = {};
+  // What the player wrote comes first: the first action to name a key keeps it.
+  std::vector<int32_t> taken;
+  for (int32_t a = 0; a < kActionCount; ++a) {
+    named[a] = store.Has(section, ActionName(a));
+    if (!named[a]) continue;
+    std::vector<std::string> ignored;
+    for (int32_t code : ParseBindingList(store.GetString(section, ActionName(a), ""), buttons, &ignored)) {
+      if (holds(taken, code)) {
+        ignored.push_back(BindingName(code) + " (bound twice)");
+        continue;
+      }
+      lists[a].push_back(code);
+      taken.push_back(code);
+    }
+    for (const std::string& i : ignored) notes->push_back(std::string(section) + " " + ActionName(a) + ": " + i);
+  }
+  // Actions the file does not name keep their defaults, but not a key the
+  // player gave to another action.
+  for (int32_t a = 0; a < kActionCount; ++a) {
+    if (named[a]) continue;
+    for (int32_t code : defaults(a))
+      if (!holds(taken, code)) lists[a].push_back(code);
+  }
+  for (int32_t a = 0; a < kActionCount; ++a)
+    if (!named[a]) taken.insert(taken.end(), lists[a].begin(), lists[a].end());
+  // An action the file left with nothing falls back on its defaults.
+  for (int32_t a = 0; a < kActionCount; ++a) {
+    if (!named[a] || !lists[a].empty()) continue;
+    for (int32_t code : defaults(a))
+      if (!holds(taken, code)) lists[a].push_back(code);
+    taken.insert(taken.end(), lists[a].begin(), lists[a].end());
+    // (An action whose defaults other actions hold stays without: that is
+    // where the player put them.)
+    if (!lists[a].empty()) notes->push_back(std::string(section) + " " + ActionName(a) + ": none given, defaults kept");
+  }
+  // The menus cannot be left without a way to move, confirm and cancel: such
+  // an action takes its defaults back from whatever holds them.
+  // (Taking back can empty another such action, whose own defaults then
+  // come back in the next pass; the defaults of these actions never share a
+  // key, so two passes settle it.)
+  for (int32_t pass = 0; pass < 2 * (kActionCancel + 1) && !buttons; ++pass) {
+    const int32_t a = pass % (kActionCancel + 1);
+    if (!lists[a].empty()) continue;
+    lists[a] = defaults(a);
+    for (int32_t other = 0; other < kActionCount; ++other) {
+      if (other == a) continue;
+      for (int32_t code : lists[a]) {
+        auto& o = lists[other];
+        if (!holds(o, code)) continue;
+        o.erase(std::remove(o.begin(), o.end(), code), o.end());
+        notes->push_back(std::string(section) + " " + ActionName(other) + ": " + BindingName(code) + " given back to " +
+                         ActionName(a));
+      }
+    }
+  }
+  for (int32_t a = 0; a < kActionCount; ++a) {
+    if (buttons) {
+      bindings->SetButtons(a, lists[a]);
+    } else {
+      bindings->SetKeys(a, lists[a]);
+    }
+  }
+}
+
+}  // namespace
+
+void ReadBindings(const SettingsStore& store, KeyBindings* bindings, std::vector<std::string>* notes) {
+  notes->clear();
+  ReadBindingSection(store, false, bindings, notes);
+  ReadBindingSection(store, true, bindings, notes);
+}
+
+void WriteBindings(SettingsStore& store, const KeyBindings& now, const KeyBindings& asRead) {
+  for (int32_t a = 0; a < kActionCount; ++a) {
+    if (now.Keys(a) != asRead.Keys(a)) store.SetString("Keys", ActionName(a), FormatBindingList(now.Keys(a)));
+    if (now.Buttons(a) != asRead.Buttons(a))
+      store.SetString("Buttons", ActionName(a), FormatBindingList(now.Buttons(a)));
+  }
 }

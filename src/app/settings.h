@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "input/key_bindings.h"
 #include "platform/settings_store.h"
 
 struct GameSettings {
@@ -31,6 +33,25 @@ struct GameSettings {
 GameSettings ReadSettings(const SettingsStore& store, const std::string& defaultSaveDir, int32_t defaultMaxStage = 10);
 // Writes the eight values the game writes back, and "Clear" only as 1.
 void WriteSettings(SettingsStore& store, const GameSettings& values);
+
+// The language: "Language" in [System] ("ja", "en", any catalogue's code),
+// else the locale's. Returns the language's index; a value no catalogue has
+// is named in *note (otherwise left empty) and the locale decides.
+int32_t ReadLanguage(const SettingsStore& store, const char* (*getenv)(const char* name), std::string* note);
+// Writes "Language" when the player chose one (the locale keeps deciding
+// for a player who never did) or the file already names one.
+void WriteLanguage(SettingsStore& store, int32_t language, bool chosen);
+
+// The player's keys ([Keys]) and controller buttons ([Buttons]): one line
+// per action, "Undo=Backspace, Z, U", names as SDL spells them. Names no key
+// has, repeats, and keys another action already holds (the first action in
+// the list keeps them) are ignored; an action left with none keeps its
+// defaults. *notes gets one entry per thing ignored or fallen back on, for a
+// single line on standard error.
+void ReadBindings(const SettingsStore& store, KeyBindings* bindings, std::vector<std::string>* notes);
+// Writes the lists of the actions whose bindings differ from those read, so
+// the lines a player never changed stay as they were.
+void WriteBindings(SettingsStore& store, const KeyBindings& now, const KeyBindings& asRead);
 
 // The store the game reads at start-up and writes at exit.
 extern SettingsStore settingsStore;

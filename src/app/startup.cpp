@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/app_options.h"
 #include "app/game_hooks.h"
@@ -22,6 +24,7 @@
 #include "sound/music_player.h"
 #include "sound/sound_device.h"
 #include "stage/stage_count.h"
+#include "text/text_catalogue.h"
 
 CMainFrame mainFrame;
 AppOptions appOptions;
@@ -42,6 +45,11 @@ void ShowPlayerNotice(const std::string& text) {
     if (c == '\n') c = ' ';
   HarnessTrace("message %s", traced.c_str());
 }
+
+constexpr uint32_t kControlsHintMs = 60000;
+
+// The bindings as the settings file gave them: only what changes is written.
+KeyBindings bindingsAsRead;
 
 GameSettings CurrentSettings() {
   GameSettings s;
@@ -83,20 +91,31 @@ int CMainFrame::Startup() {
   InstallGameHooks();
   SetArchiveBase("Vatt_dat");
 
+  {
+    std::error_code ec;
+    firstStart = std::filesystem::exists(appOptions.configPath, ec) ? 0 : 1;
+  }
   SetPlayerNoticeHook(ShowPlayerNotice);
-  if (!settingsStore.Load(appOptions.configPath)) {
+  const bool settingsRead = settingsStore.Load(appOptions.configPath) == 1;
+  // The language first, so that everything said from here on is said in it.
+  std::string languageNote;
+  SetLanguage(ReadLanguage(
+      settingsStore, [](const char* name) -> const char* { return std::getenv(name); }, &languageNote));
+  HarnessTrace("language %s", LanguageCode(CurrentLanguage()).c_str());
+  if (!settingsRead) {
     settingsUnreadable = true;
-    // "設定ファイル %s を読み込めません (%s)。初期設定で始め、ファイルはそのままにします。"
-    TellPlayer(
-        kNoticeSettingsUnreadable,
-        "\xE8\xA8\xAD\xE5\xAE\x9A\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB " + appOptions.configPath +
-            " \xE3\x82\x92\xE8\xAA\xAD\xE3\x81\xBF\xE8\xBE\xBC\xE3\x82\x81\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93 (" +
-            settingsStore.Error() +
-            ")\xE3\x80\x82\n\xE5\x88\x9D\xE6\x9C\x9F\xE8\xA8\xAD\xE5\xAE\x9A\xE3\x81\xA7\xE5\xA7\x8B\xE3\x82\x81\xE3"
-            "\x80"
-            "\x81\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x81\xAF\xE3\x81\x9D\xE3\x81\xAE\xE3\x81\xBE\xE3"
-            "\x81"
-            "\xBE\xE3\x81\xAB\xE3\x81\x97\xE3\x81\xBE\xE3\x81\x99\xE3\x80\x82");
+    TellPlayer(kNoticeSettingsUnreadable,
+               TextFormat("message.settings_unreadable", {appOptions.configPath, settingsStore.Error()}));
+  }
+  std::vector<std::string> bindingNotes;
+  ReadBindings(settingsStore, &keyBindings, &bindingNotes);
+  bindingsAsRead = keyBindings;
+  if (!languageNote.empty()) bindingNotes.insert(bindingNotes.begin(), languageNote);
+  if (!bindingNotes.empty()) {
+    // Once, in one line: what of the settings file was passed over.
+    std::string line;
+    for (const std::string& n : bindingNotes) line += (line.empty() ? "" : "; ") + n;
+    std::fprintf(stderr, "vatterbine: settings ignored: %s\n", line.c_str());
   }
   // The settings the game writes never hold "maxstage", so the whole data
   // set is played unless a player sets it by hand. A data folder without
@@ -153,6 +172,8 @@ int CMainFrame::Startup() {
                                         "gomu.wav.af3",   "icebreak.wav.af3", "magnet.wav.af3"};
   for (int32_t slot = 0; slot < 9; ++slot) soundDevice.LoadEffect(effects[slot], slot);
   screenUi.InitCursor();
+  // A first start tells where the controls are, for its first minute.
+  if (firstStart != 0) controlsHintUntil = PlatformTicks() + kControlsHintMs;
   // A data file missing during start-up has already ended the game; it only
   // waits for its close request.
   if (!forcedExitStarted) initComplete = 1;
@@ -163,14 +184,12 @@ void CMainFrame::Shutdown() {
   if (initComplete == 0) return;
   initComplete = 0;
   WriteSettings(settingsStore, CurrentSettings());
+  WriteLanguage(settingsStore, CurrentLanguage(), languageChosen != 0);
+  WriteBindings(settingsStore, keyBindings, bindingsAsRead);
   // A file that could not be read was already reported: it is kept as it is.
   if (!settingsStore.Save() && !settingsUnreadable) {
-    // "設定を保存できませんでした (%s)。"
-    TellPlayer(
-        kNoticeSettingsUnsaved,
-        "\xE8\xA8\xAD\xE5\xAE\x9A\xE3\x82\x92\xE4\xBF\x9D\xE5\xAD\x98\xE3\x81\xA7\xE3\x81\x8D\xE3\x81\xBE\xE3\x81"
-        "\x9B\xE3\x82\x93\xE3\x81\xA7\xE3\x81\x97\xE3\x81\x9F: " +
-            settingsStore.Path() + " (" + settingsStore.Error() + ")\xE3\x80\x82");
+    TellPlayer(kNoticeSettingsUnsaved,
+               TextFormat("message.settings_unsaved", {settingsStore.Path(), settingsStore.Error()}));
   }
   PlatformBeginClosing();
   inputDevices.Shutdown();
@@ -184,6 +203,12 @@ void CMainFrame::Shutdown() {
 }
 
 void CMainFrame::OnKeyDown(int32_t key) {
+  // A key being bound counts as pressed once, whatever it does elsewhere.
+  if (capturingKey != 0) {
+    if ((key & kKeyRepeat) == 0) pendingKey = key;
+    PumpMessage();
+    return;
+  }
   // Full screen is the window's business wherever the game is; it never
   // reaches the screens (and holding the keys down toggles once).
   if (KeyIsAction(key, kActionFullscreen)) {

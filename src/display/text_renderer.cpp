@@ -113,9 +113,9 @@ int RenderText(Surface& surface, const std::string& text, uint16_t pixel, bool o
 
 void (*textObserver)(const DrawnText& text) = nullptr;
 
-void Observe(const std::string& sjis, int32_t x, int32_t y, int32_t target) {
+void Observe(const std::string& sjis, int32_t x, int32_t y, int32_t target, uint32_t colour) {
   if (textObserver == nullptr) return;
-  DrawnText d{sjis, x, y, 0, 0, target, FontCoversText(sjis)};
+  DrawnText d{sjis, x, y, 0, 0, target, colour, FontCoversText(sjis)};
   MeasureText(sjis, &d.width, &d.height);
   textObserver(d);
 }
@@ -214,7 +214,7 @@ std::string GameTextFormat(const char* id, std::initializer_list<TextArg> args) 
 }
 
 void DrawText(const std::string& sjis, int32_t x, int32_t y, uint32_t colour) {
-  Observe(sjis, x, y, 0);
+  Observe(sjis, x, y, 0, colour);
   Surface& scratch = displayDevice.textSurface;
   if (!scratch.Exists()) return;
   MeasureText(sjis, &displayDevice.textExtent[0], &displayDevice.textExtent[1]);
@@ -226,7 +226,7 @@ void DrawText(const std::string& sjis, int32_t x, int32_t y, uint32_t colour) {
 }
 
 void DrawTextBold(const std::string& sjis, int32_t x, int32_t y, uint32_t colour, int32_t target) {
-  Observe(sjis, x, y, target == 1 ? 1 : 2);
+  Observe(sjis, x, y, target == 1 ? 1 : 2, colour);
   Surface& scratch = displayDevice.textSurface;
   if (!scratch.Exists()) return;
   MeasureText(sjis, &displayDevice.textExtent[0], &displayDevice.textExtent[1]);
@@ -262,7 +262,7 @@ void DrawTextBold(const std::string& sjis, int32_t x, int32_t y, uint32_t colour
 }
 
 void DrawTextBoldOn(Surface& target, const std::string& sjis, int32_t x, int32_t y, uint32_t colour) {
-  Observe(sjis, x, y, 3);
+  Observe(sjis, x, y, 3, colour);
   Surface& scratch = displayDevice.textSurface;
   if (!scratch.Exists() || scratch.IsLost()) return;
   int32_t width = 0, height = 0;

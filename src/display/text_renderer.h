@@ -49,6 +49,7 @@ struct DrawnText {
   std::string sjis;
   int32_t x, y, width, height;
   int32_t target;
+  uint32_t colour;
   bool covered;
 };
 void SetTextObserver(void (*observer)(const DrawnText& text));

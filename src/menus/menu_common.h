@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/surface.h"
 
 // Text colours (0x00BBGGRR).
 constexpr uint32_t kColourSelected = 0xFFFFFF;
@@ -43,8 +46,10 @@ constexpr int32_t kTextX = 16;
 int32_t TextWidth(const std::string& sjis);
 int32_t ColumnsToFit(int32_t columns, int32_t textRight);
 
-// A whole-screen copy from viewSurface to backBuffer.
+// A whole-screen copy from viewSurface to backBuffer, with the title's note
+// on the controls while it is due.
 void CopyViewToBack();
+void DrawControlsHint();
 // The common frame end: view to back buffer, the cursor, present, two
 // refreshes' wait.
 void MenuFrame(int32_t cursorX, int32_t cursorY);
@@ -53,6 +58,46 @@ void MenuFrame(int32_t cursorX, int32_t cursorY);
 // back to savedScreen (the screen without its windows) for the caller to
 // draw its windows again.
 bool TakeRedrawPending();
+
+// A window's frame pieces drawn straight onto a surface (style 1 as the
+// menus' windows), for pages drawn over whatever the screen shows.
+void DrawWindowFrame(Surface& target, int32_t x, int32_t y, int32_t columns, int32_t rows, int32_t style);
+// Every pixel at half its brightness.
+void DimSurface(Surface& surface);
+
+// ---- controls page and key bindings ----------------------------------------
+// Where the table of actions lies in its window: the keys and the buttons
+// columns, the window's size, and where the window stands.
+struct BindingsTable {
+  int32_t keysX = 0, buttonsX = 0;
+  int32_t columns = 0, rows = 0;
+  int32_t left = 0, top = 0;
+};
+constexpr int32_t kBindingsHeaderY = 44;
+constexpr int32_t kBindingsFirstRowY = 68;
+// The table's columns for the bindings in force and the language in force;
+// the window is also wide enough for the extra lines (Shift-JIS) it holds.
+BindingsTable LayOutBindingsTable(const std::vector<std::string>& extraLines);
+// One action's row: its name, its keys, its buttons. On the menu window
+// (target nullptr) or straight onto a surface.
+void DrawBindingsRow(const BindingsTable& table, int32_t action, int32_t y, uint32_t labelColour, uint32_t listColour,
+                     Surface* target);
+// The action's name, and its keys and buttons as a list cut to its column.
+std::string ActionLabel(int32_t action);
+std::string KeysText(int32_t action);
+std::string ButtonsText(int32_t action);
+// A controller button's name as the player knows it (its code).
+std::string ButtonLabel(int32_t code);
+// The controls page over the screen as it is, until any key or button
+// (CMainFrame::ShowControls); and its drawing alone (the window's place and
+// size come back).
+BindingsTable DrawControlsPage(Surface& screen);
+// The key binding screen's note under its rows (Shift-JIS): what the last
+// key did, or the prompt.
+std::string& KeyBindingNote();
+// The menus' look at the waiting key: the Help key shows the controls page
+// (and is taken, giving 0); anything else is returned and left waiting.
+int32_t MenuReadKey();
 
 // ---- title menu ------------------------------------------------------------
 constexpr int32_t kTitleItems = 9;
@@ -71,12 +116,18 @@ constexpr int32_t kPauseItems = 7;
 bool PauseItemAvailable(int32_t item);
 
 // ---- settings screen -------------------------------------------------------
-constexpr int32_t kSettingsRows = 8;
+// Rows 0 to 6 are the game's seven settings, row 7 the language, row 8 opens
+// the key bindings, row 9 leaves.
+constexpr int32_t kSettingsRows = 10;
+constexpr int32_t kSettingsLanguageRow = 7;
+constexpr int32_t kSettingsKeysRow = 8;
+constexpr int32_t kSettingsLeaveRow = 9;
 // The value a row's left (direction -1) or right (+1) gives. Rows 3 and 4
 // give 1 (on) for left and 0 (off) for right; row 5 changes only in WAV mode
-// (sasamiMode 3); row 7 never changes.
+// (sasamiMode 3); row 7 steps through the languages and stops at either end;
+// rows 8 and 9 never change.
 int32_t SettingsAdjust(int32_t row, int32_t value, int32_t direction, int32_t sasamiMode, int32_t wavMissing);
-// The setting a row shows and its stored name; rows 0..6.
+// The setting a row shows and its stored name; rows 0..7.
 int32_t SettingsRowValue(int32_t row);
 const char* SettingsRowName(int32_t row);
 
@@ -86,5 +137,9 @@ constexpr int32_t kNoStageChosen = -1;
 // The stage number a direction key makes of n (1..reached).
 int32_t StageSelectStep(int32_t n, int32_t key, int32_t reachedStage);
 constexpr int32_t kStagesPerPage = 45;
+// The records screen's fixed texts, and the entries of the page from stage
+// `first`, onto overlaySurface.
+void DrawRecordsHeadings();
+void DrawRecordsEntries(int32_t first);
 // One entry of the records screen, Shift-JIS.
 std::string StageInfoEntry(int32_t stageNumber, uint32_t bestTime, uint32_t bestSteps);

@@ -15,6 +15,8 @@
 namespace {
 
 constexpr int32_t kPiece = 16;
+constexpr int32_t kHintX = 8;
+constexpr int32_t kHintY = 456;
 
 // Which frame piece of the 3 x 3 grid a window cell takes: corners, edges,
 // inside.
@@ -52,6 +54,26 @@ Surface* WindowTarget(int32_t target) {
 
 }  // namespace
 
+void DrawWindowFrame(Surface& target, int32_t x, int32_t y, int32_t columns, int32_t rows, int32_t style) {
+  const int32_t gridTop = style == 1 ? 48 : 0;
+  for (int32_t i = 0; i < rows; ++i) {
+    for (int32_t j = 0; j < columns; ++j) {
+      int32_t px = 0, py = 0;
+      PieceFor(j, i, columns, rows, &px, &py);
+      target.Copy(x + kPiece * j, y + kPiece * i, displayDevice.talkSheet,
+                  Rect{px, gridTop + py, px + kPiece, gridTop + py + kPiece}, false);
+    }
+  }
+}
+
+void DimSurface(Surface& surface) {
+  const uint16_t keep = surface.Layout() == kLayout565 ? 0x7BEF : 0x3DEF;
+  for (int32_t y = 0; y < surface.Height(); ++y) {
+    uint16_t* row = surface.Row(y);
+    for (int32_t x = 0; x < surface.Width(); ++x) row[x] = static_cast<uint16_t>((row[x] >> 1) & keep);
+  }
+}
+
 void ScreenUi::BuildWindow(int32_t columns, int32_t rows, int32_t style) {
   // Only white and the frame's light grey stay unmixed; texts drawn on the
   // window add their own colours.
@@ -62,15 +84,7 @@ void ScreenUi::BuildWindow(int32_t columns, int32_t rows, int32_t style) {
 
   Surface& window = displayDevice.menuSurface;
   window.Fill(0);
-  const int32_t gridTop = style == 1 ? 48 : 0;
-  for (int32_t i = 0; i < rows; ++i) {
-    for (int32_t j = 0; j < columns; ++j) {
-      int32_t px = 0, py = 0;
-      PieceFor(j, i, columns, rows, &px, &py);
-      window.Copy(kPiece * j, kPiece * i, displayDevice.talkSheet,
-                  Rect{px, gridTop + py, px + kPiece, gridTop + py + kPiece}, false);
-    }
-  }
+  DrawWindowFrame(window, 0, 0, columns, rows, style);
   windowColumns = columns;
   windowRows = rows;
   windowStyle = style;
@@ -139,6 +153,21 @@ int32_t ColumnsToFit(int32_t columns, int32_t textRight) {
 
 void CopyViewToBack() {
   displayDevice.backBuffer.Copy(0, 0, displayDevice.viewSurface, Rect{0, 0, kScreenWidth, kScreenHeight}, false);
+  DrawControlsHint();
+}
+
+void DrawControlsHint() {
+  // On the title screen and what opens over it, for the first minute of a
+  // first start: which key shows the controls.
+  if (mainFrame.playState != 0 || mainFrame.controlsHintUntil == 0) return;
+  if (static_cast<int32_t>(mainFrame.controlsHintUntil - PlatformTicks()) <= 0) {
+    mainFrame.controlsHintUntil = 0;
+    return;
+  }
+  const std::vector<int32_t>& keys = keyBindings.Keys(kActionHelp);
+  if (keys.empty()) return;
+  const std::string text = GameTextFormat("title.controls_hint", {Utf8ToSjis(BindingName(keys.front()))});
+  DrawTextBoldOn(displayDevice.backBuffer, text, kHintX, kHintY, kColourSelected);
 }
 
 void MenuFrame(int32_t cursorX, int32_t cursorY) {

@@ -87,7 +87,7 @@ int32_t CMainFrame::PauseMenu() {
   int32_t item = 0;
 
   for (;;) {
-    const int32_t key = inputDevices.ReadKey(0);
+    const int32_t key = MenuReadKey();
     if (TakeRedrawPending()) DrawPauseMenu(item, 1);
     if (KeyIsDown(key) || KeyIsUp(key)) {
       item = KeyIsDown(key) ? (item + 1) % kPauseItems : (item + kPauseItems - 1) % kPauseItems;

@@ -1,6 +1,7 @@
-// The settings screen over the title or the pause menu: seven settings whose
-// values change with left and right and take effect at once, and a row to
-// leave. Changes stay in memory; they are written back when the game ends.
+// The settings screen over the title or the pause menu: seven settings and
+// the language, whose values change with left and right and take effect at
+// once, a row that opens the key bindings, and a row to leave. Changes stay
+// in memory; they are written back when the game ends.
 #include <algorithm>
 
 #include "app/main_frame.h"
@@ -11,8 +12,10 @@
 #include "input/input_devices.h"
 #include "menus/menu_common.h"
 #include "platform/harness.h"
+#include "platform/platform.h"
 #include "sound/music_player.h"
 #include "sound/sound_device.h"
+#include "text/text_catalogue.h"
 
 namespace {
 
@@ -20,17 +23,32 @@ constexpr int32_t kWindowX = 150;
 constexpr int32_t kWindowY = 200;
 constexpr int32_t kCursorX = 150;
 constexpr int32_t kCursorTop = 220;
-constexpr int32_t kLeaveRow = 7;
+constexpr int32_t kLeaveRow = kSettingsLeaveRow;
 constexpr int32_t kScaleX = 144;
 constexpr int32_t kWindowColumns = 17;
 constexpr int32_t kWavMode = 3;
+constexpr int32_t kPanelX = 500;
+constexpr int32_t kPanelBottom = 450;
 
 int32_t CursorY(int32_t row) { return kCursorTop + 20 * row; }
 
 const char* const kLabels[kSettingsRows] = {
-    "settings.scroll",  "settings.quality",      "settings.module",         "settings.music",
-    "settings.effects", "settings.music_volume", "settings.effects_volume", "settings.back",
+    "settings.scroll",       "settings.quality",        "settings.module",   "settings.music", "settings.effects",
+    "settings.music_volume", "settings.effects_volume", "settings.language", "settings.keys",  "settings.back",
 };
+// Rows drawn as the Japanese screen always had them, and the rows below.
+constexpr int32_t kFirstRows = 8;
+constexpr int32_t kWindowRowsFor8 = 12;
+
+// Every language's own name, in a row: the language row's scale.
+std::string LanguageScale() {
+  std::string scale;
+  for (int32_t l = 0; l < LanguageCount(); ++l) {
+    if (l > 0) scale += ' ';
+    scale += Utf8ToSjis(TextIn(l, "language.name"));
+  }
+  return scale;
+}
 // The module names are the same in every language.
 const char kModuleScale[] = "GM88ProXGWAV";
 const char* const kModuleNames[5] = {"GM", "88", "Pro", "XG", "WAV"};
@@ -45,6 +63,7 @@ std::string Scale(int32_t row) {
     case 4: return GameText("settings.scale.on_off");
     case 5:
     case 6: return GameText("settings.scale.volume");
+    case kSettingsLanguageRow: return LanguageScale();
     default: return std::string();
   }
 }
@@ -89,6 +108,7 @@ std::string LitText(int32_t row, int32_t value) {
       return value == 0 ? GameText("settings.lit.off") : "";
     case 5: return mainFrame.sasamiMode == kWavMode ? digit(value) : "";
     case 6: return digit(value);
+    case kSettingsLanguageRow: return Utf8ToSjis(TextIn(value, "language.name"));
     default: return "";
   }
 }
@@ -102,14 +122,15 @@ void DrawLitValue(int32_t row, int32_t scaleX, int32_t y) {
 }  // namespace
 
 int32_t SettingsRowValue(int32_t row) {
+  if (row == kSettingsLanguageRow) return CurrentLanguage();
   const int32_t* field = SettingField(row);
   return field != nullptr ? *field : 0;
 }
 
 const char* SettingsRowName(int32_t row) {
-  static const char* const names[kSettingsRows - 1] = {"scroll", "sasamiinter", "sasamimode", "BGM",
-                                                       "Effect", "BGM_Vol",     "Effect_Vol"};
-  return (row >= 0 && row < kSettingsRows - 1) ? names[row] : "";
+  static const char* const names[kSettingsLanguageRow + 1] = {"scroll", "sasamiinter", "sasamimode", "BGM",
+                                                              "Effect", "BGM_Vol",     "Effect_Vol", "Language"};
+  return (row >= 0 && row <= kSettingsLanguageRow) ? names[row] : "";
 }
 
 int32_t SettingsAdjust(int32_t row, int32_t value, int32_t direction, int32_t sasamiMode, int32_t wavMissing) {
@@ -130,6 +151,7 @@ int32_t SettingsAdjust(int32_t row, int32_t value, int32_t direction, int32_t sa
       if (sasamiMode != kWavMode) return value;
       return std::clamp(left ? value - 1 : value + 1, 1, 8);
     case 6: return std::clamp(left ? value - 1 : value + 1, 1, 8);
+    case kSettingsLanguageRow: return std::clamp(left ? value - 1 : value + 1, 0, std::max(0, LanguageCount() - 1));
     default: return value;
   }
 }
@@ -143,11 +165,13 @@ void CMainFrame::DrawSettings(int32_t row, int32_t rebuild) {
     widestScale = std::max(widestScale, TextWidth(Scale(r)));
   }
   const int32_t scaleX = std::max(kScaleX, kTextX + widestLabel + kTextX);
-  if (rebuild == 1) screenUi.BuildWindow(ColumnsToFit(kWindowColumns, scaleX + widestScale), 12, 1);
+  // Two rows more than the window of eight had, in the same pitch.
+  const int32_t windowRows = kWindowRowsFor8 + (kSettingsRows - kFirstRows) * 20 / 16 + 1;
+  if (rebuild == 1) screenUi.BuildWindow(ColumnsToFit(kWindowColumns, scaleX + widestScale), windowRows, 1);
   for (int32_t r = 0; r < kSettingsRows; ++r) {
     const int32_t y = 20 + 20 * r;
     DrawTextBold(GameText(kLabels[r]), kTextX, y, r == row ? kColourSelected : kColourAvailable, 1);
-    if (r == kLeaveRow) continue;
+    if (r == kLeaveRow || r == kSettingsKeysRow) continue;
     const bool locked = r == 5 && sasamiMode != kWavMode;
     DrawTextBold(Scale(r), scaleX, y, locked ? kColourUnavailable : kColourAvailable, 1);
     DrawLitValue(r, scaleX, y);
@@ -159,6 +183,12 @@ namespace {
 
 // Stores a row's new value and makes it take effect.
 void ApplySetting(int32_t row, int32_t direction) {
+  if (row == kSettingsLanguageRow) {
+    SetLanguage(SettingsAdjust(row, CurrentLanguage(), direction, mainFrame.sasamiMode, musicPlayer.wavMissing));
+    mainFrame.languageChosen = 1;
+    HarnessTrace("setting Language %s", LanguageCode(CurrentLanguage()).c_str());
+    return;
+  }
   int32_t* field = SettingField(row);
   if (field == nullptr) return;
   if (row == 5 && mainFrame.sasamiMode != kWavMode) return;  // volume of WAV music only
@@ -196,7 +226,30 @@ void ApplySetting(int32_t row, int32_t direction) {
   HarnessTrace("setting %s %d", SettingsRowName(row), *field);
 }
 
+void CopyFull(Surface& dest, const Surface& src) {
+  dest.Copy(0, 0, src, Rect{0, 0, kScreenWidth, kScreenHeight}, false);
+}
+
 }  // namespace
+
+void CMainFrame::RedrawUnderSettings(int32_t background, int32_t row) {
+  DisplayDevice& d = displayDevice;
+  if (background == kSettingsOverPause) {
+    // The frozen play screen's panel, in the language now in force.
+    screenUi.DrawPanel(1);
+    d.savedScreen.Copy(kPanelX, 0, d.backBuffer, Rect{kPanelX, 0, kScreenWidth, kPanelBottom}, false);
+  }
+  d.SaveBackup(9);
+  CopyFull(d.viewSurface, d.savedScreen);
+  if (background == kSettingsOverPause) {
+    DrawPauseMenu(5, 1);
+  } else {
+    DrawTitleMenu(5, 1);
+  }
+  DrawSettings(row, 1);
+  d.SaveBackup(1);
+  d.SaveBackup(8);
+}
 
 void CMainFrame::SettingsScreen(int32_t background) {
   redrawPending = 0;
@@ -211,7 +264,7 @@ void CMainFrame::SettingsScreen(int32_t background) {
   int32_t row = 0;
 
   for (;;) {
-    const int32_t key = inputDevices.ReadKey(0);
+    const int32_t key = MenuReadKey();
     if (TakeRedrawPending()) {
       if (background == kSettingsOverPause) {
         DrawPauseMenu(5, 1);
@@ -227,8 +280,14 @@ void CMainFrame::SettingsScreen(int32_t background) {
     }
     if (KeyIsLeft(key) || KeyIsRight(key)) {
       soundDevice.PlayEffect(kEffectCursor);
+      const int32_t language = CurrentLanguage();
       ApplySetting(row, KeyIsLeft(key) ? -1 : 1);
-      DrawSettings(row, 0);
+      if (CurrentLanguage() != language) {
+        // Everything open is drawn again, in the new language.
+        RedrawUnderSettings(background, row);
+      } else {
+        DrawSettings(row, 0);
+      }
     }
     if (inputDevices.CancelPressed(0) == 1) {
       soundDevice.PlayEffect(kEffectCancel);
@@ -237,10 +296,20 @@ void CMainFrame::SettingsScreen(int32_t background) {
       inputDevices.ReadKey(1);
       return;
     }
-    if (inputDevices.ConfirmPressed(1) == 1 && row == kLeaveRow) {
+    const bool confirmed = inputDevices.ConfirmPressed(1) == 1;
+    if (confirmed && row == kSettingsKeysRow) {
       soundDevice.PlayEffect(kEffectConfirm);
       cursorAtX = kCursorX;
-      cursorAtY = 360;
+      cursorAtY = CursorY(row);
+      KeyBindingScreen(background);
+      RedrawUnderSettings(background, row);
+      FlyCursor(cursorAtX, cursorAtY, kCursorX, CursorY(row));
+      HarnessTrace("menu settings");
+    }
+    if (confirmed && row == kLeaveRow) {
+      soundDevice.PlayEffect(kEffectConfirm);
+      cursorAtX = kCursorX;
+      cursorAtY = CursorY(kLeaveRow);
       return;
     }
     MenuFrame(kCursorX, CursorY(row));

@@ -55,30 +55,8 @@ void DrawRecordsBackground() {
   DisplayDevice& d = displayDevice;
   d.pictureSheet.Fill(0);
   d.overlaySurface.Fill(0);
-  DrawTextBold(GameText("records.title"), 176, 20, kColourSelected, 0);
-  // Over each column of entries: the time heading starts where the time
-  // does, the steps heading ends where the steps do.
-  const std::string& timeHeading = GameText("records.time");
-  const std::string& stepsHeading = GameText("records.steps");
-  for (int32_t column = 0; column < 3; ++column) {
-    const int32_t left = kEntryLeft + kEntryPitch * column;
-    DrawTextBold(timeHeading, left + kEntryTimeX, 60, kColourSelected, 0);
-    DrawTextBold(stepsHeading, left + kEntryStepsEnd - TextWidth(stepsHeading), 60, kColourSelected, 0);
-  }
-  DrawTextBold(GameText("records.pages"), 128, 440, kColourSelected, 0);
+  DrawRecordsHeadings();
   CopyFull(d.pictureSheet, d.overlaySurface);
-}
-
-void DrawPageEntries(int32_t first) {
-  const int32_t last = std::min(progress.maxStage, kMaxStages - 1);
-  for (int32_t i = 0; i < kStagesPerPage; ++i) {
-    const int32_t number = first + i;
-    if (number > last) break;
-    const int32_t row = i / 3;
-    const int32_t column = i % 3;
-    DrawTextBold(StageInfoEntry(number, progress.bestTimes[number], progress.bestSteps[number]),
-                 kEntryLeft + kEntryPitch * column, kPageTop + 20 * row, kColourSelected, 0);
-  }
 }
 
 }  // namespace
@@ -128,7 +106,7 @@ int32_t CMainFrame::StageSelect() {
   HarnessTrace("menu stage-select");
 
   for (;;) {
-    const int32_t key = inputDevices.ReadKey(0);
+    const int32_t key = MenuReadKey();
     if (TakeRedrawPending()) {
       DrawTitleMenu(kTitleItemSelect, 1);
       DrawStageSelect(n, 1);
@@ -157,6 +135,32 @@ int32_t CMainFrame::StageSelect() {
   }
 }
 
+void DrawRecordsEntries(int32_t first) {
+  const int32_t last = std::min(progress.maxStage, kMaxStages - 1);
+  for (int32_t i = 0; i < kStagesPerPage; ++i) {
+    const int32_t number = first + i;
+    if (number > last) break;
+    const int32_t row = i / 3;
+    const int32_t column = i % 3;
+    DrawTextBold(StageInfoEntry(number, progress.bestTimes[number], progress.bestSteps[number]),
+                 kEntryLeft + kEntryPitch * column, kPageTop + 20 * row, kColourSelected, 0);
+  }
+}
+
+void DrawRecordsHeadings() {
+  DrawTextBold(GameText("records.title"), 176, 20, kColourSelected, 0);
+  // Over each column of entries: the time heading starts where the time
+  // does, the steps heading ends where the steps do.
+  const std::string& timeHeading = GameText("records.time");
+  const std::string& stepsHeading = GameText("records.steps");
+  for (int32_t column = 0; column < 3; ++column) {
+    const int32_t left = kEntryLeft + kEntryPitch * column;
+    DrawTextBold(timeHeading, left + kEntryTimeX, 60, kColourSelected, 0);
+    DrawTextBold(stepsHeading, left + kEntryStepsEnd - TextWidth(stepsHeading), 60, kColourSelected, 0);
+  }
+  DrawTextBold(GameText("records.pages"), 128, 440, kColourSelected, 0);
+}
+
 void CMainFrame::StageInfo() {
   DisplayDevice& d = displayDevice;
   d.backBuffer.Fill(0);
@@ -172,7 +176,7 @@ void CMainFrame::StageInfo() {
   bool fromLeft = true;
   bool shown = false;
   for (;;) {
-    DrawPageEntries(first);
+    DrawRecordsEntries(first);
     screenEffects.WaitFrames(1, 1, 1);
     for (int32_t k = kSlideFrames; k >= 1; --k) {
       const int32_t w = kScreenWidth / k;
@@ -190,7 +194,7 @@ void CMainFrame::StageInfo() {
 
     int32_t turn = 0;  // -1 previous page, 1 next page
     while (turn == 0) {
-      const int32_t key = inputDevices.ReadKey(0);
+      const int32_t key = MenuReadKey();
       if (inputDevices.CancelPressed(1) == 1) return;  // the caller fades out
       if (KeyIsLeft(key) && first != 1) {
         turn = -1;
@@ -203,7 +207,7 @@ void CMainFrame::StageInfo() {
         // screens: the page is drawn again.
         if (TakeRedrawPending()) {
           DrawRecordsBackground();
-          DrawPageEntries(first);
+          DrawRecordsEntries(first);
         }
         ComposePage(0, kScreenWidth);
         screenEffects.WaitFrames(2, 0, 1);

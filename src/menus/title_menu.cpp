@@ -108,7 +108,7 @@ int32_t CMainFrame::TitleMenu() {
   int32_t item = 0;
 
   for (;;) {
-    const int32_t key = inputDevices.ReadKey(0);
+    const int32_t key = MenuReadKey();
     if (TakeRedrawPending()) DrawTitleMenu(item, 1);
     if (KeyIsDown(key) || KeyIsUp(key)) {
       item = KeyIsDown(key) ? (item + 1) % kTitleItems : (item + kTitleItems - 1) % kTitleItems;

@@ -14,6 +14,7 @@
 
 #include "platform/file_replace.h"
 #include "platform/player_notice.h"
+#include "text/text_catalogue.h"
 
 RecordsFile recordsFile;
 
@@ -170,18 +171,7 @@ int32_t RecordsFile::Read(Progress& p, Stage& s) {
                  "vatterbine: cannot read the records file %s (%s); it is left as it is and this run's progress is "
                  "kept in memory only\n",
                  path.c_str(), std::strerror(failure));
-    // "記録ファイル %s を読み込めません (%s)。ファイルはそのままにし、今回の進行状況はメモリーにだけ保持します。"
-    TellPlayer(
-        kNoticeRecordsUnreadable,
-        "\xE8\xA8\x98\xE9\x8C\xB2\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB " + path +
-            " \xE3\x82\x92\xE8\xAA\xAD\xE3\x81\xBF\xE8\xBE\xBC\xE3\x82\x81\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93 (" +
-            std::strerror(failure) +
-            ")\xE3\x80\x82\n\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x81\xAF\xE3\x81\x9D\xE3\x81\xAE"
-            "\xE3\x81\xBE\xE3\x81\xBE\xE3\x81\xAB\xE3\x81\x97\xE3\x80\x81\xE4\xBB\x8A\xE5\x9B\x9E\xE3\x81\xAE\xE9\x80"
-            "\xB2"
-            "\xE8\xA1\x8C\xE7\x8A\xB6\xE6\xB3\x81\xE3\x81\xAF\xE3\x83\xA1\xE3\x83\xA2\xE3\x83\xAA\xE3\x83\xBC\xE3\x81"
-            "\xAB"
-            "\xE3\x81\xA0\xE3\x81\x91\xE4\xBF\x9D\xE6\x8C\x81\xE3\x81\x97\xE3\x81\xBE\xE3\x81\x99\xE3\x80\x82");
+    TellPlayer(kNoticeRecordsUnreadable, TextFormat("message.records_unreadable", {path, std::strerror(failure)}));
     return 0;
   }
   const int32_t suspended = got >= kRecordsFixedSize ? static_cast<int32_t>(ReadBig(bytes.data() + 180, 2)) : 0;
@@ -250,14 +240,7 @@ int RecordsFile::Write(bool withSuspend, const Progress& p, const Stage& s) {
     } else {
       if (damaged_ && !kept.empty()) {
         std::fprintf(stderr, "vatterbine: the damaged records file is kept as %s\n", kept.c_str());
-        // "記録ファイルが壊れていたため、%s として残しました。"
-        TellPlayer(
-            kNoticeRecordsDamaged,
-            "\xE8\xA8\x98\xE9\x8C\xB2\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x81\x8C\xE5\xA3\x8A\xE3\x82"
-            "\x8C\xE3\x81\xA6\xE3\x81\x84\xE3\x81\x9F\xE3\x81\x9F\xE3\x82\x81\xE3\x80\x81" +
-                kept +
-                " \xE3\x81\xA8\xE3\x81\x97\xE3\x81\xA6\xE6\xAE\x8B\xE3\x81\x97\xE3\x81\xBE\xE3\x81\x97\xE3\x81\x9F"
-                "\xE3\x80\x82");
+        TellPlayer(kNoticeRecordsDamaged, TextFormat("message.records_damaged", {kept}));
       }
       damaged_ = false;
       written = ReplaceFileContents(path, bytes.data(), bytes.size(), &failure) == 1;
@@ -272,17 +255,7 @@ int RecordsFile::Write(bool withSuspend, const Progress& p, const Stage& s) {
     warned_ = true;
     std::fprintf(stderr, "vatterbine: cannot write the records file %s (%s); progress is kept in memory only\n",
                  path.c_str(), failure.c_str());
-    // "記録ファイル %s に書き込めません (%s)。進行状況はメモリーにだけ保持します。"
-    TellPlayer(
-        kNoticeRecordsUnwritable,
-        "\xE8\xA8\x98\xE9\x8C\xB2\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB " + path +
-            " \xE3\x81\xAB\xE6\x9B\xB8\xE3\x81\x8D\xE8\xBE\xBC\xE3\x82\x81\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93 (" +
-            failure +
-            ")\xE3\x80\x82\n\xE9\x80\xB2\xE8\xA1\x8C\xE7\x8A\xB6\xE6\xB3\x81\xE3\x81\xAF\xE3\x83\xA1\xE3\x83\xA2\xE3"
-            "\x83"
-            "\xAA\xE3\x83\xBC\xE3\x81\xAB\xE3\x81\xA0\xE3\x81\x91\xE4\xBF\x9D\xE6\x8C\x81\xE3\x81\x97\xE3\x81\xBE\xE3"
-            "\x81"
-            "\x99\xE3\x80\x82");
+    TellPlayer(kNoticeRecordsUnwritable, TextFormat("message.records_unwritable", {path, failure}));
   }
   return 0;
 }

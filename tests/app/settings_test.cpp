@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "app/settings.h"
+#include "platform/joystick_source.h"
+#include "platform/platform.h"
+#include "text/text_catalogue.h"
 
 namespace {
 
@@ -173,4 +177,134 @@ TEST(GameSettings, RelativeSaveDirIsBesideTheSettingsFile) {
   SettingsStore absolute;
   ASSERT_EQ(absolute.Load(Write("absolute.ini", "[System]\nSaveDir=/srv/saves\n")), 1);
   EXPECT_EQ(ReadSettings(absolute, "/default").saveDir, "/srv/saves");
+}
+
+namespace {
+
+const char* NoLocale(const char*) { return nullptr; }
+const char* JapaneseLocale(const char* name) { return std::string(name) == "LANG" ? "ja_JP.UTF-8" : nullptr; }
+
+}  // namespace
+
+TEST(LanguageSetting, FromTheFileElseTheLocale) {
+  struct Case {
+    const char* file;
+    const char* (*getenv)(const char*);
+    const char* language;
+    bool note;
+  };
+  const Case cases[] = {
+      {"", NoLocale, "en", false},
+      {"", JapaneseLocale, "ja", false},
+      {"[System]\nLanguage=ja\n", NoLocale, "ja", false},
+      {"[system]\nlanguage=EN\n", JapaneseLocale, "en", false},
+      {"[System]\nLanguage=tlh\n", JapaneseLocale, "ja", true},
+      {"[System]\nLanguage=\n", NoLocale, "en", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    SettingsStore store;
+    store.LoadText(c.file);
+    std::string note;
+    EXPECT_EQ(LanguageCode(ReadLanguage(store, c.getenv, &note)), c.language);
+    EXPECT_EQ(!note.empty(), c.note);
+  }
+}
+
+TEST(LanguageSetting, WrittenOnlyWhenChosenOrAlreadyThere) {
+  const int32_t en = FindLanguage("en");
+  struct Case {
+    const char* file;
+    bool chosen;
+    const char* written;  // nullptr: no Language line
+  };
+  const Case cases[] = {
+      {"[System]\nBGM=1\n", false, nullptr},
+      {"[System]\nBGM=1\n", true, "en"},
+      {"[System]\nLanguage=ja\n", false, "en"},
+      {"[System]\nLanguage=tlh\n", false, "tlh"},  // kept as the player wrote it
+      {"[System]\nLanguage=tlh\n", true, "en"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    SettingsStore store;
+    store.LoadText(c.file);
+    WriteLanguage(store, en, c.chosen);
+    EXPECT_EQ(store.Has("System", "Language"), c.written != nullptr);
+    if (c.written) EXPECT_EQ(store.GetString("System", "Language", ""), c.written);
+  }
+}
+
+TEST(KeySettings, HandEditedSectionsKeepWhatIsValid) {
+  struct Case {
+    const char* file;
+    std::vector<std::pair<int32_t, std::vector<int32_t>>> keys;  // actions to look at
+    std::vector<std::string> notes;
+  };
+  const Case cases[] = {
+      {"", {{kActionUp, {VK_UP, VK_NUMPAD8, 'W'}}, {kActionUndo, {VK_BACK, 'Z', 'U'}}}, {}},
+      {"[Keys]\nUp=Z, Up\n",
+       {{kActionUp, {'Z', VK_UP}}, {kActionUndo, {VK_BACK, 'U'}}},  // Z went to Up: Undo keeps the rest
+       {}},
+      {"[Keys]\nUp=Up, Nonsense, Up\nDown=S, Up\n",
+       {{kActionUp, {VK_UP}}, {kActionDown, {'S'}}},
+       {"Keys Up: Nonsense", "Keys Up: Up", "Keys Down: Up (bound twice)"}},
+      {"[Keys]\nHint=\n", {{kActionHint, {'H'}}}, {"Keys Hint: none given, defaults kept"}},
+      // The first action in the list keeps a key named twice; the other, its
+      // default taken, stays without.
+      {"[Keys]\nHint=H\nRedo=H\n", {{kActionRedo, {'H'}}, {kActionHint, {}}}, {"Keys Hint: H (bound twice)"}},
+      // Every Confirm key given away: Confirm takes its defaults back.
+      {"[Keys]\nUndo=Return, Space, Keypad Enter\nConfirm=\n",
+       {{kActionConfirm, DefaultKeys(kActionConfirm)}, {kActionUndo, {}}},
+       {"Keys Undo: Return given back to Confirm", "Keys Undo: Space given back to Confirm",
+        "Keys Undo: Keypad Enter given back to Confirm"}},
+      // ... and when that empties Up in turn, Up takes its own back, and so on.
+      {"[Keys]\nUp=Return, Space, Keypad Enter\nConfirm=\nDown=Up, Keypad 8, W\n",
+       {{kActionConfirm, DefaultKeys(kActionConfirm)},
+        {kActionUp, DefaultKeys(kActionUp)},
+        {kActionDown, DefaultKeys(kActionDown)}},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    SettingsStore store;
+    store.LoadText(c.file);
+    KeyBindings b;
+    std::vector<std::string> notes;
+    ReadBindings(store, &b, &notes);
+    for (const auto& [action, keys] : c.keys) EXPECT_EQ(b.Keys(action), keys) << ActionName(action);
+    for (const std::string& n : c.notes) EXPECT_NE(std::find(notes.begin(), notes.end(), n), notes.end()) << n;
+    // No key means two actions.
+    for (int32_t a = 0; a < kActionCount; ++a)
+      for (int32_t k : b.Keys(a)) EXPECT_EQ(b.ActionOf(k), a) << ActionName(a);
+  }
+}
+
+TEST(KeySettings, OnlyChangedActionsAreWritten) {
+  SettingsStore store;
+  store.LoadText("[Keys]\nUp=W, Nonsense\n; the player's note\n");
+  KeyBindings read;
+  std::vector<std::string> notes;
+  ReadBindings(store, &read, &notes);
+  KeyBindings now = read;
+  now.Bind(kActionHint, 'Q');
+  now.Bind(kActionConfirm, kKeyPadBase + kPadStart);
+  WriteBindings(store, now, read);
+  const std::string text = store.Text();
+  EXPECT_NE(text.find("Up=W, Nonsense\n"), std::string::npos) << text;  // untouched, names and all
+  EXPECT_NE(text.find("; the player's note\n"), std::string::npos);
+  EXPECT_NE(text.find("Hint=Q, H\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("[Buttons]\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Confirm=start, a, x\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Cancel=b, y\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Down="), std::string::npos) << text;
+  // What was written reads back as it was bound.
+  SettingsStore again;
+  again.LoadText(text);
+  KeyBindings back;
+  ReadBindings(again, &back, &notes);
+  for (int32_t a = 0; a < kActionCount; ++a) {
+    EXPECT_EQ(back.Keys(a), now.Keys(a)) << ActionName(a);
+    EXPECT_EQ(back.Buttons(a), now.Buttons(a)) << ActionName(a);
+  }
 }

@@ -36,6 +36,8 @@
 //                                 same as in the run before
 //   same-file A B                 two files (screenshots) hold the same bytes
 //   settings-line TEXT            the settings file holds this line as it stands
+//   stderr TEXT | stderr-count TEXT N   a line (N lines) of the last run's standard
+//                                 error holds TEXT
 //   picture-same SHOT REF X0 Y0 X1 Y1   the rectangle is pixel for pixel the same in
 //                                 the screenshot @shot SHOT and the reference
 //                                 picture REF (relative to the session file)
@@ -83,6 +85,7 @@ struct Runner {
   std::vector<std::string> trace;
   std::vector<std::string> previousTrace;  // of the run before the last
   std::vector<std::pair<std::string, std::string>> environment;
+  std::vector<std::string> errors;  // the last run's standard error
   size_t traceCursor = 0;
   int runs = 0;
   int failures = 0;
@@ -249,6 +252,7 @@ struct Runner {
     ++runs;
     std::string scriptPath = work + "/script" + std::to_string(runs) + ".txt";
     std::string tracePath = work + "/trace" + std::to_string(runs) + ".txt";
+    std::string errorPath = work + "/stderr" + std::to_string(runs) + ".txt";
     if (!ExpandScript(scriptPath)) return;
     std::string data = DataFolder();
     std::vector<std::string> args = {game, "--headless", "--virtual-clock", "--trace",  "--data",
@@ -259,6 +263,11 @@ struct Runner {
       int fd = ::open(tracePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (fd >= 0) {
         dup2(fd, 1);
+        close(fd);
+      }
+      fd = ::open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd >= 0) {
+        dup2(fd, 2);
         close(fd);
       }
       setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -308,6 +317,13 @@ struct Runner {
     traceCursor = 0;
     std::ifstream in(tracePath);
     for (std::string l; std::getline(in, l);) trace.push_back(l);
+    // What the game said on standard error is checked, and shown as ever.
+    errors.clear();
+    std::ifstream err(errorPath);
+    for (std::string l; std::getline(err, l);) {
+      std::fprintf(stderr, "%s\n", l.c_str());
+      errors.push_back(l);
+    }
     if (expectedExit == kKilled) {
       if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL)
         Fail("the game was not killed (status " + std::to_string(status) + "); trace in " + tracePath);
@@ -439,6 +455,18 @@ struct Runner {
       environment.emplace_back(name, value);
     } else if (verb == "picture-same" || verb == "picture-text") {
       ComparePictures(rest, verb == "picture-text");
+    } else if (verb == "stderr" || verb == "stderr-count") {
+      std::string text = rest;
+      size_t want = 1;
+      if (verb == "stderr-count") {
+        const size_t space = rest.rfind(' ');
+        text = rest.substr(0, space);
+        want = std::strtoull(rest.c_str() + space + 1, nullptr, 10);
+      }
+      size_t n = 0;
+      for (const std::string& l : errors) n += l.find(text) != std::string::npos ? 1 : 0;
+      if (verb == "stderr" ? n == 0 : n != want)
+        Fail(std::to_string(n) + " lines of standard error hold \"" + text + "\"");
     } else if (verb == "settings-line") {
       std::ifstream in(configPath);
       bool found = false;

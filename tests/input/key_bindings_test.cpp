@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/joystick_source.h"
 #include "platform/platform.h"
+#include "text/text_catalogue.h"
 
 namespace {
 
@@ -132,4 +137,38 @@ TEST(KeyBindings, ListsOfNames) {
   }
   EXPECT_EQ(ActionFromName("fullscreen"), kActionFullscreen);
   EXPECT_EQ(ActionFromName("Jump"), -1);
+}
+
+// The README's controls table is the defaults, action by action.
+TEST(KeyBindings, ReadmeTableIsTheDefaults) {
+  std::ifstream in(std::string(VATT_SOURCE_DIR) + "/README.md");
+  ASSERT_TRUE(in.good());
+  std::string line;
+  while (std::getline(in, line) && line.find("<!-- The key binding defaults") == std::string::npos) {}
+  ASSERT_TRUE(in.good()) << "no controls table";
+  std::getline(in, line);  // heading
+  std::getline(in, line);  // rule
+  const int32_t english = FindLanguage("en");
+  int32_t rows = 0;
+  while (std::getline(in, line) && !line.empty() && line[0] == '|') {
+    std::vector<std::string> cells;
+    std::stringstream row(line.substr(1));
+    for (std::string cell; std::getline(row, cell, '|');) {
+      while (!cell.empty() && cell.front() == ' ') cell.erase(cell.begin());
+      while (!cell.empty() && cell.back() == ' ') cell.pop_back();
+      cells.push_back(cell);
+    }
+    ASSERT_GE(cells.size(), 3u) << line;
+    const int32_t action = ActionFromName(cells[0]);
+    ASSERT_EQ(action, rows) << line;  // every action, in order
+    EXPECT_EQ(cells[1], FormatBindingList(DefaultKeys(action))) << line;
+    std::string buttons;
+    for (int32_t code : DefaultButtons(action)) {
+      if (!buttons.empty()) buttons += ", ";
+      buttons += TextIn(english, ("pad." + PlatformPadButtonName(code)).c_str());
+    }
+    EXPECT_EQ(cells[2], buttons) << line;
+    ++rows;
+  }
+  EXPECT_EQ(rows, kActionCount);
 }

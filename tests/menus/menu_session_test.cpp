@@ -17,8 +17,10 @@
 
 #include "app/main_frame.h"
 #include "display/display_device.h"
+#include "display/logo_and_ending.h"
 #include "display/screen_ui.h"
 #include "display/text_renderer.h"
+#include "input/key_bindings.h"
 #include "menus/menu_common.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
@@ -26,6 +28,7 @@
 #include "play/stage.h"
 #include "sound/music_player.h"
 #include "sound/sound_device.h"
+#include "text/text_catalogue.h"
 
 namespace {
 
@@ -226,11 +229,11 @@ TEST_F(MenuSession, DisplayLossRebuildsTheWindowsAndBlendsThemAgain) {
       {"settings over the title",
        [] { mainFrame.SettingsScreen(kSettingsOverTitle); },
        "key Escape\n",
-       {"window 14 14 130", "window 17 12 130"}},
+       {"window 14 14 130", "window 17 15 130"}},
       {"settings over the pause menu",
        [] { mainFrame.SettingsScreen(kSettingsOverPause); },
        "key Escape\n",
-       {"window 10 11 130", "window 17 12 130"}},
+       {"window 10 11 130", "window 17 15 130"}},
       {"stage chooser", [] { mainFrame.StageSelect(); }, "key Escape\n", {"window 14 14 130", "window 14 6 130"}},
   };
   for (const Case& c : cases) {
@@ -312,10 +315,87 @@ TEST_F(MenuSession, SettingsScreenScales) {
   EXPECT_EQ(s.Count("effect cancel.wav.af3"), 1);
   EXPECT_EQ(s.Count("effect select.wav.af3"), 21);  // every move and step, also at the ends
 
-  // Back through "戻る": confirm sound and the hand-over at (150, 360).
+  // Back through "戻る" (up from the first row): confirm sound and the
+  // hand-over at its row.
   s = Run(Keys({"Up", "Space"}), [] { mainFrame.SettingsScreen(kSettingsOverTitle); });
   EXPECT_EQ(s.Count("effect ok.wav.af3"), 1);
-  EXPECT_EQ(mainFrame.cursorAtY, 360);
+  EXPECT_EQ(mainFrame.cursorAtY, 220 + 20 * kSettingsLeaveRow);
+}
+
+TEST_F(MenuSession, LanguageRowSwitchesAtOnceAndStopsAtEitherEnd) {
+  const int32_t english = FindLanguage("en");
+  ASSERT_GT(english, 0);
+  SetLanguage(0);
+  mainFrame.languageChosen = 0;
+  mainFrame.cursorAtX = 210;
+  mainFrame.cursorAtY = 270;
+  std::vector<std::string> keys(kSettingsLanguageRow, "Down");
+  for (const char* k : {"Left", "Right", "Right", "Left", "Right", "Escape"}) keys.push_back(k);
+  const Session s = Run(Keys(keys), [] { mainFrame.SettingsScreen(kSettingsOverTitle); });
+  std::vector<std::string> settings;
+  for (const std::string& l : s.trace)
+    if (l.rfind("setting ", 0) == 0) settings.push_back(l);
+  const std::vector<std::string> expected = {"setting Language ja", "setting Language en", "setting Language en",
+                                             "setting Language ja", "setting Language en"};
+  EXPECT_EQ(settings, expected);
+  EXPECT_EQ(CurrentLanguage(), english);
+  EXPECT_EQ(mainFrame.languageChosen, 1);
+  // Each of the three changes drew the title menu and the settings window
+  // again: blended
+  // anew, as a rebuilt window is (a step at either end changes nothing).
+  EXPECT_EQ(s.Count("window 14 14 130"), 3);
+  if (fontOpen_) {
+    // The window now shows the English labels; the widest scale made it wider.
+    EXPECT_GT(screenUi.windowColumns, 17);
+  }
+  SetLanguage(0);
+  mainFrame.languageChosen = 0;
+}
+
+TEST_F(MenuSession, KeyBindingScreenTakesTheNextKeyAndMovesIt) {
+  keyBindings.SetDefaults();
+  mainFrame.cursorAtX = 150;
+  mainFrame.cursorAtY = 380;
+  // Up's row: Z (Undo's) goes to Up. Hint's row: Escape stops the wait.
+  // Cancel's row: its own Keypad 0 comes first in its list.
+  const std::string script =
+      Keys({"Return", "Z"}) +
+      Keys({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return", "Escape"}) +
+      Keys({"Up", "Up", "Up", "Up", "Return", "Keypad 0"}) + Keys({"Escape"});
+  const Session s = Run(script, [] { mainFrame.KeyBindingScreen(kSettingsOverTitle); });
+  EXPECT_GE(s.Find("menu keys"), 0);
+  EXPECT_GE(s.Find("bind Up Z"), 0);
+  EXPECT_EQ(keyBindings.ActionOf('Z'), kActionUp);
+  EXPECT_EQ(keyBindings.Keys(kActionUndo), (std::vector<int32_t>{VK_BACK, 'U'}));
+  EXPECT_EQ(keyBindings.Keys(kActionHint), (std::vector<int32_t>{'H'}));
+  EXPECT_GE(s.Find("bind Cancel Keypad 0"), 0);
+  EXPECT_EQ(keyBindings.Keys(kActionCancel), (std::vector<int32_t>{VK_NUMPAD0, VK_ESCAPE}));
+  keyBindings.SetDefaults();
+}
+
+TEST_F(MenuSession, KeyBindingScreenKeepsTheLastKeyOfAnAction) {
+  keyBindings.SetDefaults();
+  keyBindings.SetKeys(kActionConfirm, {VK_RETURN});
+  mainFrame.cursorAtX = 150;
+  mainFrame.cursorAtY = 380;
+  // On Undo's row, Return (Confirm's only key) is refused; Defaults puts
+  // everything back.
+  const std::string script = Keys({"Down", "Down", "Down", "Down", "Down", "Down", "Return", "Return"}) +
+                             Keys({"Up", "Up", "Up", "Up", "Up", "Up", "Up", "Up", "Return"}) + Keys({"Escape"});
+  const Session s = Run(script, [] { mainFrame.KeyBindingScreen(kSettingsOverTitle); });
+  EXPECT_EQ(s.Count("bind Undo"), 0);
+  EXPECT_GE(s.Find("bind defaults"), 0);
+  for (int32_t a = 0; a < kActionCount; ++a) EXPECT_EQ(keyBindings.Keys(a), DefaultKeys(a)) << ActionName(a);
+}
+
+TEST_F(MenuSession, HelpKeyShowsTheControlsOverAnyMenuUntilAnyKey) {
+  keyBindings.SetDefaults();
+  Session s;
+  // F1, then any key (here Down, which the menu does not see), then Return.
+  EXPECT_EQ(RunTitle(Keys({"F1", "Down", "Return"}), &s), 0);
+  EXPECT_GE(s.Find("controls"), 0);
+  EXPECT_GE(s.Find("controls-closed"), 0);
+  EXPECT_EQ(s.Count("effect select.wav.af3"), 0);
 }
 
 TEST_F(MenuSession, StageChooserLimits) {
@@ -352,4 +432,191 @@ TEST_F(MenuSession, RecordsPages) {
   EXPECT_TRUE(WhiteTextIn(176, 20, 400, 36));
   EXPECT_TRUE(WhiteTextIn(72, 60, 136, 76));
   EXPECT_TRUE(WhiteTextIn(520, 60, 592, 76));
+}
+
+namespace {
+
+// Every text drawn, with the size of the menu window built last.
+struct Drawn {
+  DrawnText text;
+  int32_t windowWidth, windowHeight;
+};
+std::vector<Drawn>* drawn = nullptr;
+void Record(const DrawnText& t) { drawn->push_back({t, 16 * screenUi.windowColumns, 16 * screenUi.windowRows}); }
+
+// What a text breaks, or "" when it fits: its box (window or screen area)
+// and the 500 pixels the text scratch surface takes at once.
+std::string Overflow(const Drawn& d, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  const DrawnText& t = d.text;
+  if (!t.covered) return "a glyph the font lacks";
+  if (t.width > 500) return "wider than one text takes";
+  if (t.x < left || t.y < top || t.x + t.width > right || t.y + t.height > bottom)
+    return "outside (" + std::to_string(left) + ", " + std::to_string(top) + ")-(" + std::to_string(right) + ", " +
+           std::to_string(bottom) + ")";
+  return "";
+}
+
+}  // namespace
+
+// Every screen in every language, drawn with the widest values it can show:
+// no text leaves its window (inside the frame) or its part of the screen, and
+// the font has every glyph. Every text of the screens' catalogue entries is
+// drawn somewhere on the way.
+TEST_F(MenuSession, EveryTextOfEveryScreenFitsInEveryLanguage) {
+  ASSERT_TRUE(fontOpen_);
+  keyBindings.SetDefaults();
+  std::vector<Drawn> texts;
+  drawn = &texts;
+  SetTextObserver(Record);
+  for (int32_t language = 0; language < LanguageCount(); ++language) {
+    SCOPED_TRACE(LanguageCode(language));
+    SetLanguage(language);
+    texts.clear();
+    std::vector<std::string> problems;
+    const auto check = [&](size_t from, int32_t left, int32_t top, int32_t right, int32_t bottom, const char* screen) {
+      for (size_t i = from; i < texts.size(); ++i) {
+        const std::string why = Overflow(texts[i], left, top, right, bottom);
+        if (!why.empty())
+          problems.push_back(std::string(screen) + ": \"" + SjisToUtf8(texts[i].text.sjis) + "\" " + why);
+      }
+    };
+    // A window placed where its screen puts it must lie on the screen (a
+    // window that does not is moved and its cursor no longer meets it).
+    const auto onScreen = [&](int32_t x, int32_t y, const char* screen) {
+      if (x + 16 * screenUi.windowColumns > kScreenWidth || y + 16 * screenUi.windowRows > kScreenHeight)
+        problems.push_back(std::string(screen) + ": the window leaves the screen");
+    };
+    const auto checkWindow = [&](size_t from, const char* screen) {
+      for (size_t i = from; i < texts.size(); ++i) {
+        const Drawn& d = texts[i];
+        const std::string why = Overflow(d, 16, 16, d.windowWidth - 16, d.windowHeight - 16);
+        if (!why.empty()) problems.push_back(std::string(screen) + ": \"" + SjisToUtf8(d.text.sjis) + "\" " + why);
+      }
+    };
+
+    // Title menu: three-digit stages, then only the first.
+    for (int32_t reached : {999, 1}) {
+      progress.reachedStage = reached;
+      for (int32_t item = 0; item < kTitleItems; ++item) {
+        const size_t from = texts.size();
+        mainFrame.DrawTitleMenu(item, 1);
+        checkWindow(from, "title");
+        onScreen(210, 150, "title");
+      }
+    }
+    progress.reachedStage = 999;
+    progress.maxStage = 999;
+    progress.currentStage = 998;
+    for (int32_t item = 0; item < kPauseItems; ++item) {
+      const size_t from = texts.size();
+      mainFrame.DrawPauseMenu(item, 1);
+      checkWindow(from, "pause");
+      onScreen(150, 150, "pause");
+    }
+    size_t from = texts.size();
+    mainFrame.DrawStageSelect(999, 1);
+    checkWindow(from, "stage chooser");
+    onScreen(210, 170, "stage chooser");
+
+    // Settings: every value of every row, each row selected once; each value
+    // lights a text on its own row, right of the labels.
+    struct Values {
+      int32_t* field;
+      std::vector<int32_t> values;
+    };
+    const Values rows[] = {{&mainFrame.scroll, {0, 1, 2, 3, 4}},
+                           {&mainFrame.sasamiInter, {2, 4, 6, 8, 10, 12, 14, 16}},
+                           {&mainFrame.sasamiMode, {-1, 0, 1, 2, 3}},
+                           {&mainFrame.bgm, {0, 1}},
+                           {&mainFrame.effect, {0, 1}},
+                           {&mainFrame.bgmVol, {1, 2, 3, 4, 5, 6, 7, 8}},
+                           {&mainFrame.effectVol, {1, 2, 3, 4, 5, 6, 7, 8}}};
+    for (int32_t r = 0; r < 7; ++r) {
+      for (int32_t value : rows[r].values) {
+        const int32_t kept = *rows[r].field;
+        *rows[r].field = value;
+        mainFrame.sasamiMode = r == 5 ? 3 : mainFrame.sasamiMode;
+        from = texts.size();
+        mainFrame.DrawSettings(r, 1);
+        checkWindow(from, "settings");
+        onScreen(150, 200, "settings");
+        int32_t lit = 0;
+        for (size_t i = from; i < texts.size(); ++i)
+          lit += texts[i].text.y == 20 + 20 * r && texts[i].text.x > 16 + 8 && texts[i].text.colour == 0xFFFFFF;
+        EXPECT_EQ(lit, 1) << "row " << r << " value " << value;
+        *rows[r].field = kept;
+      }
+    }
+    for (int32_t r = 7; r < kSettingsRows; ++r) {
+      from = texts.size();
+      mainFrame.DrawSettings(r, 1);
+      checkWindow(from, "settings");
+    }
+
+    // The key binding screen with its longest notes.
+    std::vector<std::string> notes = {"", GameText("keys.reset")};
+    for (int32_t a = 0; a < kActionCount; ++a) {
+      notes.push_back(GameTextFormat("keys.prompt", {ActionLabel(a)}));
+      notes.push_back(GameTextFormat("keys.moved", {"Keypad Enter", ActionLabel(a)}));
+      notes.push_back(GameTextFormat("keys.kept", {"Keypad Enter", ActionLabel(a)}));
+    }
+    for (const std::string& note : notes) {
+      KeyBindingNote() = note;
+      from = texts.size();
+      mainFrame.DrawKeyBindings(0, 1);
+      checkWindow(from, "key bindings");
+      onScreen(0, 24, "key bindings");
+    }
+    KeyBindingNote().clear();
+
+    // Full-screen pages: the records, the panel, the credits, the controls
+    // page and the title's note on it.
+    from = texts.size();
+    DrawRecordsHeadings();
+    DrawRecordsEntries(1);
+    check(from, 0, 0, kScreenWidth, kScreenHeight, "records");
+    from = texts.size();
+    progress.currentStage = 999 - 1;
+    progress.stepCount = 99999;
+    screenUi.DrawPanel(1);
+    check(from, 500, 0, kScreenWidth, 450, "panel");
+    from = texts.size();
+    for (int32_t k = 0; k < kCreditLineCount; ++k) {
+      EXPECT_LE(CreditLine(k).size(), 79u) << k;
+      DrawTextBold(CreditLine(k), CreditLineX(k), 0, 0xFFFFFF, 0);
+    }
+    check(from, 0, 0, kScreenWidth, kScreenHeight, "ending");
+    from = texts.size();
+    const BindingsTable page = DrawControlsPage(displayDevice.backBuffer);
+    check(from, page.left + 16, page.top + 16, page.left + 16 * page.columns - 16, page.top + 16 * page.rows - 16,
+          "controls page");
+    EXPECT_GE(page.left, 0);
+    EXPECT_LE(page.left + 16 * page.columns, kScreenWidth);
+    EXPECT_LE(page.top + 16 * page.rows, kScreenHeight);
+    from = texts.size();
+    mainFrame.playState = 0;
+    mainFrame.controlsHintUntil = PlatformTicks() + 1000;
+    DrawControlsHint();
+    mainFrame.controlsHintUntil = 0;
+    ASSERT_EQ(texts.size(), from + 1);
+    check(from, 0, 0, kScreenWidth, kScreenHeight, "title note");
+    // Each controller button's name fits where the button lists go.
+    for (int32_t b = 0; b < kPadButtonCount; ++b)
+      EXPECT_LE(TextWidth(ButtonLabel(kKeyPadBase + b)), 176) << PlatformPadButtonName(kKeyPadBase + b);
+
+    for (const std::string& p : problems) ADD_FAILURE() << p;
+    // Every plain text of the screens was drawn.
+    for (const std::string& id : TextIds(language)) {
+      std::string letters;
+      FormDirectives(Text(id.c_str()), &letters);
+      if (!letters.empty() || id.rfind("message.", 0) == 0 || id.rfind("pad.", 0) == 0) continue;
+      const std::string& text = GameText(id.c_str());
+      bool found = false;
+      for (const Drawn& d : texts) found = found || d.text.sjis.find(text) != std::string::npos;
+      EXPECT_TRUE(found) << id;
+    }
+  }
+  SetTextObserver(nullptr);
+  drawn = nullptr;
+  SetLanguage(0);
 }

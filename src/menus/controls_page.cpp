@@ -1,0 +1,139 @@
+// The controls page: every action with its keys and controller buttons, over
+// the dimmed screen, until any key. The table it draws is the key binding
+// screen's too.
+#include <algorithm>
+
+#include "app/main_frame.h"
+#include "display/display_device.h"
+#include "display/screen_effects.h"
+#include "display/screen_ui.h"
+#include "display/text_renderer.h"
+#include "input/input_devices.h"
+#include "input/key_bindings.h"
+#include "menus/menu_common.h"
+#include "platform/harness.h"
+#include "platform/platform.h"
+
+namespace {
+
+const char* const kActionLabels[kActionCount] = {
+    "action.up",   "action.down", "action.left",    "action.right", "action.confirm", "action.cancel",
+    "action.undo", "action.redo", "action.restart", "action.hint",  "action.help",    "action.fullscreen",
+};
+
+// A list of names cut at its room, the cut marked.
+std::string JoinNames(const std::vector<std::string>& names, int32_t room) {
+  std::string text;
+  for (const std::string& name : names) {
+    const std::string longer = text.empty() ? name : text + ", " + name;
+    if (TextWidth(longer) > room) return text.empty() ? std::string("..") : text + " ..";
+    text = longer;
+  }
+  return text.empty() ? GameText("controls.none") : text;
+}
+
+constexpr int32_t kKeysRoom = 240;     // 30 columns of key names
+constexpr int32_t kButtonsRoom = 176;  // 22 columns of button names
+constexpr int32_t kGap = 16;
+
+}  // namespace
+
+std::string ActionLabel(int32_t action) {
+  return action >= 0 && action < kActionCount ? GameText(kActionLabels[action]) : std::string();
+}
+
+std::string ButtonLabel(int32_t code) {
+  const std::string id = "pad." + PlatformPadButtonName(code);
+  return GameText(id.c_str());
+}
+
+std::string KeysText(int32_t action) {
+  std::vector<std::string> names;
+  for (int32_t code : keyBindings.Keys(action)) names.push_back(Utf8ToSjis(BindingName(code)));
+  return JoinNames(names, kKeysRoom);
+}
+
+std::string ButtonsText(int32_t action) {
+  std::vector<std::string> names;
+  for (int32_t code : keyBindings.Buttons(action)) names.push_back(ButtonLabel(code));
+  return JoinNames(names, kButtonsRoom);
+}
+
+BindingsTable LayOutBindingsTable(const std::vector<std::string>& extraLines) {
+  BindingsTable t;
+  int32_t labels = 0, keys = TextWidth(GameText("controls.keyboard")), buttons = TextWidth(GameText("controls.pad"));
+  for (int32_t a = 0; a < kActionCount; ++a) {
+    labels = std::max(labels, TextWidth(ActionLabel(a)));
+    keys = std::max(keys, TextWidth(KeysText(a)));
+    buttons = std::max(buttons, TextWidth(ButtonsText(a)));
+  }
+  t.keysX = kTextX + labels + kGap;
+  t.buttonsX = t.keysX + keys + kGap;
+  int32_t right = t.buttonsX + buttons;
+  for (const std::string& line : extraLines) right = std::max(right, kTextX + TextWidth(line));
+  t.columns = ColumnsToFit(0, right);
+  return t;
+}
+
+void DrawBindingsRow(const BindingsTable& t, int32_t action, int32_t y, uint32_t labelColour, uint32_t listColour,
+                     Surface* target) {
+  const auto draw = [target](const std::string& text, int32_t x, int32_t ty, uint32_t colour) {
+    if (target != nullptr) {
+      DrawTextBoldOn(*target, text, x, ty, colour);
+    } else {
+      DrawTextBold(text, x, ty, colour, 1);
+    }
+  };
+  draw(ActionLabel(action), t.left + kTextX, y, labelColour);
+  draw(KeysText(action), t.left + t.keysX, y, listColour);
+  draw(ButtonsText(action), t.left + t.buttonsX, y, listColour);
+}
+
+BindingsTable DrawControlsPage(Surface& screen) {
+  // The screen as it was, at half brightness.
+  DimSurface(screen);
+  const std::string& title = GameText("controls.title");
+  const std::string& foot = GameText("controls.close");
+  BindingsTable t = LayOutBindingsTable({title, foot});
+  t.rows = kBindingsFirstRowY / 16 + (kActionCount * 20 + 40 + 16) / 16 + 1;
+  t.left = (kScreenWidth - 16 * t.columns) / 2 / 8 * 8;
+  t.top = (kScreenHeight - 16 * t.rows) / 2 / 8 * 8;
+  DrawWindowFrame(screen, t.left, t.top, t.columns, t.rows, 1);
+  DrawTextBoldOn(screen, title, t.left + kTextX, t.top + 20, kColourSelected);
+  DrawTextBoldOn(screen, GameText("controls.keyboard"), t.left + t.keysX, t.top + kBindingsHeaderY, kColourAvailable);
+  DrawTextBoldOn(screen, GameText("controls.pad"), t.left + t.buttonsX, t.top + kBindingsHeaderY, kColourAvailable);
+  for (int32_t a = 0; a < kActionCount; ++a)
+    DrawBindingsRow(t, a, t.top + kBindingsFirstRowY + 20 * a, kColourAvailable, kColourSelected, &screen);
+  DrawTextBoldOn(screen, foot, t.left + kTextX, t.top + kBindingsFirstRowY + 20 * kActionCount + 20, kColourAvailable);
+  return t;
+}
+
+void CMainFrame::ShowControls() {
+  DisplayDevice& d = displayDevice;
+  Surface& screen = d.backBuffer;
+  static Surface saved;
+  if (!saved.Exists()) saved.Create(kScreenWidth, kScreenHeight);
+  const Rect full{0, 0, kScreenWidth, kScreenHeight};
+  saved.Copy(0, 0, screen, full, false);
+  DrawControlsPage(screen);
+  HarnessTrace("controls");
+
+  // Until any key or button; the page is presented on every frame, so a
+  // lost display comes back with it.
+  for (;;) {
+    d.Present();
+    screenEffects.WaitFrames(2, 0, 1);
+    if (inputDevices.ReadKey(1) != 0) break;
+  }
+  screen.Copy(0, 0, saved, full, false);
+  d.Present();
+  HarnessTrace("controls-closed");
+}
+
+int32_t MenuReadKey() {
+  const int32_t key = inputDevices.ReadKey(0);
+  if (!KeyIsAction(key, kActionHelp)) return key;
+  inputDevices.ReadKey(1);
+  mainFrame.ShowControls();
+  return 0;
+}

@@ -1,0 +1,167 @@
+// The key binding screen, from the settings screen: every action with its
+// keys and controller buttons; confirm on an action takes the next key or
+// button pressed for it (Escape stops), moving it from another action that
+// had it. A row puts the defaults back, a row leaves.
+#include "app/main_frame.h"
+#include "display/display_device.h"
+#include "display/screen_effects.h"
+#include "display/screen_ui.h"
+#include "display/text_renderer.h"
+#include "input/input_devices.h"
+#include "input/key_bindings.h"
+#include "menus/menu_common.h"
+#include "platform/harness.h"
+#include "platform/platform.h"
+#include "sound/sound_device.h"
+
+namespace {
+
+constexpr int32_t kWindowY = 24;
+constexpr int32_t kDefaultsRow = kActionCount;
+constexpr int32_t kBackRow = kActionCount + 1;
+constexpr int32_t kRows = kActionCount + 2;
+
+int32_t RowY(int32_t row) { return kBindingsFirstRowY + 20 * row; }
+int32_t NoteY() { return RowY(kRows) + 8; }
+
+std::string& note = KeyBindingNote();
+
+BindingsTable Layout() {
+  return LayOutBindingsTable(
+      {GameText("keys.title"), GameText("keys.defaults"), GameText("keys.back"), GameText("keys.help"), note});
+}
+
+int32_t WindowX(const BindingsTable& t) { return (kScreenWidth - 16 * t.columns) / 2 / 8 * 8; }
+
+void CopyFull(Surface& dest, const Surface& src) {
+  dest.Copy(0, 0, src, Rect{0, 0, kScreenWidth, kScreenHeight}, false);
+}
+
+// Whether the key is the last one its action has among the actions the
+// menus cannot do without (the directions, confirm and cancel).
+bool LastOfItsAction(int32_t code, int32_t* action) {
+  code &= ~kKeyRepeat;
+  if (IsPadCode(code)) return false;  // the stick and the keyboard still move and choose
+  for (int32_t a = 0; a <= kActionCancel; ++a) {
+    const std::vector<int32_t>& keys = keyBindings.Keys(a);
+    if (keys.size() == 1 && keys.front() == code) {
+      *action = a;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string& KeyBindingNote() {
+  static std::string note;
+  return note;
+}
+
+void CMainFrame::DrawKeyBindings(int32_t row, int32_t rebuild) {
+  BindingsTable t = Layout();
+  t.rows = (NoteY() + 20 + 20 + 16) / 16 + 1;
+  if (rebuild == 1) {
+    // Over the clean screen, dimmed: the windows below would show through,
+    // and the window is large.
+    CopyFull(displayDevice.viewSurface, displayDevice.savedScreen);
+    DimSurface(displayDevice.viewSurface);
+    screenUi.BuildWindow(t.columns, t.rows, 1);
+  }
+  DrawTextBold(GameText("keys.title"), kTextX, 20, kColourSelected, 1);
+  DrawTextBold(GameText("controls.keyboard"), t.keysX, kBindingsHeaderY, kColourAvailable, 1);
+  DrawTextBold(GameText("controls.pad"), t.buttonsX, kBindingsHeaderY, kColourAvailable, 1);
+  for (int32_t a = 0; a < kActionCount; ++a) {
+    const uint32_t colour = a == row ? kColourSelected : kColourAvailable;
+    DrawBindingsRow(t, a, RowY(a), colour, colour, nullptr);
+  }
+  DrawTextBold(GameText("keys.defaults"), kTextX, RowY(kDefaultsRow),
+               row == kDefaultsRow ? kColourSelected : kColourAvailable, 1);
+  DrawTextBold(GameText("keys.back"), kTextX, RowY(kBackRow), row == kBackRow ? kColourSelected : kColourAvailable, 1);
+  if (!note.empty()) DrawTextBold(note, kTextX, NoteY(), kColourSelected, 1);
+  DrawTextBold(GameText("keys.help"), kTextX, NoteY() + 20, kColourAvailable, 1);
+  screenUi.ShowWindow(WindowX(t), kWindowY, kTargetView);
+}
+
+void CMainFrame::KeyBindingScreen(int32_t background) {
+  redrawPending = 0;
+  note.clear();
+  screenEffects.WaitFrames(1, 1, 1);
+  DrawKeyBindings(0, 1);
+  displayDevice.SaveBackup(1);
+  displayDevice.SaveBackup(8);
+  int32_t x = WindowX(Layout());
+  FlyCursor(cursorAtX, cursorAtY, x, kWindowY + RowY(0));
+  HarnessTrace("menu keys");
+  int32_t row = 0;
+  bool waiting = false;  // for the key of the action on `row`
+
+  for (;;) {
+    x = WindowX(Layout());
+    const int32_t cursorY = kWindowY + RowY(row);
+    if (TakeRedrawPending()) {
+      RedrawUnderSettings(background, kSettingsKeysRow);
+      DrawKeyBindings(row, 1);
+    }
+    if (waiting) {
+      // Every key and button counts here, repeats aside; Escape stops.
+      const int32_t key = inputDevices.ReadKey(1);
+      if (key != 0 && (key & kKeyRepeat) == 0 && (key & kKeyCodeMask) < kKeyStickBase) {
+        waiting = false;
+        capturingKey = 0;
+        int32_t last = -1;
+        if ((key & (kKeyCodeMask | kKeyModMask)) == VK_ESCAPE) {
+          soundDevice.PlayEffect(kEffectCancel);
+          note.clear();
+        } else if (LastOfItsAction(key, &last) && last != row) {
+          soundDevice.PlayEffect(kEffectCancel);
+          note = GameTextFormat("keys.kept", {Utf8ToSjis(BindingName(key)), ActionLabel(last)});
+        } else {
+          soundDevice.PlayEffect(kEffectConfirm);
+          const int32_t from = keyBindings.Bind(row, key);
+          note = from >= 0 ? GameTextFormat("keys.moved", {Utf8ToSjis(BindingName(key)), ActionLabel(from)})
+                           : std::string();
+          HarnessTrace("bind %s %s", ActionName(row), BindingName(key).c_str());
+        }
+        DrawKeyBindings(row, 1);
+      }
+      MenuFrame(x, cursorY);
+      continue;
+    }
+
+    const int32_t key = MenuReadKey();
+    if (KeyIsDown(key) || KeyIsUp(key)) {
+      row = KeyIsDown(key) ? (row + 1) % kRows : (row + kRows - 1) % kRows;
+      soundDevice.PlayEffect(kEffectCursor);
+      DrawKeyBindings(row, 0);
+    }
+    if (inputDevices.CancelPressed(0) == 1) {
+      soundDevice.PlayEffect(kEffectCancel);
+      cursorAtX = x;
+      cursorAtY = kWindowY + RowY(row);
+      inputDevices.ReadKey(1);
+      return;
+    }
+    if (inputDevices.ConfirmPressed(1) == 1) {
+      soundDevice.PlayEffect(kEffectConfirm);
+      if (row == kBackRow) {
+        cursorAtX = x;
+        cursorAtY = kWindowY + RowY(row);
+        return;
+      }
+      if (row == kDefaultsRow) {
+        keyBindings.SetDefaults();
+        note = GameText("keys.reset");
+        HarnessTrace("bind defaults");
+      } else {
+        // The next key goes to this action, whatever it is bound to now.
+        note = GameTextFormat("keys.prompt", {ActionLabel(row)});
+        waiting = true;
+        capturingKey = 1;
+      }
+      DrawKeyBindings(row, 1);
+    }
+    MenuFrame(x, kWindowY + RowY(row));
+  }
+}
