@@ -264,7 +264,7 @@ void DrawTextBold(const std::string& sjis, int32_t x, int32_t y, uint32_t colour
 void DrawTextBoldOn(Surface& target, const std::string& sjis, int32_t x, int32_t y, uint32_t colour) {
   Observe(sjis, x, y, 3, colour);
   Surface& scratch = displayDevice.textSurface;
-  if (!scratch.Exists() || scratch.IsLost()) return;
+  if (!scratch.Exists()) return;
   int32_t width = 0, height = 0;
   MeasureText(sjis, &width, &height);
   scratch.Fill(0);
