@@ -9,6 +9,7 @@
 #include "display/text_renderer.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
+#include "text/text_catalogue.h"
 
 DisplayDevice displayDevice;
 
@@ -70,10 +71,7 @@ void DisplayDevice::Init() {
   initialised_ = true;
   if (!OpenGameFont()) {
     // Drawing no text at all would leave every menu blank: say why and end.
-    PlatformMessageBox(
-        "The game's 16-dot Japanese font could not be loaded. Install the Debian package xfonts-shinonome "
-        "and start the game again.",
-        "Vatterbine Version 2");
+    PlatformMessageBox(Text("message.font_missing"), "Vatterbine Version 2");
     HarnessTrace("message font missing");
     Release();
     displayHooks.endProcess(0);
