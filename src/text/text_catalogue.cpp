@@ -3,9 +3,11 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <mutex>
 
 #include "text/catalogue_images.h"
 
@@ -43,7 +45,8 @@ std::vector<Language>& Languages() {
   return languages;
 }
 
-int32_t current = 0;
+// Chosen on the main thread; a message may be made on another.
+std::atomic<int32_t> current{0};
 
 uint32_t ReadWord(const uint8_t* p, bool swapped) {
   if (swapped) return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
@@ -107,10 +110,10 @@ int32_t FindLanguage(const std::string& code) {
   return -1;
 }
 
-int32_t CurrentLanguage() { return current; }
+int32_t CurrentLanguage() { return current.load(); }
 
 void SetLanguage(int32_t index) {
-  if (index >= 0 && index < LanguageCount()) current = index;
+  if (index >= 0 && index < LanguageCount()) current.store(index);
 }
 
 std::string LanguageFromLocale(const char* (*getenv)(const char* name)) {
@@ -130,13 +133,15 @@ const std::string& TextIn(int32_t language, const char* id) {
   found = l[0].texts.find(std::string_view(id));
   if (found != l[0].texts.end()) return found->second;
   // Kept so that the reference handed out stays valid.
+  static std::mutex missingMutex;
   static std::map<std::string, std::string, std::less<>> missing;
+  std::lock_guard<std::mutex> lock(missingMutex);
   auto it = missing.find(std::string_view(id));
   if (it == missing.end()) it = missing.emplace(id, id).first;
   return it->second;
 }
 
-const std::string& Text(const char* id) { return TextIn(current, id); }
+const std::string& Text(const char* id) { return TextIn(current.load(), id); }
 
 std::vector<std::string> TextIds(int32_t language) {
   std::vector<std::string> ids;
