@@ -159,7 +159,7 @@ void CopyViewToBack() {
 void DrawControlsHint() {
   // On the title screen and what opens over it, for the first minute of a
   // first start: which key shows the controls.
-  if (mainFrame.playState != 0 || mainFrame.controlsHintUntil == 0) return;
+  if (mainFrame.playState != kPlayStateMenus || mainFrame.controlsHintUntil == 0) return;
   if (static_cast<int32_t>(mainFrame.controlsHintUntil - PlatformTicks()) <= 0) {
     mainFrame.controlsHintUntil = 0;
     return;

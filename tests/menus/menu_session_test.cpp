@@ -594,7 +594,7 @@ TEST_F(MenuSession, EveryTextOfEveryScreenFitsInEveryLanguage) {
     EXPECT_LE(page.left + 16 * page.columns, kScreenWidth);
     EXPECT_LE(page.top + 16 * page.rows, kScreenHeight);
     from = texts.size();
-    mainFrame.playState = 0;
+    mainFrame.playState = kPlayStateMenus;
     mainFrame.controlsHintUntil = PlatformTicks() + 1000;
     DrawControlsHint();
     mainFrame.controlsHintUntil = 0;
