@@ -79,7 +79,7 @@ echo "kill loop: records written about $((to_records / 1000)) ms after the stage
   "$((to_exit / 1000)) ms after the next one starts"
 
 damaged=0
-records_old=0 records_new=0 settings_old=0 settings_new=0 orphans_before=0 orphans_after=0
+records_old=0 records_new=0 settings_old=0 settings_new=0 orphans_before=0 orphans_after=0 unfinished=0
 for ((round = 1; round <= rounds; round++)); do
   cp "$work/records.old" "$work/save/common.sav"
   cp "$work/settings.old" "$config"
@@ -119,11 +119,14 @@ for ((round = 1; round <= rounds; round++)); do
   fi
   left() { find "$work/save" "$work/config" "$work/tmp" -mindepth 1 ! -name common.sav ! -name settings.ini | wc -l; }
   orphans_before=$((orphans_before + $(left)))
+  # The temporary files of a save the kill cut short.
+  unfinished=$((unfinished + $(find "$work/save" "$work/config" -mindepth 1 ! -name common.sav ! -name settings.ini | wc -l)))
   run "$work/start.txt"
   n=$(left)
   orphans_after=$((orphans_after + n))
   [ "$n" -eq 0 ] || echo "round $round: left after the next start: $(find "$work/save" "$work/config" "$work/tmp" -mindepth 1)"
 done
 echo "kill loop: $rounds rounds; records old $records_old new $records_new; settings old $settings_old" \
-  "new $settings_new; damaged $damaged; leftovers before the next start $orphans_before, after $orphans_after"
+  "new $settings_new; damaged $damaged; leftovers before the next start $orphans_before" \
+  "($unfinished of them temporary files of a save cut short), after $orphans_after"
 [ "$damaged" -eq 0 ] && [ "$orphans_after" -eq 0 ]

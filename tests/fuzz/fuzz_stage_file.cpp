@@ -5,7 +5,7 @@
 // inside its bounds.
 //
 // Input: one byte of mode, one byte M, M bytes of moves (four 2-bit directions
-// each), then the stage: with mode bit 0 clear the rest is the whole file; with
+// each, up, right, down, left), then the stage: with mode bit 0 clear the rest is the whole file; with
 // it set the rest is patches of three bytes (offset high, offset low, value)
 // into the base stage below.
 #include <cstdint>
@@ -51,6 +51,9 @@ const std::vector<uint8_t>& BaseFile() {
 
 constexpr int32_t kMaxFrames = 3000;
 
+// The moves are taken once each, in order; the play ends when they are used
+// up and the next frame would read a direction (or at the frame limit, or on
+// a clear).
 void Play(const Stage& loaded, const uint8_t* moves, size_t count) {
   auto start = std::make_unique<Stage>(loaded);
   PrepareStageStart(*start, 0);
@@ -59,9 +62,9 @@ void Play(const Stage& loaded, const uint8_t* moves, size_t count) {
   size_t letter = 0;
   for (int32_t frame = 0; frame < kMaxFrames; ++frame) {
     static const int32_t kDx[] = {0, 1, 0, -1}, kDy[] = {-1, 0, 1, 0};
-    uint8_t read = ReadDirectionOf(0, 0);
-    if (count > 0) {
-      const uint8_t bits = static_cast<uint8_t>((moves[(letter / 4) % count] >> (2 * (letter % 4))) & 3);
+    uint8_t read = kNoRead;
+    if (letter < count * 4) {
+      const uint8_t bits = static_cast<uint8_t>((moves[letter / 4] >> (2 * (letter % 4))) & 3);
       read = ReadDirectionOf(kDx[bits], kDy[bits]);
     }
     if (runner.Frame(read, 4) != kPlayGoesOn) break;
