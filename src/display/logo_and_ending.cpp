@@ -65,6 +65,12 @@ void ClearRingRows(int32_t y) {
   displayDevice.overlaySurface.Copy(0, y, displayDevice.overlaySurface, kEndingBlackStrip, false);
 }
 
+// The ring is composed a line at a time and shown for many frames: its backup
+// follows every change, so that the screen comes back after focus is lost or
+// the display is lost with the lines already shown (the restore refills the
+// overlay from this backup). A change comes every 16 frames.
+void KeepRingBackup() { displayDevice.SaveBackup(2); }
+
 }  // namespace
 
 const std::string& CreditLine(int32_t k) {
@@ -152,6 +158,7 @@ void ScreenEffects::PlayLogo() {
   inputDevices.ReadKey(1);
   int32_t tick = 0, phase = 0, level = 0, finished = 0, fadeStarted = 0;
   d.effectSurface.Fill(0);
+  d.SaveBackup(3);  // the black background comes back after a restore too
   WaitFrames(2, 1, 1);
   // The sequence ends when its own fade does: a value left by an earlier
   // transition must not end it before it has begun.
@@ -210,6 +217,7 @@ void ScreenEffects::PlayEnding() {
   LoadPicture("endmoji.bmp.af");
   d.overlaySurface.Copy(100, 150, d.pictureSheet, Rect{0, 400, 400, 480}, false);
   d.overlaySurface.Copy(0, 300, d.pictureSheet, Rect{0, 0, 640, 150}, false);
+  KeepRingBackup();
   LoadPicture("end01.bmp.af3");
   d.backBuffer.Copy(0, 0, d.pictureSheet, Rect{0, 0, kScreenWidth, kScreenHeight}, false);
   musicPlayer.Play("end.mpw2.af3", 0);
@@ -232,8 +240,12 @@ void ScreenEffects::PlayEnding() {
     const int32_t slot = kEndingSlotRows * (k % kEndingSlots);
     ClearRingRows(slot);
     if (skipped == 0) DrawTextBold(CreditLine(k), CreditLineX(k), slot, kWhiteText, 0);
+    KeepRingBackup();
     for (int32_t i = 0; i < kEndingSlotRows; ++i) {
-      if (i == 16) ClearRingRows(slot + 16);
+      if (i == 16) {
+        ClearRingRows(slot + 16);
+        KeepRingBackup();
+      }
       DrawEndingFrame(slot + i);
       DrawParticles();
       WaitFrames(2, 0, 1);
