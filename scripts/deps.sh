@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libfluidsynth-dev fluid-soundfont-gm libfreetype-dev libpng-dev
   xfonts-shinonome
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format clang-tidy
   sox gettext
   lintian desktop-file-utils appstream man-db file
 )

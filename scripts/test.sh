@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite: the include directions
-# first, the threaded parts and every end-to-end session of the whole game
-# under ThreadSanitizer, a short run of every fuzz target, the Debian package
-# of the release build, then every test under
-# AddressSanitizer and UndefinedBehaviorSanitizer (its summary comes last).
+# Builds everything and runs the whole test suite: the include directions,
+# the formatting and clang-tidy over the changed files first, then the
+# threaded parts and every end-to-end session of the whole game under
+# ThreadSanitizer, a short run of every fuzz target, the Debian package of the
+# release build, and every test under AddressSanitizer and
+# UndefinedBehaviorSanitizer (its summary comes last).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/deps.sh"
@@ -16,6 +17,13 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
 # The folders include each other only downwards.
 bash "$root/scripts/check_includes.sh"
+# Every C++ file as .clang-format has it, and clang-tidy (.clang-tidy) clean
+# on the files this change touches. The tidy folder is only configured, with
+# every target (fuzz and benchmarks too), so that each file has its command.
+bash "$root/scripts/check_format.sh"
+CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/tidy" -DCMAKE_BUILD_TYPE=Debug -DVATT_FUZZ=ON \
+  -DVATT_BENCH=ON -DVATT_DATA=ON >/dev/null
+bash "$root/scripts/check_tidy.sh" "$root/build/tidy"
 
 # Test suites of the threaded parts carry "Threaded" in their names; the
 # end-to-end sessions run the whole game (MIDI music through the sound font

@@ -6,7 +6,7 @@
 
 // To add an option: add its row below (in the order --help shows it) and its
 // branch in main.cpp's loop; the usage line, --help and the manual page follow.
-const CommandHelp& GameHelp() {
+const CommandHelp& GameHelp() {  // NOLINT(readability-function-size): one table, a row per option
   static const CommandHelp help{
       .program = "vatterbine",
       .manSection = 6,

@@ -25,8 +25,9 @@ void DisplayDevice::SetRamp(int32_t red, int32_t green, int32_t blue) {
 
 void DisplayDevice::Fade(uint32_t from, uint32_t to, int32_t waitFrames, int32_t step, int32_t pumpMode) {
   if (pumpMode != 0) HarnessTrace("fade %u %u", from, to);
-  const int32_t fR = (from >> 16) & 0xFF, fG = (from >> 8) & 0xFF, fB = from & 0xFF;
-  const int32_t tR = (to >> 16) & 0xFF, tG = (to >> 8) & 0xFF, tB = to & 0xFF;
+  auto channel = [](uint32_t colour, int shift) { return static_cast<int32_t>((colour >> shift) & 0xFF); };
+  const int32_t fR = channel(from, 16), fG = channel(from, 8), fB = channel(from, 0);
+  const int32_t tR = channel(to, 16), tG = channel(to, 8), tB = channel(to, 0);
   const int32_t dR = tR - fR, dG = tG - fG, dB = tB - fB;
   if (!(from == to && waitFrames != 0) && step > 0) {
     const int32_t n = 256 / step;

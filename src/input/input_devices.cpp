@@ -59,7 +59,10 @@ InputDevices::~InputDevices() { Shutdown(); }
 int32_t InputDevices::Init() {
   if (pollThread_.joinable()) return 1;  // already running
   maxDevices = kMaxJoysticks;
-  for (int32_t i = 0; i < kMaxJoysticks; ++i) latchX[i] = latchY[i] = latchButton[i] = 0;
+  for (int32_t i = 0; i < kMaxJoysticks; ++i) {
+    latchX[i] = latchY[i] = 0;
+    latchButton[i] = 0;
+  }
   if (JoystickSourceInit() == 0) return 0;
   joysticksOpen_ = true;
   stopRequested.store(0);
@@ -119,7 +122,10 @@ void InputDevices::PollLoop() {
   eventX.store(0);
   eventY.store(0);
   eventButton.store(0);
-  for (int32_t i = 0; i < kMaxJoysticks; ++i) latchX[i] = latchY[i] = latchButton[i] = 0;
+  for (int32_t i = 0; i < kMaxJoysticks; ++i) {
+    latchX[i] = latchY[i] = 0;
+    latchButton[i] = 0;
+  }
   int32_t slotIds[kMaxJoysticks];
   for (int32_t i = 0; i < kMaxJoysticks; ++i) slotIds[i] = -1;
   while (true) {
@@ -133,7 +139,8 @@ void InputDevices::PollLoop() {
       const int32_t id = JoystickSourceSlotId(slot);
       if (id != slotIds[slot]) {
         slotIds[slot] = id;
-        latchX[slot] = latchY[slot] = latchButton[slot] = 0;
+        latchX[slot] = latchY[slot] = 0;
+        latchButton[slot] = 0;
       }
       if (JoystickSourceRead(slot, &pollState) == 1) LatchState(slot, pollState);
     }

@@ -83,13 +83,13 @@ std::string StageInfoEntry(int32_t stageNumber, uint32_t bestTime, uint32_t best
 
 void CMainFrame::DrawStageSelect(int32_t stageNumber, int32_t rebuild) {
   const std::string& hint = GameText("select.hint");
-  const std::string stage = GameTextFormat("select.stage", {stageNumber, HighestChoosable()});
+  const std::string number = GameTextFormat("select.stage", {stageNumber, HighestChoosable()});
   if (rebuild == 1) {
-    const int32_t widest = std::max(TextWidth(hint), TextWidth(stage));
+    const int32_t widest = std::max(TextWidth(hint), TextWidth(number));
     screenUi.BuildWindow(ColumnsToFit(kChooserColumns, kTextX + widest), 6, 1);
   }
   DrawTextBold(hint, kTextX, 20, kColourSelected, 1);
-  DrawTextBold(stage, kTextX, 60, kColourSelected, 1);
+  DrawTextBold(number, kTextX, 60, kColourSelected, 1);
   screenUi.ShowWindow(kChooserX, kChooserY, kTargetView);
 }
 

@@ -117,7 +117,7 @@ std::string DataFileLoader::Load(const std::string& name) {
   Release();
   archiveReader.Extract(archiveBase, name);  // a missing archive or entry leaves the loose files
   // The archive entry, when there is one, wins over a loose file.
-  const std::string source = archiveReader.extractedFile.empty() ? name : archiveReader.extractedFile;
+  std::string source = archiveReader.extractedFile.empty() ? name : archiveReader.extractedFile;
   const int32_t encoding = PackedEncodingOfName(name);
   if (encoding == kPackedNone) {
     // Only a regular file counts as found (a folder opens, but reads nothing).

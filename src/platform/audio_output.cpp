@@ -42,6 +42,11 @@ struct CloseAtExit {
   ~CloseAtExit() { AudioClose(); }
 } closeAtExit;
 
+// A chunk tag: its four characters, no terminator.
+void PutTag(uint8_t* p, const char (&tag)[5]) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(tag[i]);
+}
+
 void PutLe16(uint8_t* p, uint32_t v) {
   p[0] = static_cast<uint8_t>(v);
   p[1] = static_cast<uint8_t>(v >> 8);
@@ -142,9 +147,10 @@ int WavWriter::Open(const std::string& where) {
 void WavWriter::WriteHeader() {
   std::FILE* f = static_cast<std::FILE*>(file);
   uint8_t h[44];
-  std::memcpy(h, "RIFF", 4);
+  PutTag(h, "RIFF");
   PutLe32(h + 4, static_cast<uint32_t>(36 + dataBytes));
-  std::memcpy(h + 8, "WAVEfmt ", 8);
+  PutTag(h + 8, "WAVE");
+  PutTag(h + 12, "fmt ");
   PutLe32(h + 16, 16);
   PutLe16(h + 20, 1);
   PutLe16(h + 22, 2);
@@ -152,7 +158,7 @@ void WavWriter::WriteHeader() {
   PutLe32(h + 28, AudioMixer::kRate * 4);
   PutLe16(h + 32, 4);
   PutLe16(h + 34, 16);
-  std::memcpy(h + 36, "data", 4);
+  PutTag(h + 36, "data");
   PutLe32(h + 40, static_cast<uint32_t>(dataBytes));
   // The sound before the header, so that the header never claims more than
   // the file holds.

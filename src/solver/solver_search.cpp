@@ -145,7 +145,7 @@ class SolverSearch {
   // Walk scratch.
   std::vector<int32_t> dist_[2];
   std::vector<int32_t> from_[2];  // previous cell (-1 at the start), layer switch kept in fromLayer_
-  std::vector<int8_t> fromLayer_[2];
+  std::vector<uint8_t> fromLayer_[2];
   std::vector<int32_t> visitStamp_[2];
   int32_t stamp_ = 0;
   std::vector<std::pair<int32_t, int32_t>> reached_;  // (cell, layer) in visiting order
@@ -350,7 +350,7 @@ void SolverSearch::Walk(int32_t from, bool twoLayers) {
     visitStamp_[layer][cell] = stamp_;
     dist_[layer][cell] = d;
     from_[layer][cell] = prev;
-    fromLayer_[layer][cell] = static_cast<int8_t>(prevLayer);
+    fromLayer_[layer][cell] = static_cast<uint8_t>(prevLayer);
     if (front) {
       queue.emplace_front(cell, layer);
     } else {

@@ -35,10 +35,11 @@ std::vector<uint8_t> BuildReplay(const Replay& r) {
       runs.push_back({read, 1});
     }
   }
-  std::vector<uint8_t> out;
+  // Made from the magic rather than inserting it into an empty vector: g++ 12
+  // takes that insert for a write past the end (-Wstringop-overflow).
+  std::vector<uint8_t> out(kReplayMagic, kReplayMagic + 4);
   out.reserve(kReplayHeaderSize + kReplaySpeedChangeSize * r.speedChanges.size() + kReplayReadRunSize * runs.size() +
               kReplayChecksumSize);
-  out.insert(out.end(), kReplayMagic, kReplayMagic + 4);
   Put(out, kReplayVersion, 2);
   Put(out, kReplayHeaderSize, 2);
   Put(out, static_cast<uint32_t>(r.stageNumber), 2);

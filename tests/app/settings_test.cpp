@@ -15,7 +15,7 @@ namespace {
 std::string Write(const std::string& name, const std::string& text) {
   const auto dir = std::filesystem::temp_directory_path() / ("vatt-app-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
-  const std::string path = (dir / name).string();
+  std::string path = (dir / name).string();
   std::ofstream(path) << text;
   return path;
 }
@@ -231,7 +231,9 @@ TEST(LanguageSetting, WrittenOnlyWhenChosenOrAlreadyThere) {
     store.LoadText(c.file);
     WriteLanguage(store, en, c.chosen);
     EXPECT_EQ(store.Has("System", "Language"), c.written != nullptr);
-    if (c.written) EXPECT_EQ(store.GetString("System", "Language", ""), c.written);
+    if (c.written) {
+      EXPECT_EQ(store.GetString("System", "Language", ""), c.written);
+    }
   }
 }
 

@@ -12,9 +12,9 @@
 namespace {
 
 std::string MakeFile(int64_t keys) {
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            ("vatt-settings-bench-" + std::to_string(::getpid()) + "-" + std::to_string(keys) + ".ini"))
-                               .string();
+  std::string path = (std::filesystem::temp_directory_path() /
+                      ("vatt-settings-bench-" + std::to_string(::getpid()) + "-" + std::to_string(keys) + ".ini"))
+                         .string();
   std::ofstream out(path);
   out << "[System]\n";
   for (int64_t i = 0; i < keys; ++i) out << "key" << i << " = " << i << "\n";

@@ -127,7 +127,9 @@ TEST(MidiWriter, OneTrackWhoseEventsSpanTheLoop) {
       if (type == 0x2F) ended = true;
     } else {
       i += ((status & 0xF0) == 0xC0) ? 1 : 2;
-      if ((status & 0xF0) == 0xC0) EXPECT_EQ(status & 0x0F, 1);  // channel 2
+      if ((status & 0xF0) == 0xC0) {
+        EXPECT_EQ(status & 0x0F, 1);  // channel 2
+      }
     }
   }
   EXPECT_TRUE(ended);
@@ -355,7 +357,10 @@ TEST(StageCoverage, MissingKindsAndDamagedFiles) {
   for (int i = 0; i < 4096; ++i) stage[i] = 1;  // all wall
   stage[65] = 0;
   stage[4096 + 66] = 1;
-  { std::ofstream(dir / "plain.map", std::ios::binary).write(reinterpret_cast<char*>(stage.data()), stage.size()); }
+  {
+    std::ofstream(dir / "plain.map", std::ios::binary)
+        .write(reinterpret_cast<char*>(stage.data()), static_cast<std::streamsize>(stage.size()));
+  }
   std::string err;
   EXPECT_EQ(CheckStageCoverage({(dir / "plain.map").string()}, err), 0);
   EXPECT_NE(err.find("ice"), std::string::npos) << err;
@@ -363,12 +368,14 @@ TEST(StageCoverage, MissingKindsAndDamagedFiles) {
   EXPECT_EQ(err.find("floor,"), std::string::npos) << err;  // floor is there
 
   std::vector<unsigned char> cut(stage.begin(), stage.begin() + 9000);
-  std::ofstream(dir / "cut.map", std::ios::binary).write(reinterpret_cast<char*>(cut.data()), cut.size());
+  std::ofstream(dir / "cut.map", std::ios::binary)
+      .write(reinterpret_cast<char*>(cut.data()), static_cast<std::streamsize>(cut.size()));
   EXPECT_EQ(CheckStageCoverage({(dir / "cut.map").string()}, err), 0);
   EXPECT_NE(err.find("at least 12300"), std::string::npos) << err;
 
   stage[12289] = 65;  // more warps than a stage holds
-  std::ofstream(dir / "warps.map", std::ios::binary).write(reinterpret_cast<char*>(stage.data()), stage.size());
+  std::ofstream(dir / "warps.map", std::ios::binary)
+      .write(reinterpret_cast<char*>(stage.data()), static_cast<std::streamsize>(stage.size()));
   EXPECT_EQ(CheckStageCoverage({(dir / "warps.map").string()}, err), 0);
   EXPECT_NE(err.find("warp"), std::string::npos) << err;
 

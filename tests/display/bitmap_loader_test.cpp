@@ -302,7 +302,7 @@ TEST(BitmapConvert, RefusesBrokenFiles) {
   EXPECT_EQ(Convert(s, good, -1, 0, 0, 0), 0) << "a negative origin reads before the rows";
   // Every truncation of a good file: never a crash, refused once rows are cut.
   for (size_t n = 0; n < good.size(); ++n) {
-    std::vector<uint8_t> cut(good.begin(), good.begin() + n);
+    std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
     Surface t(8, 8);
     EXPECT_EQ(Convert(t, cut), 0) << n;
   }

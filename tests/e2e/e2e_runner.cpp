@@ -278,6 +278,7 @@ struct Runner {
       for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"}) unsetenv(name);
       for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
       std::vector<char*> argv;
+      argv.reserve(args.size() + 1);
       for (std::string& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
       execv(argv[0], argv.data());
@@ -446,6 +447,7 @@ struct Runner {
            std::to_string(firstX) + ", " + std::to_string(firstY) + ")");
   }
 
+  // NOLINTNEXTLINE(readability-function-size): one short branch per session command
   void Command(const std::string& verb, const std::string& rest) {
     if (verb == "env") {
       std::istringstream w(rest);

@@ -17,29 +17,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   data += 2;
   size -= 2;
   RecordsFile file;
-  auto progress = std::make_unique<Progress>();
-  auto stage = std::make_unique<Stage>();
-  progress->maxStage = maxStage;
-  file.SetDefaults(*progress);
-  const int32_t suspended = file.Parse(data, size, *progress, *stage);
+  auto record = std::make_unique<Progress>();
+  auto suspendedStage = std::make_unique<Stage>();
+  record->maxStage = maxStage;
+  file.SetDefaults(*record);
+  const int32_t suspended = file.Parse(data, size, *record, *suspendedStage);
   if (suspended != 0) {
-    if (stage->playerX < 0 || stage->playerX >= kGridSize || stage->playerY < 0 || stage->playerY >= kGridSize ||
-        stage->viewX < 0 || stage->viewX >= kGridSize || stage->viewY < 0 || stage->viewY >= kGridSize)
+    if (suspendedStage->playerX < 0 || suspendedStage->playerX >= kGridSize || suspendedStage->playerY < 0 ||
+        suspendedStage->playerY >= kGridSize || suspendedStage->viewX < 0 || suspendedStage->viewX >= kGridSize ||
+        suspendedStage->viewY < 0 || suspendedStage->viewY >= kGridSize)
       std::abort();
   }
   RecordsFile::LooksDamaged(size, suspended);
   // Read back what was read: the same records.
-  const std::vector<uint8_t> built = file.Build(suspended != 0, *progress, *stage);
+  const std::vector<uint8_t> built = file.Build(suspended != 0, *record, *suspendedStage);
   RecordsFile again;
   auto p2 = std::make_unique<Progress>();
   auto s2 = std::make_unique<Stage>();
   p2->maxStage = maxStage;
   again.SetDefaults(*p2);
   if (again.Parse(built.data(), built.size(), *p2, *s2) != suspended) std::abort();
-  if (p2->reachedStage != (progress->reachedStage & 0xFFFF)) std::abort();
+  if (p2->reachedStage != (record->reachedStage & 0xFFFF)) std::abort();
   const int32_t count = RecordsEntryCount(maxStage);
   for (int32_t k = 1; k <= count; ++k)
-    if (p2->bestSteps[k] != progress->bestSteps[k] || p2->bestTimes[k] != progress->bestTimes[k]) std::abort();
+    if (p2->bestSteps[k] != record->bestSteps[k] || p2->bestTimes[k] != record->bestTimes[k]) std::abort();
   if (std::memcmp(file.spareTableA, again.spareTableA, sizeof file.spareTableA) != 0) std::abort();
   if (RecordsFile::LooksDamaged(built.size(), suspended)) std::abort();
   return 0;

@@ -94,16 +94,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     file.assign(data, data + size);
   }
-  auto stage = std::make_unique<Stage>();
+  auto parsed = std::make_unique<Stage>();
   std::string reason;
-  if (!ParseStageFile(file.data(), file.size(), *stage, &reason)) {
+  if (!ParseStageFile(file.data(), file.size(), *parsed, &reason)) {
     if (reason.empty()) std::abort();  // a refusal always says why
     return 0;
   }
   // What was accepted writes back to the bytes it was read from.
-  const std::vector<uint8_t> again = WriteStageFile(*stage);
+  const std::vector<uint8_t> again = WriteStageFile(*parsed);
   auto back = std::make_unique<Stage>();
   if (!ParseStageFile(again.data(), again.size(), *back, &reason) || WriteStageFile(*back) != again) std::abort();
-  Play(*stage, moves, moveCount);
+  Play(*parsed, moves, moveCount);
   return 0;
 }

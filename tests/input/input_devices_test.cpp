@@ -24,7 +24,8 @@ void ClearAll() {
   inputDevices.eventY.store(0);
   inputDevices.eventButton.store(0);
   for (int i = 0; i < kMaxJoysticks; ++i) {
-    inputDevices.latchX[i] = inputDevices.latchY[i] = inputDevices.latchButton[i] = 0;
+    inputDevices.latchX[i] = inputDevices.latchY[i] = 0;
+    inputDevices.latchButton[i] = 0;
   }
 }
 

@@ -100,7 +100,7 @@ TEST(KeyBindings, BindingMovesAKeyFromAnotherAction) {
   EXPECT_EQ(b.Keys(kActionHint), (std::vector<int32_t>{'H', 'Z'}));
   // Buttons bind among buttons; a list keeps the newest few.
   EXPECT_EQ(b.Bind(kActionUndo, PadCode(kPadStart)), kActionCancel);
-  for (int32_t k : {'1', '2', '3', '4'}) b.Bind(kActionRedo, k);
+  for (int32_t k : std::initializer_list<int32_t>{'1', '2', '3', '4'}) b.Bind(kActionRedo, k);
   EXPECT_EQ(b.Keys(kActionRedo), (std::vector<int32_t>{'4', '3', '2', '1'}));
   EXPECT_EQ(b.Bind(kActionCount, 'Q'), -1);
   EXPECT_EQ(b.ActionOf('Q'), -1);

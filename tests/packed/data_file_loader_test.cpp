@@ -104,7 +104,8 @@ class DataFileLoaderTest : public ::testing::Test {
 };
 
 TEST_F(DataFileLoaderTest, EveryFormLoadsAndOnlyTemporaryFilesAreDeleted) {
-  const Bytes stage = Text("stage\0\0\0\0\0\0\0\0 contents"), picture = Text("BM picture bytes bytes bytes");
+  const Bytes stage = Text(std::string("stage\0\0\0\0\0\0\0\0 contents", 22)),
+              picture = Text("BM picture bytes bytes bytes");
   const Bytes sound = Text("RIFF....WAVEfmt sound"), archived = Text("from the archive");
   WriteBytes("stage001.map.af", Packed(kPackedRun, stage));
   WriteBytes("stage001.map", Text("a loose plain file sharing the decoded name"));

@@ -350,7 +350,9 @@ TEST(PackedCodec, DecodeStopsAtItsSizeLimit) {
     EXPECT_EQ(DecodePackedFile(in, out, encoding, &error, plain.size() - 1), 0);
     EXPECT_NE(error.find("larger than its limit"), std::string::npos) << error;
     EXPECT_LT(std::filesystem::file_size(out), plain.size());
-    if (encoding == kPackedRepeat) EXPECT_EQ(std::filesystem::file_size(out), 0u);
+    if (encoding == kPackedRepeat) {
+      EXPECT_EQ(std::filesystem::file_size(out), 0u);
+    }
   }
   std::filesystem::remove(in);
   std::filesystem::remove(out);

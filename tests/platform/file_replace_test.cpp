@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path Folder(const char* name) {
-  const fs::path dir = fs::temp_directory_path() / ("vatt-replace-" + std::to_string(::getpid())) / name;
+  fs::path dir = fs::temp_directory_path() / ("vatt-replace-" + std::to_string(::getpid())) / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;

@@ -14,7 +14,7 @@
 namespace {
 
 std::string ScriptFile(const std::string& text) {
-  const std::string path = std::string(::testing::TempDir()) + "harness_test_" + std::to_string(::getpid()) + ".txt";
+  std::string path = std::string(::testing::TempDir()) + "harness_test_" + std::to_string(::getpid()) + ".txt";
   std::ofstream(path) << text;
   return path;
 }

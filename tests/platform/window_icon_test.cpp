@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path Folder() {
-  const fs::path dir = fs::temp_directory_path() / ("vatt-icon-" + std::to_string(::getpid()));
+  fs::path dir = fs::temp_directory_path() / ("vatt-icon-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   return dir;
 }

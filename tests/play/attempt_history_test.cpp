@@ -235,7 +235,7 @@ std::function<int32_t(bool, int32_t*, int32_t*)> Letters(const std::string& lett
 }
 
 // Actions on given frames (1-based, asked after the frame).
-std::function<int32_t()> ActionsAt(std::vector<std::pair<int64_t, int32_t>> plan) {
+std::function<int32_t()> ActionsAt(const std::vector<std::pair<int64_t, int32_t>>& plan) {
   return [plan] {
     for (const auto& p : plan)
       if (p.first == driver->frames) return p.second;

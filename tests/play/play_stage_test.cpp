@@ -158,8 +158,10 @@ TEST_F(PlayStageTest, PauseMenuCodesEndOrContinueTheAttempt) {
     script_.stopAfterFrames = 3;
     EXPECT_EQ(PlayStage(), c.result) << "code " << c.code;
     EXPECT_EQ(script_.playStates, (std::vector<int32_t>{2, 1}));
-    EXPECT_EQ(stage.drawnGround[0], 255);                        // the whole view is redrawn after the menu
-    if (c.result == kPlayStopped) EXPECT_EQ(script_.frames, 3);  // the attempt went on
+    EXPECT_EQ(stage.drawnGround[0], 255);  // the whole view is redrawn after the menu
+    if (c.result == kPlayStopped) {
+      EXPECT_EQ(script_.frames, 3);  // the attempt went on
+    }
   }
 }
 

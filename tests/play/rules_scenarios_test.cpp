@@ -87,6 +87,7 @@ std::vector<Scenario> AllScenarios() {
   }
   std::sort(names.begin(), names.end());
   std::vector<Scenario> all;
+  all.reserve(names.size());
   for (const std::string& n : names) all.push_back(ReadScenario(dir + "/" + n + ".stage", n));
   return all;
 }
@@ -117,7 +118,9 @@ TEST_P(RuleScenario, PlaysAsExpected) {
   for (const std::string& token : sc.expect) {
     EXPECT_NE(summary.find(" " + token + " "), std::string::npos) << "wanted " << token << " in" << summary;
   }
-  if (sc.checkEffects) EXPECT_EQ(r.effects, sc.effects);
+  if (sc.checkEffects) {
+    EXPECT_EQ(r.effects, sc.effects);
+  }
   for (const CellCheck& c : sc.cells) {
     const int i = CellIndex(c.x, c.y);
     EXPECT_EQ(GroundFamily(stage.groundTiles[i]), c.ground) << "ground of " << c.x << "," << c.y;
@@ -132,6 +135,6 @@ TEST_P(RuleScenario, PlaysAsExpected) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, RuleScenario, testing::ValuesIn(AllScenarios()),
-                         [](const testing::TestParamInfo<Scenario>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Scenario>& p) { return p.param.name; });
 
 }  // namespace

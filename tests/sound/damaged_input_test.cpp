@@ -22,7 +22,8 @@ std::vector<uint8_t> Damaged(const std::vector<uint8_t>& good, std::mt19937& rng
       b.resize(rng() % (b.size() + 1));
       break;
     case 1:  // a few bytes scrambled
-      for (int i = 0, n = 1 + rng() % 4; i < n && !b.empty(); ++i) b[rng() % b.size()] = static_cast<uint8_t>(rng());
+      for (int i = 0, n = 1 + static_cast<int>(rng() % 4); i < n && !b.empty(); ++i)
+        b[rng() % b.size()] = static_cast<uint8_t>(rng());
       break;
     default: {  // a size or length field made huge or odd
       if (b.size() < 8) break;

@@ -62,7 +62,9 @@ TEST(MidiSequence, ParseTable) {
     MidiSequence s;
     EXPECT_EQ(s.Parse(c.file.data(), c.file.size()), c.parsed);
     ASSERT_EQ(s.events.size(), c.events);
-    if (!s.events.empty()) EXPECT_EQ(s.events.back().frame, c.lastFrame);
+    if (!s.events.empty()) {
+      EXPECT_EQ(s.events.back().frame, c.lastFrame);
+    }
   }
 }
 

@@ -366,7 +366,9 @@ TEST_F(RecordsTest, UnreadableRecordsFileIsUnchangedAfterAClear) {
     SetPlayerNoticeHook(nullptr);
     EXPECT_NE(err.find("cannot read the records file"), std::string::npos) << err;
     EXPECT_EQ(fs::symlink_status(records.Path()).type(), before.type());
-    if (before.type() == fs::file_type::symlink) EXPECT_EQ(fs::read_symlink(records.Path()), "common.sav");
+    if (before.type() == fs::file_type::symlink) {
+      EXPECT_EQ(fs::read_symlink(records.Path()), "common.sav");
+    }
     EXPECT_EQ(Told.size(), 1u);  // told once, when it could not be read
     // The progress lives on in memory for the rest of the run.
     auto again = std::make_unique<Progress>();

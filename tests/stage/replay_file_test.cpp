@@ -112,7 +112,7 @@ TEST(ReplayFile, DamagedFilesNameTheirFault) {
     const char* reason;
   };
   const Case cases[] = {
-      {"empty", [](std::vector<uint8_t>) { return std::vector<uint8_t>{}; }, "not a replay file"},
+      {"empty", [](const std::vector<uint8_t>&) { return std::vector<uint8_t>{}; }, "not a replay file"},
       {"foreign",
        [](std::vector<uint8_t> b) {
          b[0] = 'P';

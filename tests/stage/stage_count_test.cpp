@@ -32,6 +32,7 @@ class StageCount : public testing::Test {
   }
   void Archive(const std::vector<std::string>& names) {
     std::vector<std::string> files;
+    files.reserve(names.size());
     for (const std::string& n : names) files.push_back(File("src", n));
     std::string error;
     ASSERT_EQ(WriteArchive((dir_ / "Vatt_dat").string(), files, &error), 1) << error;

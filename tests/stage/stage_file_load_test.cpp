@@ -48,7 +48,7 @@ class StageFileLoad : public testing::Test {
     mainFrame.initComplete = 1;
     testing::internal::CaptureStderr();
     LoadStage(number);
-    const std::string err = testing::internal::GetCapturedStderr();
+    std::string err = testing::internal::GetCapturedStderr();
     *quit = false;
     PlatformEvent e;
     while (PlatformPollEvent(&e)) {

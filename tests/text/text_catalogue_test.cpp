@@ -152,7 +152,9 @@ TEST(TextCatalogue, FormatsOnlyWhatTheFormAsksFor) {
     SCOPED_TRACE(c.form);
     std::string out;
     EXPECT_EQ(FormatWith(c.form, c.args, &out), c.ok);
-    if (c.ok) EXPECT_EQ(out, c.out);
+    if (c.ok) {
+      EXPECT_EQ(out, c.out);
+    }
   }
 }
 

@@ -9,7 +9,7 @@ namespace {
 uint8_t Clamp8(double v) {
   if (v < 0) return 0;
   if (v > 255) return 255;
-  return static_cast<uint8_t>(v + 0.5);
+  return static_cast<uint8_t>(v + 0.5);  // NOLINT(bugprone-incorrect-roundings): v is 0..255 here
 }
 
 void Put16(std::vector<uint8_t>& out, uint32_t v) {

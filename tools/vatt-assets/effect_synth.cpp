@@ -130,7 +130,7 @@ std::vector<int16_t> RenderEffect(const EffectRecipe& r) {
     uint32_t rng = 0x9E3779B9u * static_cast<uint32_t>(v.seed);
     for (size_t i = 0; i < len && start + i < n; ++i) {
       double t = static_cast<double>(i) / kRate;
-      double u = static_cast<double>(i) / std::max<size_t>(len, 1);
+      double u = static_cast<double>(i) / static_cast<double>(std::max<size_t>(len, 1));
       double f = v.from * std::pow(v.to / v.from, u);
       if (v.vibratoRate > 0) f *= std::pow(2.0, v.vibratoDepth / 12.0 * std::sin(2 * kPi * v.vibratoRate * t));
       phase += f / kRate;

@@ -120,6 +120,60 @@ class MmlParser {
     pitch = p;
     return true;
   }
+  // A chord after its '{': notes and octave marks up to '}', then its length.
+  bool Chord() {
+    std::vector<int> chord;
+    int oct = st_.octave;
+    for (;;) {
+      Skip();
+      if (pos_ >= s_.size()) return Fail("'{' without '}'");
+      char d = static_cast<char>(std::tolower(static_cast<unsigned char>(s_[pos_++])));
+      if (d == '}') break;
+      if (d == '>')
+        ++oct;
+      else if (d == '<')
+        --oct;
+      else if (d >= 'a' && d <= 'g') {
+        int p = 0;
+        if (!Pitch(d, oct, p)) return false;
+        chord.push_back(p);
+      } else {
+        return Fail("only notes and octave marks inside a chord");
+      }
+    }
+    if (chord.empty()) return Fail("empty chord");
+    int64_t len = 0;
+    if (!Length(len)) return false;
+    Note(chord, len);
+    return true;
+  }
+
+  // A repeat after its '[': the body up to ']' and the count after it
+  // (2 when none is given).
+  bool Repeat(int depth) {
+    if (depth >= 8) return Fail("repeats nested deeper than 8");
+    size_t bodyStart = pos_;
+    // Parse once to find the end, then repeat by re-parsing.
+    if (!Sequence(depth + 1)) return false;
+    if (pos_ >= s_.size() || s_[pos_] != ']') return Fail("'[' without ']'");
+    ++pos_;
+    int times = 2;
+    size_t save = pos_;
+    if (!Number(times)) {
+      pos_ = save;
+      times = 2;
+    }
+    if (times < 1 || times > 256) return Fail("repeat count 1..256");
+    size_t after = pos_;
+    for (int k = 1; k < times; ++k) {
+      pos_ = bodyStart;
+      if (!Sequence(depth + 1)) return false;
+      if (ev_.size() > kMaxEvents) return Fail("the repeats make more than a million events");
+    }
+    pos_ = after;
+    return true;
+  }
+
   bool Sequence(int depth) {
     for (;;) {
       Skip();
@@ -143,29 +197,7 @@ class MmlParser {
         }
         Note({p}, len);
       } else if (c == '{') {
-        std::vector<int> chord;
-        int oct = st_.octave;
-        for (;;) {
-          Skip();
-          if (pos_ >= s_.size()) return Fail("'{' without '}'");
-          char d = static_cast<char>(std::tolower(static_cast<unsigned char>(s_[pos_++])));
-          if (d == '}') break;
-          if (d == '>')
-            ++oct;
-          else if (d == '<')
-            --oct;
-          else if (d >= 'a' && d <= 'g') {
-            int p = 0;
-            if (!Pitch(d, oct, p)) return false;
-            chord.push_back(p);
-          } else {
-            return Fail("only notes and octave marks inside a chord");
-          }
-        }
-        if (chord.empty()) return Fail("empty chord");
-        int64_t len = 0;
-        if (!Length(len)) return false;
-        Note(chord, len);
+        if (!Chord()) return false;
       } else if (c == 'r') {
         int64_t len = 0;
         if (!Length(len)) return false;
@@ -196,28 +228,7 @@ class MmlParser {
         if (!Number(q) || q < 1 || q > 8) return Fail("q needs a gate 1..8");
         st_.gate = q;
       } else if (c == '[') {
-        if (depth >= 8) return Fail("repeats nested deeper than 8");
-        size_t bodyStart = pos_;
-        // Parse once to find the end, then repeat by re-parsing.
-        if (!Sequence(depth + 1)) return false;
-        if (pos_ >= s_.size() || s_[pos_] != ']') return Fail("'[' without ']'");
-        size_t bodyEnd = pos_;
-        ++pos_;
-        int times = 2;
-        size_t save = pos_;
-        if (!Number(times)) {
-          pos_ = save;
-          times = 2;
-        }
-        if (times < 1 || times > 256) return Fail("repeat count 1..256");
-        size_t after = pos_;
-        for (int k = 1; k < times; ++k) {
-          pos_ = bodyStart;
-          if (!Sequence(depth + 1)) return false;
-          (void)bodyEnd;
-          if (ev_.size() > kMaxEvents) return Fail("the repeats make more than a million events");
-        }
-        pos_ = after;
+        if (!Repeat(depth)) return false;
       } else if (c == '|') {
         // Bar line: only for the reader's eye.
       } else {
@@ -443,7 +454,8 @@ bool RenderScore(const Score& score, const std::string& soundFont, std::vector<i
     return false;
   }
   const double samplesPerTick = kRate * 60.0 / (score.tempo * kTicksPerQuarter);
-  const int64_t loopSamples = static_cast<int64_t>(std::llround(score.lengthTicks * samplesPerTick));
+  const int64_t loopSamples =
+      static_cast<int64_t>(std::llround(static_cast<double>(score.lengthTicks) * samplesPerTick));
   std::vector<float> pcm;
   pcm.reserve(static_cast<size_t>(loopSamples) * 2);
   std::vector<float> left(4096), right(4096);
@@ -465,7 +477,7 @@ bool RenderScore(const Score& score, const std::string& soundFont, std::vector<i
     const int64_t offset = pass * score.lengthTicks;
     for (const NoteEvent& e : score.events) {
       if (pass == 1 && (e.type == 2 || e.type == 3) && e.tick == 0) continue;
-      int64_t at = static_cast<int64_t>(std::llround((e.tick + offset) * samplesPerTick));
+      int64_t at = static_cast<int64_t>(std::llround(static_cast<double>(e.tick + offset) * samplesPerTick));
       renderTo(at);
       switch (e.type) {
         case 0: fluid_synth_noteoff(synth, e.channel, e.a); break;
@@ -482,7 +494,7 @@ bool RenderScore(const Score& score, const std::string& soundFont, std::vector<i
     sum += static_cast<double>(v) * v;
     peak = std::max(peak, static_cast<double>(std::fabs(v)));
   }
-  double rms = pcm.empty() ? 0 : std::sqrt(sum / pcm.size());
+  double rms = pcm.empty() ? 0 : std::sqrt(sum / static_cast<double>(pcm.size()));
   double gain = 1.0;
   if (rms > 0) gain = std::min(0.1 / rms, 0.891 / std::max(peak, 1e-9));
   out.clear();

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 void Centre(Canvas& dst, const Canvas& src, int cx, int y) { dst.Paste(src, cx - src.Width() / 2, y); }
 
 // A dithered sky with eight bands per colour pair.

@@ -53,7 +53,10 @@ const Kind kKinds[] = {
 
 std::string Join(const std::set<int>& s) {
   std::string out;
-  for (int v : s) out += (out.empty() ? "" : " ") + std::to_string(v);
+  for (int v : s) {
+    if (!out.empty()) out += ' ';
+    out += std::to_string(v);
+  }
   return out;
 }
 

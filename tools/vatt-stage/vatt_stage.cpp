@@ -157,7 +157,7 @@ int Solve(int argc, char** argv) {
     long long n = 0;
     if (a == "--any") {
       options.any = true;
-    } else if (i + 1 >= argc) {
+    } else if (i + 1 >= argc) {  // NOLINT(bugprone-branch-clone): a missing value, like an unknown option
       return Usage();
     } else if (a == "--speed") {
       if (!ParseCount(a, argv[++i], 1, 32, &n, &error)) return Fail(error);
