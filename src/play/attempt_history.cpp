@@ -184,11 +184,11 @@ void AttemptHistory::Restart(PlayLoop& loop, CharacterMotion& m) {
 
 int32_t AttemptHistory::Act(int32_t action, PlayLoop& loop, CharacterMotion& m) {
   int32_t moved = 0;
-  if (action == kActionUndo) {
+  if (action == kHistoryUndo) {
     moved = Undo(loop, m);
-  } else if (action == kActionRedo) {
+  } else if (action == kHistoryRedo) {
     moved = Redo(loop, m);
-  } else if (action == kActionRestart && Active()) {
+  } else if (action == kHistoryRestart && Active()) {
     Restart(loop, m);
     moved = 1;
   }

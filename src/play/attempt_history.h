@@ -24,11 +24,11 @@
 #include "play/stage.h"
 
 // Asked for between frames.
-enum PlayAction : int32_t {
-  kActionNone = 0,
-  kActionUndo = 1,
-  kActionRedo = 2,
-  kActionRestart = 3,
+enum HistoryAction : int32_t {
+  kHistoryNone = 0,
+  kHistoryUndo = 1,
+  kHistoryRedo = 2,
+  kHistoryRestart = 3,
 };
 
 // One frame of the line. `read` is a ReadDirection, kNoRead, or kLineRestart

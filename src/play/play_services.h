@@ -67,7 +67,7 @@ struct PlayServices {
   // The pause menu's code (a PauseCode), with the play state around it.
   int32_t (*pauseMenu)() = nullptr;
   void (*setPlayState)(int32_t state) = nullptr;
-  // Undo, redo or restart asked for between frames (kActionNone when not);
+  // Undo, redo or restart asked for between frames (kHistoryNone when not);
   // only asked when a history is kept.
   int32_t (*playAction)() = nullptr;
   // The "scroll" setting.

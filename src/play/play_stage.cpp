@@ -223,7 +223,7 @@ int32_t PlayStage() {
 
     if (history != nullptr) {
       const int32_t action = ps.playAction();
-      if (action != kActionNone) history->Act(action, loop, *ps.motion);
+      if (action != kHistoryNone) history->Act(action, loop, *ps.motion);
     }
 
     ps.pace(loop.frameStamp, static_cast<uint32_t>(HalfSpeed(ps.motion->speed)));

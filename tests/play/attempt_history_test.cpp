@@ -50,7 +50,7 @@ int32_t DriverDirection(bool moving, int32_t* dx, int32_t* dy) {
   }
   return driver->direction(moving, dx, dy);
 }
-int32_t DriverAction() { return driver->action ? driver->action() : kActionNone; }
+int32_t DriverAction() { return driver->action ? driver->action() : kHistoryNone; }
 int32_t DriverFrameDone() { return ++driver->frames >= driver->stopAfter ? 1 : 0; }
 uint32_t DriverClock(uint32_t& stamp, int32_t) {
   const uint32_t t = driver->workTime();
@@ -59,10 +59,10 @@ uint32_t DriverClock(uint32_t& stamp, int32_t) {
 }
 int32_t DriverLoggedSpeed() { return driver->loggedSpeed(); }
 void DriverTraceAction(int32_t action, int32_t steps) {
-  const char* name = action == kActionUndo ? "undo" : action == kActionRedo ? "redo" : "restart";
+  const char* name = action == kHistoryUndo ? "undo" : action == kHistoryRedo ? "redo" : "restart";
   driver->trace.push_back(std::string(name) + " steps=" + std::to_string(steps));
-  if (action == kActionUndo) ++driver->undone;
-  if (action == kActionRedo) --driver->undone;
+  if (action == kHistoryUndo) ++driver->undone;
+  if (action == kHistoryRedo) --driver->undone;
   if (driver->afterAction) driver->afterAction(action);
 }
 
@@ -239,7 +239,7 @@ std::function<int32_t()> ActionsAt(const std::vector<std::pair<int64_t, int32_t>
   return [plan] {
     for (const auto& p : plan)
       if (p.first == driver->frames) return p.second;
-    return static_cast<int32_t>(kActionNone);
+    return static_cast<int32_t>(kHistoryNone);
   };
 }
 
@@ -248,7 +248,7 @@ TEST_F(AttemptHistoryTest, UndoGoesBackToTheStartOfTheLastStepEvenMidStep) {
   // At speed 4 a step takes 8 frames; frame 1 never reads. The second step
   // (begun on frame 10) is undone on frame 13, half-way.
   driver_.direction = Letters("RR");
-  driver_.action = ActionsAt({{13, kActionUndo}});
+  driver_.action = ActionsAt({{13, kHistoryUndo}});
   driver_.stopAfter = 14;
   PlayStage();
   EXPECT_EQ(stage.playerX, 4);
@@ -272,9 +272,9 @@ TEST_F(AttemptHistoryTest, UndosThenRedosReturnExactlyWhereTheAttemptWas) {
   driver_.action = [&] {
     const int64_t f = driver->frames;
     if (f == 59) before.Take(motion_);
-    if (f >= 59 && f < 63) return static_cast<int32_t>(kActionUndo);
-    if (f >= 63 && f < 67) return static_cast<int32_t>(kActionRedo);
-    return static_cast<int32_t>(kActionNone);
+    if (f >= 59 && f < 63) return static_cast<int32_t>(kHistoryUndo);
+    if (f >= 63 && f < 67) return static_cast<int32_t>(kHistoryRedo);
+    return static_cast<int32_t>(kHistoryNone);
   };
   driver_.afterAction = [&](int32_t) { after.Take(motion_); };
   driver_.stopAfter = 70;
@@ -292,7 +292,7 @@ TEST_F(AttemptHistoryTest, UndosThenRedosReturnExactlyWhereTheAttemptWas) {
 TEST_F(AttemptHistoryTest, ANewStepDropsTheRedoTailButWaitingDoesNot) {
   Compile(kIceRoom);
   driver_.direction = Letters("RRR");
-  driver_.action = ActionsAt({{30, kActionUndo}, {40, kActionUndo}});
+  driver_.action = ActionsAt({{30, kHistoryUndo}, {40, kHistoryUndo}});
   driver_.stopAfter = 45;
   PlayStage();
   // Two undos from three steps; the waiting frames after them take no step.
@@ -305,7 +305,7 @@ TEST_F(AttemptHistoryTest, ANewStepDropsTheRedoTailButWaitingDoesNot) {
   Compile(kIceRoom);
   progress.stepCount = 0;
   driver_.direction = Letters("RRR......L");
-  driver_.action = ActionsAt({{30, kActionUndo}});
+  driver_.action = ActionsAt({{30, kHistoryUndo}});
   driver_.stopAfter = 60;
   PlayStage();
   EXPECT_FALSE(history_.CanRedo());
@@ -323,12 +323,12 @@ TEST_F(AttemptHistoryTest, RestartIsOneUndoAwayAndTheClockKeepsRunning) {
     if (driver->frames == 49) {
       before.Take(motion_);
       timeAtRestart = progress.timeCount;
-      return static_cast<int32_t>(kActionRestart);
+      return static_cast<int32_t>(kHistoryRestart);
     }
-    return static_cast<int32_t>(driver->frames == 55 ? kActionUndo : kActionNone);
+    return static_cast<int32_t>(driver->frames == 55 ? kHistoryUndo : kHistoryNone);
   };
   driver_.afterAction = [&](int32_t action) {
-    if (action == kActionRestart) {
+    if (action == kHistoryRestart) {
       restarted.Take(motion_);
       EXPECT_EQ(progress.timeCount, timeAtRestart);  // the attempt's whole time is kept
     } else {
@@ -352,7 +352,7 @@ TEST_F(AttemptHistoryTest, RestartIsOneUndoAwayAndTheClockKeepsRunning) {
 TEST_F(AttemptHistoryTest, NothingToUndoOrRedoChangesNothing) {
   Compile(kIceRoom);
   driver_.direction = Letters("");
-  driver_.action = ActionsAt({{3, kActionUndo}, {4, kActionRedo}});
+  driver_.action = ActionsAt({{3, kHistoryUndo}, {4, kHistoryRedo}});
   driver_.stopAfter = 6;
   PlayStage();
   EXPECT_TRUE(driver_.trace.empty());
@@ -411,7 +411,7 @@ TEST_F(AttemptHistoryTest, RandomLinesOnRandomStagesEqualTheirLinePlayedStraight
     // After an undo the player often waits a while, so redo has a chance.
     auto quiet = std::make_shared<int>(0);
     driver_.afterAction = [&rng, quiet](int32_t action) {
-      if (action == kActionUndo && rng() % 2 == 0) *quiet = static_cast<int>(rng() % 40);
+      if (action == kHistoryUndo && rng() % 2 == 0) *quiet = static_cast<int>(rng() % 40);
     };
     driver_.direction = [&rng, quiet](bool, int32_t* dx, int32_t* dy) {
       *dx = *dy = 0;
@@ -431,14 +431,14 @@ TEST_F(AttemptHistoryTest, RandomLinesOnRandomStagesEqualTheirLinePlayedStraight
     driver_.action = [&rng, burst] {
       if (*burst > 0) {
         --*burst;
-        return static_cast<int32_t>(kActionUndo);
+        return static_cast<int32_t>(kHistoryUndo);
       }
       const uint32_t r = rng() % 200;
       if (r < 4) *burst = static_cast<int>(rng() % 6);
-      if (r < 8) return static_cast<int32_t>(kActionUndo);
-      if (r < 20) return static_cast<int32_t>(kActionRedo);
-      if (r == 20) return static_cast<int32_t>(kActionRestart);
-      return static_cast<int32_t>(kActionNone);
+      if (r < 8) return static_cast<int32_t>(kHistoryUndo);
+      if (r < 20) return static_cast<int32_t>(kHistoryRedo);
+      if (r == 20) return static_cast<int32_t>(kHistoryRestart);
+      return static_cast<int32_t>(kHistoryNone);
     };
     driver_.workTime = [&rng] { return static_cast<uint32_t>(rng() % 40); };
     driver_.stopAfter = 300 + static_cast<int64_t>(rng() % 900);
@@ -516,9 +516,9 @@ TEST_F(AttemptHistoryTest, ShippedSolutionsSurviveUndoAndRedo) {
     driver_.holdWhileUndone = true;
     driver_.action = [this] {
       const int64_t k = driver->frames % 97;
-      if (driver->frames > 97 && k < 3 && history_.CanUndo()) return static_cast<int32_t>(kActionUndo);
-      if (k >= 3 && driver->undone > 0) return static_cast<int32_t>(kActionRedo);
-      return static_cast<int32_t>(kActionNone);
+      if (driver->frames > 97 && k < 3 && history_.CanUndo()) return static_cast<int32_t>(kHistoryUndo);
+      if (k >= 3 && driver->undone > 0) return static_cast<int32_t>(kHistoryRedo);
+      return static_cast<int32_t>(kHistoryNone);
     };
     driver_.stopAfter = 200000;
     progress.stepCount = 0;

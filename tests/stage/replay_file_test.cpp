@@ -225,7 +225,7 @@ int32_t RandomDirection(bool, int32_t* dx, int32_t* dy) {
 }
 int32_t RandomAction() {
   const uint32_t r = loopDriver->rng() % 100;
-  return r < 4 ? kActionUndo : r < 6 ? kActionRedo : r == 6 ? kActionRestart : kActionNone;
+  return r < 4 ? kHistoryUndo : r < 6 ? kHistoryRedo : r == 6 ? kHistoryRestart : kHistoryNone;
 }
 int32_t StopAfter() { return ++loopDriver->frames >= loopDriver->stopAfter ? 1 : 0; }
 uint32_t WanderingClock(uint32_t& stamp, int32_t) {
