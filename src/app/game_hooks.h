@@ -11,6 +11,10 @@
 // first of all.
 void InstallGameHooks();
 
+class AttemptHistory;
+// The history of the attempt in play (undo, redo, restart, replays).
+extern AttemptHistory attemptHistory;
+
 // The tables of the play loop and the sound code as the game fills them.
 PlayServices GamePlayServices();
 SoundHooks GameSoundHooks();

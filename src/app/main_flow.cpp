@@ -6,17 +6,22 @@
 #include <iterator>
 #include <memory>
 
+#include "app/game_hooks.h"
 #include "app/main_frame.h"
+#include "app/play_keys.h"
+#include "app/replay_store.h"
 #include "display/display_device.h"
 #include "display/picture_sheets.h"
 #include "display/screen_effects.h"
 #include "display/screen_ui.h"
 #include "input/input_devices.h"
 #include "platform/harness.h"
+#include "play/attempt_history.h"
 #include "play/play_stage.h"
 #include "play/stage.h"
 #include "sound/music_player.h"
 #include "stage/records_file.h"
+#include "stage/replay_run.h"
 #include "stage/stage_file.h"
 #include "stage/stage_view.h"
 
@@ -48,39 +53,21 @@ int32_t StartStage(bool resumed) {
   }
   stage.playerFrame = 0;
   stage.Reset();
+  attemptHistory.Clear();
+  bool historyResumed = false;
   if (resumed) {
-    ResumeSuspendedStage();
+    auto loaded = std::make_unique<Stage>();
+    ResumeSuspendedStage(loaded.get());
     mainFrame.suspendedStage = 0;
+    historyResumed = replayStore.ResumeSuspended(*loaded, attemptHistory) == 1;
   } else {
     LoadStage(progress.currentStage);
   }
+  // A game resumed without its history has no line from the stage's start.
+  replayStore.BeginAttempt(progress.currentStage, LoadedStageHash(), !resumed || historyResumed, mainFrame.scroll);
   HarnessTrace("stage-start %d", progress.currentStage);
-  LoadCharacterPicture("char00.bmp.af");
-  stage.SetView(15, 15, 0, 0);
-  stage.PlaceCamera();
-  // The panel's background picture from the talk sheet, so the panel looks
-  // the same from the first frame as it does after a display restore.
-  screenUi.RestorePanelBackground();
-  screenUi.DrawMiniMap();
-  screenUi.DrawPanel(1);
-  DrawSprites(0, 0);
-
-  DisplayDevice& d = displayDevice;
-  screenEffects.WaitFrames(1, 1, 1);
-  d.StartFade(kBlack, kFull, 1, 4);
-  // The view grows from its central 42 x 42 pixels to nearly the whole square.
-  for (int32_t k = 0; k <= 72; ++k) {
-    const int32_t inset = 219 - 3 * k;
-    const int32_t edge = 261 + 3 * k;
-    stage.AnimateTiles(2);
-    DrawView(0, 0, false, &d.savedScreen, false);
-    d.backBuffer.ScaledCopy(Rect{0, 0, 480, 480}, d.savedScreen, Rect{inset, inset, edge, edge}, false);
-    screenUi.DrawPanel(0);
-    d.Present();
-    screenEffects.WaitFrames(2, 0, 1);
-  }
-  d.backBuffer.Copy(0, 0, d.savedScreen, Rect{0, 0, 480, 480}, false);
-  d.Present();
+  ShowStageIntro();
+  playKeys.BeginAttempt();
   return PlayStage();
 }
 
@@ -90,6 +77,27 @@ void Ending() {
   musicPlayer.Stop();
   screenEffects.PlayEnding();
 }
+
+// After a clear: the replays of the bests that fell, then (the records
+// already safe) the result over the last frame.
+struct ClearOutcome {
+  int32_t stage = 0;
+  int32_t steps = 0;
+  uint32_t time = 0;
+  bool bestSteps = false, bestTime = false;
+};
+ClearOutcome TakeClear() {
+  ClearOutcome c;
+  c.stage = progress.currentStage;
+  c.steps = progress.stepCount;
+  c.time = progress.timeCount;
+  replayStore.RecordClear(attemptHistory, progress, &c.bestSteps, &c.bestTime);
+  return c;
+}
+void ShowResult(const ClearOutcome& c) {
+  if (resultBanner != 0) mainFrame.ResultBanner(c.stage, c.steps, c.time, c.bestSteps, c.bestTime);
+}
+
 
 // A run of stages from progress.currentStage; returns at the title screen.
 void RunStages(bool resume) {
@@ -101,10 +109,15 @@ void RunStages(bool resume) {
     const int32_t result = StartStage(resumed);
     resumed = false;
     switch (result) {
-      case kPlayCleared:
-        if (progress.currentStage == 0) return;  // the custom stage records nothing
+      case kPlayCleared: {
+        const ClearOutcome outcome = TakeClear();
+        if (progress.currentStage == 0) {  // the custom stage records nothing
+          ShowResult(outcome);
+          return;
+        }
         RecordStageClear(progress);
         SaveRecords(false);
+        ShowResult(outcome);
         if (progress.currentStage > progress.maxStage) {
           musicPlayer.Fade();
           FadeOut();
@@ -116,6 +129,7 @@ void RunStages(bool resume) {
         FadeOut();
         Blank();
         break;
+      }
       case kPlayPreviousStage:
       case kPlayNextStage:
       case kPlayRetry:
@@ -124,6 +138,7 @@ void RunStages(bool resume) {
         break;
       case kPlaySuspend:
         SaveRecords(true);
+        replayStore.SaveSuspended(attemptHistory, progress);
         musicPlayer.Fade();
         FadeOut();
         Blank();
@@ -139,12 +154,51 @@ void RunStages(bool resume) {
 
 }  // namespace
 
+void ShowStageIntro() {
+  // A stage resumed with its history stands exactly where its line ends: the
+  // intro's tile animation is only shown, not kept.
+  std::unique_ptr<Stage> keep;
+  if (attemptHistory.Resumed()) keep = std::make_unique<Stage>(stage);
+  LoadCharacterPicture("char00.bmp.af");
+  stage.SetView(15, 15, 0, 0);
+  stage.PlaceCamera();
+  // The panel's background picture from the talk sheet, so the panel looks
+  // the same from the first frame as it does after a display restore.
+  screenUi.RestorePanelBackground();
+  screenUi.DrawMiniMap();
+  screenUi.DrawPanel(1);
+  DrawSprites(0, 0);
+
+  DisplayDevice& d = displayDevice;
+  screenEffects.WaitFrames(1, 1, 1);
+  d.StartFade(kBlack, kFull, 1, 4);
+  // The view grows from its central 42 x 42 pixels to nearly the whole square.
+  for (int32_t k = 0; k < kStageIntroCalls; ++k) {
+    const int32_t inset = 219 - 3 * k;
+    const int32_t edge = 261 + 3 * k;
+    stage.AnimateTiles(2);
+    DrawView(0, 0, false, &d.savedScreen, false);
+    d.backBuffer.ScaledCopy(Rect{0, 0, 480, 480}, d.savedScreen, Rect{inset, inset, edge, edge}, false);
+    screenUi.DrawPanel(0);
+    d.Present();
+    screenEffects.WaitFrames(2, 0, 1);
+  }
+  if (keep) {
+    stage = *keep;
+    stage.MarkAllForRedraw();
+    DrawView(0, 0, false, &d.savedScreen, false);
+  }
+  d.backBuffer.Copy(0, 0, d.savedScreen, Rect{0, 0, 480, 480}, false);
+  d.Present();
+}
+
 // The suspended game's layers, positions and counts came from the records
 // file, which holds neither warps nor the start camera; those come from the
 // stage's own file, so that the resumed stage plays with its warps.
-void ResumeSuspendedStage() {
+void ResumeSuspendedStage(Stage* loaded) {
   auto saved = std::make_unique<Stage>(stage);
   LoadStage(progress.currentStage);
+  if (loaded != nullptr) *loaded = stage;
   std::copy(std::begin(saved->groundTiles), std::end(saved->groundTiles), stage.groundTiles);
   std::copy(std::begin(saved->objectTiles), std::end(saved->objectTiles), stage.objectTiles);
   std::copy(std::begin(saved->extraTiles), std::end(saved->extraTiles), stage.extraTiles);

@@ -17,6 +17,7 @@ enum TitleChoice : int32_t {
 };
 
 struct Progress;
+struct Stage;
 
 // A cleared stage: its time and step count stored where strictly better (both
 // compared unsigned; the custom stage and numbers beyond the tables store
@@ -30,7 +31,12 @@ int32_t LastStageStart(const Progress& progress);
 // the stage record: the warps and the start camera from the stage's own file
 // (the records file holds neither), the layers, positions and tile set as
 // suspended, then the tile set picture and the music.
-void ResumeSuspendedStage();
+// `loaded`, when given, receives the stage as its file gives it.
+void ResumeSuspendedStage(Stage* loaded = nullptr);
+// The stage as loaded shown: the character picture, the view and camera set,
+// the panel, then the fade-in with the zoom into the view (which animates the
+// tiles as it goes).
+void ShowStageIntro();
 
 // Runs until the player quits. Called once, after start-up.
 void MainFlow();

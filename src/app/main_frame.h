@@ -61,6 +61,10 @@ class CMainFrame {
   void DrawStageSelect(int32_t stageNumber, int32_t rebuild);
   int32_t StageSelect();
   void StageInfo();
+  // After a clear: the attempt's steps and whole time, and which bests fell,
+  // over the last frame of play for about a second and a half (confirm cuts
+  // it short).
+  void ResultBanner(int32_t stageNumber, int32_t steps, uint32_t time, bool bestSteps, bool bestTime);
 };
 
 extern CMainFrame mainFrame;
@@ -72,3 +76,5 @@ extern int32_t appActive;
 extern int32_t clearFlag;
 // The "map" setting: the custom stage entry of the title menu.
 extern int32_t customStageEnabled;
+// [Play] ResultBanner: the steps and time shown after a clear.
+extern int32_t resultBanner;

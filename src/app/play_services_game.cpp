@@ -1,6 +1,7 @@
 // The game's own services behind the play loop.
 #include "app/game_hooks.h"
 #include "app/main_frame.h"
+#include "app/play_keys.h"
 #include "display/display_device.h"
 #include "display/frame_pacing.h"
 #include "display/screen_effects.h"
@@ -9,7 +10,9 @@
 #include "input/key_bindings.h"
 #include "platform/harness.h"
 #include "play/play_services.h"
+#include "play/attempt_history.h"
 #include "play/play_stage.h"
+#include "play/tile_rules.h"
 #include "sound/sound_device.h"
 #include "stage/stage_view.h"
 
@@ -34,11 +37,17 @@ void GameDrawWarpFrame(const CharacterMotion& m) {
 }
 
 void GameWaitFrames(uint32_t frames, int32_t reset, int32_t pump) { screenEffects.WaitFrames(frames, reset, pump); }
-int32_t GameReadKey(int32_t consume) { return inputDevices.ReadKey(consume); }
+// The keys the loop takes go past the play keys too: a controller's undo
+// button or a stick tap arrives only this way.
+int32_t GameReadKey(int32_t consume) {
+  const int32_t key = inputDevices.ReadKey(consume);
+  if (consume == 1) playKeys.KeyTaken(key);
+  return key;
+}
 // The key read of each frame: cancel opens the pause menu; the Help key shows
 // the controls page over the frozen play screen.
 int32_t GameCancelPressed(int32_t consume) {
-  const int32_t key = inputDevices.ReadKey(consume);
+  const int32_t key = GameReadKey(consume);
   if (consume == 1 && KeyIsAction(key, kActionHelp)) {
     mainFrame.ShowControls();
     return 0;
@@ -46,11 +55,21 @@ int32_t GameCancelPressed(int32_t consume) {
   return KeyIsAction(key, kActionCancel) ? 1 : 0;
 }
 
-// A script's moves come first; the devices answer only when it has none.
+// A script's moves come first; the devices answer only when it has none, and
+// a tap the character could not take yet comes before what is held.
 int32_t GameReadDirection(bool blocksMoving, int32_t* dx, int32_t* dy) {
   if (HarnessDirectionRead(blocksMoving, dx, dy) != 0) return kDirectionHeld;
   inputDevices.ReadHeld(*dx, *dy, mainFrame.button);
+  playKeys.FilterDirection(dx, dy);
   return kDirectionHeld;
+}
+
+int32_t GamePlayAction() { return playKeys.Action(HalfSpeed(mainFrame.motion.speed)); }
+
+void GameTraceAction(int32_t action, int32_t steps) {
+  if (action == kHistoryUndo) HarnessTrace("undo steps=%d", steps);
+  if (action == kHistoryRedo) HarnessTrace("redo steps=%d", steps);
+  if (action == kHistoryRestart) HarnessTrace("restart");
 }
 
 int32_t GamePauseMenu() { return mainFrame.PauseMenu(); }
@@ -61,12 +80,15 @@ void GamePace(uint32_t stamp, uint32_t refreshes) { PumpUntil(stamp, FrameTimeMs
 bool GameStoodStill() { return displayDevice.TakeStoodStill(); }
 int32_t GameFrameDone() { return 0; }
 void GameTrace(int32_t result, int32_t steps, uint32_t time) {
+  playKeys.EndAttempt();
   HarnessTrace("play-result %d steps=%d time=%u", result, steps, time);
   // Letters a script still holds belong to this attempt, not the next one.
   HarnessEndMoves();
 }
 
 }  // namespace
+
+AttemptHistory attemptHistory;
 
 PlayServices GamePlayServices() {
   PlayServices s;
@@ -90,5 +112,8 @@ PlayServices GamePlayServices() {
   s.stoodStill = GameStoodStill;
   s.frameDone = GameFrameDone;
   s.traceResult = GameTrace;
+  s.history = &attemptHistory;
+  s.playAction = GamePlayAction;
+  s.traceAction = GameTraceAction;
   return s;
 }

@@ -1,5 +1,6 @@
-// The twelve settings of the per-user profile: read once at start-up (brought
-// into the ranges the game offers), written back at exit.
+// The twelve settings of the per-user profile, and the [Play] section: read
+// once at start-up (brought into the ranges the game offers), the twelve's
+// written back at exit.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,10 @@ struct GameSettings {
   // Read, never written: 1 shows the picture at whole multiples of its size
   // only, 0 at the largest size the screen holds.
   int32_t integerScale = 1;
+  // [Play]: a direction tapped during a step is kept for the next one; the
+  // result is shown after a clear. 1 on, 0 off.
+  int32_t inputBuffer = 1;
+  int32_t resultBanner = 1;
 };
 
 // Reads the settings in table order with their defaults, then brings values a

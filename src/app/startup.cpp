@@ -10,6 +10,7 @@
 #include "app/app_options.h"
 #include "app/game_hooks.h"
 #include "app/main_frame.h"
+#include "app/play_keys.h"
 #include "app/settings.h"
 #include "display/display_device.h"
 #include "display/frame_pacing.h"
@@ -31,6 +32,7 @@ AppOptions appOptions;
 int32_t appActive = 1;
 int32_t clearFlag = 0;
 int32_t customStageEnabled = 0;
+int32_t resultBanner = 1;
 
 namespace {
 
@@ -136,6 +138,8 @@ int CMainFrame::Startup() {
   clearFlag = s.clear;
   customStageEnabled = s.map;
   PlatformSetIntegerScale(s.integerScale != 0);
+  playKeys.inputBuffer = s.inputBuffer != 0;
+  resultBanner = s.resultBanner;
   if (progress.maxStage == 0) EndProcess(0);
   if (saveDir == PlatformDefaultSaveDir()) {
     std::error_code ec;
@@ -217,6 +221,7 @@ void CMainFrame::OnKeyDown(int32_t key) {
     return;
   }
   pendingKey = key & ~kKeyRepeat;
+  playKeys.KeyDown(key);
   PumpMessage();
 }
 

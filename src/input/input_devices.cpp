@@ -181,6 +181,15 @@ int32_t InputDevices::ConfirmPressed(int32_t consume) { return KeyIsAction(ReadK
 
 int32_t InputDevices::CancelPressed(int32_t consume) { return KeyIsAction(ReadKey(consume), kActionCancel) ? 1 : 0; }
 
+bool InputDevices::ActionHeld(int32_t action) {
+  if (keyBindings.KeysHeld(action, PlatformKeyHeld)) return true;
+  if (!joysticksOpen_) return false;
+  for (int32_t slot = 0; slot < maxDevices && slot < kMaxJoysticks; ++slot) {
+    if (JoystickSourceRead(slot, &heldState) == 1 && keyBindings.ButtonsHeld(action, heldState.pad)) return true;
+  }
+  return false;
+}
+
 void InputDevices::ReadHeld(int32_t& dx, int32_t& dy, int32_t& button) {
   dx = 0;
   dy = 0;

@@ -46,6 +46,9 @@ class InputDevices {
   // confirm / 2 cancel, from the keyboard and then every controller (a later
   // source overrides an earlier one), by the key bindings. Consumes nothing.
   void ReadHeld(int32_t& dx, int32_t& dy, int32_t& button);
+  // Whether a key or controller button bound to the action (key_bindings.h)
+  // is held now. Consumes nothing.
+  bool ActionHeld(int32_t action);
 
   // One poll cycle's rules for the controller in a slot: a stick axis leaving
   // the centre raises one event and latches until it reads 0 again; a button

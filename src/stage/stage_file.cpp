@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "play/stage.h"
 #include "sound/music_player.h"
+#include "stage/sha256.h"
 #include "stage/stage_file_format.h"
 
 namespace {
@@ -32,15 +33,29 @@ std::string StageMusicName(int32_t tileSetNumber, int32_t musicNumber) {
   return Format("s%05d.mpw2.af3", musicNumber != 0 ? musicNumber : tileSetNumber + 1);
 }
 
+namespace {
+Sha256Digest loadedStageHash{};
+}
+
 int ReadStageFile(const std::string& plainPath, std::string* reason) {
   std::FILE* f = std::fopen(plainPath.c_str(), "rb");
   if (!f) return 0;
-  // Nothing after the largest possible stage matters.
+  // Nothing after the largest possible stage matters to play; the whole file
+  // goes into the hash that tells a replay whether this is its stage.
   std::vector<uint8_t> data(kStageFileBaseSize + 4 * kMaxWarps);
   const size_t got = std::fread(data.data(), 1, data.size(), f);
+  Sha256 hash;
+  hash.Update(data.data(), got);
+  uint8_t rest[4096];
+  size_t n = 0;
+  while (got == data.size() && (n = std::fread(rest, 1, sizeof rest, f)) > 0) hash.Update(rest, n);
   std::fclose(f);
-  return ParseStageFile(data.data(), got, stage, reason) ? 1 : -1;
+  const int parsed = ParseStageFile(data.data(), got, stage, reason) ? 1 : -1;
+  if (parsed == 1) loadedStageHash = hash.Final();
+  return parsed;
 }
+
+const Sha256Digest& LoadedStageHash() { return loadedStageHash; }
 
 void LoadStage(int32_t stageNumber) {
   stage.stageNumber = stageNumber;

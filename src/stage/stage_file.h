@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "stage/sha256.h"
+
 // The data file names of a stage, its tile set picture and its music.
 std::string StageFileName(int32_t stageNumber);
 std::string TileSetFileName(int32_t tileSetNumber);
@@ -20,3 +22,6 @@ void LoadStageAssets();
 // Returns 1; 0 when it cannot be opened (record untouched); -1 when it is
 // damaged (record untouched, *reason says why).
 int ReadStageFile(const std::string& plainPath, std::string* reason);
+// The SHA-256 of the plain file of the stage read last (replays name their
+// stage file by it).
+const Sha256Digest& LoadedStageHash();

@@ -1,0 +1,193 @@
+#include "app/replay_store.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "platform/file_replace.h"
+#include "platform/harness.h"
+#include "stage/records_file.h"
+#include "stage/replay_run.h"
+#include "stage/stage_file.h"
+
+ReplayStore replayStore;
+
+namespace {
+
+// The global stage and counts, kept while a re-run borrows them.
+class KeepPlayState {
+ public:
+  KeepPlayState() : stage_(std::make_unique<Stage>(stage)), steps_(progress.stepCount), time_(progress.timeCount) {}
+  ~KeepPlayState() {
+    stage = *stage_;
+    progress.stepCount = steps_;
+    progress.timeCount = time_;
+  }
+
+ private:
+  std::unique_ptr<Stage> stage_;
+  int32_t steps_;
+  uint32_t time_;
+};
+
+}  // namespace
+
+std::string ReplayStore::Folder() const {
+  const std::string& dir = recordsFile.saveDir;
+  return (dir.empty() ? std::string(".") : dir) + "/replays";
+}
+
+std::string ReplayStore::BestName(int32_t stageNumber, bool steps) {
+  char name[40];
+  std::snprintf(name, sizeof name, "stage%03d-%s.vrp", static_cast<int>(stageNumber), steps ? "steps" : "time");
+  return name;
+}
+
+void ReplayStore::BeginAttempt(int32_t stageNumber, const Sha256Digest& stageHash, bool fromStageStart,
+                               int32_t scroll) {
+  stageNumber_ = stageNumber;
+  stageHash_ = stageHash;
+  fromStageStart_ = fromStageStart;
+  scroll_ = scroll;
+}
+
+bool ReplayStore::MakeReplay(const AttemptHistory& h, const Progress& p, bool cleared, Replay* r) {
+  if (!fromStageStart_ || !h.Active() || h.StartStage() == nullptr) return false;
+  *r = Replay{};
+  r->stageNumber = stageNumber_;
+  r->stageHash = stageHash_;
+  r->speedRule = static_cast<uint8_t>(scroll_ >= 0 && scroll_ <= 6 ? scroll_ : 0);
+  r->introCalls = kStageIntroCalls;
+  SetReplayLine(h.Segment(), h.StartSpeed(), r);
+  r->attemptTime = p.timeCount;
+  ReplayRun run;
+  {
+    KeepPlayState keep;
+    run = RunReplay(*h.StartStage(), *r);
+  }
+  const SimulationResult& res = run.result;
+  if (res.cleared != (cleared ? 1 : 0) || res.steps != p.stepCount || res.playerX != stage.playerX ||
+      res.playerY != stage.playerY || run.readsLeft) {
+    std::fprintf(stderr, "vatterbine: the attempt's replay does not re-run to what was played; it is not written\n");
+    return false;
+  }
+  r->cleared = static_cast<uint8_t>(res.cleared);
+  r->steps = static_cast<uint32_t>(res.steps);
+  r->time = res.time;
+  r->frames = static_cast<uint32_t>(res.frames);
+  r->playerX = static_cast<uint16_t>(res.playerX);
+  r->playerY = static_cast<uint16_t>(res.playerY);
+  return true;
+}
+
+bool ReplayStore::Write(const std::string& name, const Replay& r) {
+  const std::string folder = Folder();
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  const std::vector<uint8_t> bytes = BuildReplay(r);
+  std::string error;
+  if (!ReplaceFileContents(folder + "/" + name, bytes.data(), bytes.size(), &error)) {
+    if (!warned_) {
+      warned_ = true;
+      std::fprintf(stderr, "vatterbine: cannot write the replay %s/%s (%s)\n", folder.c_str(), name.c_str(),
+                   error.c_str());
+    }
+    return false;
+  }
+  HarnessTrace("replay-write %s", name.c_str());
+  return true;
+}
+
+void ReplayStore::RecordClear(const AttemptHistory& h, const Progress& p, bool* newSteps, bool* newTime) {
+  const int32_t n = p.currentStage;
+  *newSteps = *newTime = false;
+  if (n >= 1 && n < kMaxStages) {
+    *newSteps = static_cast<uint32_t>(p.stepCount) < p.bestSteps[n];
+    *newTime = p.timeCount < p.bestTimes[n];
+  } else if (n == 0) {
+    // The custom stage's bests are its replays, while they are of this very
+    // stage file.
+    Replay best;
+    std::string reason;
+    const bool haveSteps = ReadReplayFile(Folder() + "/" + BestName(0, true), &best, &reason) &&
+                           best.stageHash == stageHash_ && best.cleared == 1;
+    *newSteps = !haveSteps || static_cast<uint32_t>(p.stepCount) < best.steps;
+    const bool haveTime = ReadReplayFile(Folder() + "/" + BestName(0, false), &best, &reason) &&
+                          best.stageHash == stageHash_ && best.cleared == 1;
+    *newTime = !haveTime || p.timeCount < best.attemptTime;
+  }
+  if (!*newSteps && !*newTime) return;
+  Replay r;
+  if (!MakeReplay(h, p, true, &r)) return;
+  if (*newSteps) Write(BestName(n, true), r);
+  if (*newTime) Write(BestName(n, false), r);
+}
+
+void ReplayStore::SaveSuspended(const AttemptHistory& h, const Progress& p) {
+  Replay r;
+  if (MakeReplay(h, p, false, &r)) {
+    Write(SuspendedName(), r);
+  } else {
+    // A history from an earlier suspend must not be taken for this one.
+    ::unlink((Folder() + "/" + SuspendedName()).c_str());
+  }
+}
+
+int32_t ReplayStore::ResumeSuspended(const Stage& loaded, AttemptHistory& h) {
+  const std::string path = Folder() + "/" + SuspendedName();
+  Replay r;
+  std::string reason;
+  const bool exists = ::access(path.c_str(), F_OK) == 0;
+  int32_t ok = 0;
+  if (!exists) {
+    return 0;
+  } else if (!ReadReplayFile(path, &r, &reason)) {
+    reason = "damaged: " + reason;
+  } else if (r.stageNumber != progress.currentStage || r.stageHash != LoadedStageHash() || r.cleared != 0) {
+    reason = "of another stage or another version of it";
+  } else {
+    auto start = std::make_unique<Stage>(loaded);
+    PrepareStageStart(*start, r.introCalls);
+    // The records file's view of the game, which the line must reach.
+    auto suspended = std::make_unique<Stage>(stage);
+    const int32_t steps = progress.stepCount;
+    const uint32_t wholeTime = progress.timeCount;
+    ReplayRun run;
+    {
+      KeepPlayState keep;
+      run = RunReplay(*start, r);
+    }
+    std::string difference;
+    bool reaches = ReplayResultMatches(r, run, &difference) && static_cast<int32_t>(r.steps) == steps;
+    if (reaches && h.BeginWithLine(*start, 0, r.startSpeed, run.line) == 1) {
+      reaches = std::memcmp(stage.groundTiles, suspended->groundTiles, kGridCells) == 0 &&
+                std::memcmp(stage.objectTiles, suspended->objectTiles, kGridCells) == 0 &&
+                std::memcmp(stage.extraTiles, suspended->extraTiles, kGridCells) == 0 &&
+                stage.playerX == suspended->playerX && stage.playerY == suspended->playerY &&
+                stage.viewX == suspended->viewX && stage.viewY == suspended->viewY && progress.stepCount == steps;
+    } else {
+      reaches = false;
+    }
+    if (reaches) {
+      progress.timeCount = wholeTime;
+      ok = 1;
+    } else {
+      h.Clear();
+      stage = *suspended;
+      stage.MarkAllForRedraw();
+      progress.stepCount = steps;
+      progress.timeCount = wholeTime;
+      reason = "does not lead to the suspended game" + (difference.empty() ? "" : " (" + difference + ")");
+    }
+  }
+  if (ok == 0) {
+    std::fprintf(stderr, "vatterbine: %s: %s; the game resumes without its undo history\n", path.c_str(),
+                 reason.c_str());
+  }
+  ::unlink(path.c_str());
+  return ok;
+}
