@@ -98,7 +98,6 @@ void ShowResult(const ClearOutcome& c) {
   if (resultBanner != 0) mainFrame.ResultBanner(c.stage, c.steps, c.time, c.bestSteps, c.bestTime);
 }
 
-
 // A run of stages from progress.currentStage; returns at the title screen.
 void RunStages(bool resume) {
   FadeOut();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "play/play_services.h"
 #include "play/stage.h"
@@ -65,6 +66,9 @@ class CMainFrame {
   // over the last frame of play for about a second and a half (confirm cuts
   // it short).
   void ResultBanner(int32_t stageNumber, int32_t steps, uint32_t time, bool bestSteps, bool bestTime);
+  // A few lines (UTF-8) in a window over the screen as it stands, for three
+  // seconds or until confirm or cancel.
+  void ShowNotice(const std::vector<std::string>& linesUtf8);
 };
 
 extern CMainFrame mainFrame;

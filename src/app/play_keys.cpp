@@ -34,9 +34,8 @@ void PlayKeys::BeginAttempt() {
   for (int32_t a = 0; a < 4; ++a) {
     pressed_[a] = false;
     heldFor_[a] = nextRepeat_[a] = repeats_[a] = 0;
-    // What is held as the attempt begins counts as held already, so that a
-    // key kept down from before does not act at once.
-    wasHeld_[a] = a != kHistoryNone && actionHeld != nullptr && actionHeld(BindingOf(a));
+    // A key kept down from before the attempt does nothing until it is let go.
+    wasHeld_[a] = stale_[a] = a != kHistoryNone && actionHeld != nullptr && actionHeld(BindingOf(a));
   }
   buffered_ = kReadNothing;
 }
@@ -72,9 +71,12 @@ int32_t PlayKeys::Action(int32_t refreshes) {
   int32_t fire = kHistoryNone;
   for (int32_t a = kHistoryUndo; a <= kHistoryRestart; ++a) {
     const bool held = actionHeld != nullptr && actionHeld(BindingOf(a));
+    if (!held) stale_[a] = false;
     const bool fresh = pressed_[a] || (held && !wasHeld_[a]);
     pressed_[a] = false;
-    if (fresh) {
+    if (stale_[a]) {
+      // held since before the attempt
+    } else if (fresh) {
       heldFor_[a] = 0;
       repeats_[a] = 0;
       nextRepeat_[a] = kFirstRepeat;

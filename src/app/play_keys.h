@@ -46,6 +46,7 @@ class PlayKeys {
   // Per history action (none, undo, redo, restart).
   bool pressed_[4] = {};
   bool wasHeld_[4] = {};
+  bool stale_[4] = {};
   int32_t heldFor_[4] = {};
   int32_t nextRepeat_[4] = {};
   int32_t repeats_[4] = {};

@@ -4,11 +4,13 @@
 #include <cstdio>
 
 #include "app/main_frame.h"
+#include "app/replay_watch.h"
 #include "display/display_device.h"
 #include "display/screen_effects.h"
 #include "display/screen_ui.h"
 #include "display/text_renderer.h"
 #include "input/input_devices.h"
+#include "input/key_bindings.h"
 #include "menus/menu_common.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
@@ -57,6 +59,12 @@ void DrawRecordsBackground() {
   d.overlaySurface.Fill(0);
   DrawRecordsHeadings();
   CopyFull(d.pictureSheet, d.overlaySurface);
+}
+
+// The menu cursor beside the chosen entry of the page.
+void DrawPick(int32_t first, int32_t pick) {
+  const int32_t i = pick - first;
+  screenUi.DrawCursor(kEntryLeft + kEntryPitch * (i % 3) - 14, kPageTop + 20 * (i / 3));
 }
 
 }  // namespace
@@ -159,6 +167,7 @@ void DrawRecordsHeadings() {
     DrawTextBold(stepsHeading, left + kEntryStepsEnd - TextWidth(stepsHeading), 60, kColourSelected, 0);
   }
   DrawTextBold(GameText("records.pages"), 128, 440, kColourSelected, 0);
+  DrawTextBold(GameText("records.watch"), 128, 460, kColourSelected, 0);
 }
 
 void CMainFrame::StageInfo() {
@@ -191,6 +200,8 @@ void CMainFrame::StageInfo() {
     if (!shown) HarnessTrace("menu stage-info");
     shown = true;
     HarnessTrace("stage-info-page %d", first);
+    const int32_t pageLast = std::min(std::min(progress.maxStage, kMaxStages - 1), first + kStagesPerPage - 1);
+    int32_t pick = first;
 
     int32_t turn = 0;  // -1 previous page, 1 next page
     while (turn == 0) {
@@ -201,6 +212,28 @@ void CMainFrame::StageInfo() {
       } else if (KeyIsRight(key) && first + kStagesPerPage <= progress.maxStage) {
         turn = 1;
       } else {
+        if ((KeyIsDown(key) && pick < pageLast) || (KeyIsUp(key) && pick > first)) {
+          pick += KeyIsDown(key) ? 1 : -1;
+          soundDevice.PlayEffect(kEffectCursor);
+          HarnessTrace("stage-info-pick %d", pick);
+        }
+        if (KeyIsAction(key, kActionConfirm) && pick <= pageLast) {
+          soundDevice.PlayEffect(kEffectConfirm);
+          if (WatchStageReplay(pick) == 1) {
+            // The stage's pictures took the place of the page's.
+            d.backBuffer.Fill(0);
+            d.Present();
+            d.backBuffer.Fill(0);
+            DrawRecordsBackground();
+            DrawRecordsEntries(first);
+            ComposePage(0, kScreenWidth);
+            d.Present();
+            ComposePage(0, kScreenWidth);
+            d.Fade(0, 0xF6FFFF, 1, 4, 1);
+            HarnessTrace("stage-info-page %d", first);
+          }
+          inputDevices.ReadKey(1);
+        }
         // The page stays on screen and keeps being presented, so that the
         // screen comes back after a display loss and frame-driven input
         // keeps arriving. The restore put back pictures saved by other
@@ -210,6 +243,7 @@ void CMainFrame::StageInfo() {
           DrawRecordsEntries(first);
         }
         ComposePage(0, kScreenWidth);
+        DrawPick(first, pick);
         screenEffects.WaitFrames(2, 0, 1);
         d.Present();
       }

@@ -47,11 +47,15 @@
 //                                 lies behind a translucent window may differ.
 //   With VATT_UPDATE_REFERENCES=1 in the environment, picture checks copy the
 //   screenshot over the reference instead (to make references anew).
+//   damage save|config|tmp NAME OFFSET   flips the bits of one byte of that file
+//   replays-verify SUMMARY        vatt-stage verify over the data and save folders:
+//                                 its last line is SUMMARY, its exit status the failures
+//   replays-report TEXT           a line of that report starts with TEXT
 // In the names, "@deadpid" is the id of a process that has ended and "@livepid"
 // that of the runner; "@work" (also in scripts) is the session's own folder. The game's temporary folder (TMPDIR) is
 // the session's own.
 //
-// Usage: vatt-e2e --game GAME --data DIR --stages DIR SESSION
+// Usage: vatt-e2e --game GAME --data DIR --stages DIR [--stage-tool VATT-STAGE] SESSION
 #include <fcntl.h>
 #include <png.h>
 #include <signal.h>
@@ -76,7 +80,8 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Runner {
-  std::string game, dataDir, stagesDir, sessionPath;
+  std::string game, dataDir, stagesDir, sessionPath, stageTool;
+  std::vector<std::string> verifyReport;
   std::string work, configPath, saveDir;
   std::vector<std::string> settingLines;  // "[section]key=value" pending
   std::vector<std::string> hidden;
@@ -524,6 +529,36 @@ struct Runner {
       } else if (fs::exists(fs::symlink_status(path)) != (verb == "present")) {
         Fail(path + (verb == "present" ? " is missing" : " is still there"));
       }
+    } else if (verb == "damage") {
+      std::istringstream w(rest);
+      std::string which, name;
+      long long offset = -1;
+      w >> which >> name >> offset;
+      const std::string folder = Folder(which);
+      if (folder.empty()) return;
+      std::fstream f(folder + "/" + name, std::ios::in | std::ios::out | std::ios::binary);
+      char byte = 0;
+      if (!f || offset < 0 || !f.seekg(offset).get(byte)) return Fail("cannot damage " + name + " at " + rest);
+      f.seekp(offset).put(static_cast<char>(byte ^ 0xFF));
+    } else if (verb == "replays-verify") {
+      if (stageTool.empty()) return Fail("replays-verify needs --stage-tool");
+      const std::string out = work + "/verify.txt";
+      const std::string command = "'" + stageTool + "' verify '" + DataFolder() + "' '" + saveDir + "' > '" + out + "'";
+      const int status = std::system(command.c_str());
+      verifyReport.clear();
+      std::ifstream in(out);
+      for (std::string l; std::getline(in, l);) verifyReport.push_back(l);
+      std::string all;
+      for (const std::string& l : verifyReport) all += "\n  " + l;
+      if (verifyReport.empty() || verifyReport.back() != rest) return Fail("vatt-stage verify said:" + all);
+      const size_t failedAt = rest.find(" ok, ");
+      const int failed = failedAt == std::string::npos ? 0 : std::atoi(rest.c_str() + failedAt + 5);
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != failed)
+        Fail("vatt-stage verify exited " + std::to_string(WEXITSTATUS(status)) + ":" + all);
+    } else if (verb == "replays-report") {
+      bool found = false;
+      for (const std::string& l : verifyReport) found = found || l.compare(0, rest.size(), rest) == 0;
+      if (!found) Fail("no line \"" + rest + "\" in the verify report");
     } else if (verb == "tmp-holds") {
       std::istringstream w(Pids(rest));
       std::vector<std::string> want, have;
@@ -687,11 +722,13 @@ int main(int argc, char** argv) {
       r.dataDir = argv[++i];
     else if (a == "--stages" && i + 1 < argc)
       r.stagesDir = argv[++i];
+    else if (a == "--stage-tool" && i + 1 < argc)
+      r.stageTool = argv[++i];
     else
       r.sessionPath = a;
   }
   if (r.game.empty() || r.dataDir.empty() || r.stagesDir.empty() || r.sessionPath.empty()) {
-    std::fprintf(stderr, "usage: vatt-e2e --game GAME --data DIR --stages DIR SESSION\n");
+    std::fprintf(stderr, "usage: vatt-e2e --game GAME --data DIR --stages DIR [--stage-tool VATT-STAGE] SESSION\n");
     return 2;
   }
   return r.Main();

@@ -1,0 +1,173 @@
+#include "app/replay_watch.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/game_hooks.h"
+#include "app/main_flow.h"
+#include "app/main_frame.h"
+#include "app/replay_store.h"
+#include "display/display_device.h"
+#include "display/frame_pacing.h"
+#include "display/screen_effects.h"
+#include "display/screen_ui.h"
+#include "display/text_renderer.h"
+#include "input/input_devices.h"
+#include "input/key_bindings.h"
+#include "platform/harness.h"
+#include "platform/platform.h"
+#include "play/line_runner.h"
+#include "play/play_services.h"
+#include "play/play_stage.h"
+#include "sound/music_player.h"
+#include "stage/replay_file.h"
+#include "stage/stage_file.h"
+#include "text/text_catalogue.h"
+
+namespace {
+
+constexpr int32_t kFastFactor = 4;
+constexpr uint32_t kMarkColour = 0x00FFFF;  // yellow
+
+// The replay being watched and where it stands.
+struct Watch {
+  const Replay* replay = nullptr;
+  size_t nextRead = 0;
+  size_t nextChange = 0;
+  uint32_t frame = 0;  // frames begun
+  int32_t speed = 1;
+  int32_t paced = 0;
+  bool cancelled = false;
+};
+Watch watch;
+
+int32_t WatchDirection(bool, int32_t* dx, int32_t* dy) {
+  *dx = *dy = 0;
+  if (watch.nextRead >= watch.replay->reads.size()) return kDirectionStop;
+  DirectionOfRead(watch.replay->reads[watch.nextRead++], dx, dy);
+  return kDirectionHeld;
+}
+
+int32_t WatchSpeed() {
+  ++watch.frame;
+  const auto& changes = watch.replay->speedChanges;
+  if (watch.nextChange < changes.size() && changes[watch.nextChange].frame == watch.frame) {
+    watch.speed = changes[watch.nextChange++].speed;
+  }
+  return watch.speed;
+}
+
+// Cancel ends the replay; nothing else a key does reaches the stage.
+int32_t WatchKey(int32_t consume) {
+  const int32_t key = inputDevices.ReadKey(consume);
+  if (consume == 1 && KeyIsAction(key, kActionCancel)) watch.cancelled = true;
+  return key;
+}
+int32_t NoPause(int32_t consume) {
+  WatchKey(consume);
+  return 0;
+}
+
+int32_t WatchFrameDone() { return watch.cancelled || watch.frame >= watch.replay->frames ? 1 : 0; }
+
+// Held confirm: only every fourth frame waits for its time.
+void WatchPace(uint32_t stamp, uint32_t refreshes) {
+  if (inputDevices.ActionHeld(kActionConfirm) && ++watch.paced % kFastFactor != 0) return;
+  PumpUntil(stamp, FrameTimeMs(refreshes));
+}
+
+void NoTrace(int32_t, int32_t, uint32_t) {}
+
+void Refuse(const char* id) {
+  HarnessTrace("replay-refused %s", id);
+  mainFrame.ShowNotice({Text(id)});
+}
+
+}  // namespace
+
+int32_t WatchStageReplay(int32_t stageNumber) {
+  const std::string path = replayStore.Folder() + "/" + ReplayStore::BestName(stageNumber, true);
+  auto replay = std::make_unique<Replay>();
+  std::string reason;
+  if (::access(path.c_str(), F_OK) != 0) {
+    Refuse("replay.none");
+    return 0;
+  }
+  if (!ReadReplayFile(path, replay.get(), &reason) || replay->stageNumber != stageNumber) {
+    std::fprintf(stderr, "vatterbine: %s: damaged replay (%s)\n", path.c_str(),
+                 reason.empty() ? "of another stage" : reason.c_str());
+    Refuse("replay.damaged");
+    return 0;
+  }
+
+  // The stage as play loads it; a replay of another version of it would not
+  // play the same.
+  const int32_t current = progress.currentStage;
+  const int32_t steps = progress.stepCount;
+  const uint32_t time = progress.timeCount;
+  displayDevice.Fade(0xFFFFFF, 0, 1, 4, 1);
+  progress.currentStage = stageNumber;
+  stage.playerFrame = 0;
+  stage.Reset();
+  LoadStage(stageNumber);
+  if (LoadedStageHash() != replay->stageHash) {
+    progress.currentStage = current;
+    musicPlayer.Play("menu.mpw2.af3", 0);
+    displayDevice.backBuffer.Fill(0);
+    displayDevice.Fade(0, 0xFFFFFF, 1, 4, 1);
+    Refuse("replay.stage_changed");
+    return 0;
+  }
+  auto start = std::make_unique<Stage>(stage);
+  PrepareStageStart(*start, replay->introCalls);
+
+  HarnessTrace("replay-start %d", stageNumber);
+  // Both pages black, as before a run of stages: the strip between the view
+  // and the panel is never drawn.
+  displayDevice.backBuffer.Fill(0);
+  displayDevice.Present();
+  displayDevice.backBuffer.Fill(0);
+  progress.stepCount = 0;
+  progress.timeCount = 0;
+  attemptHistory.Clear();
+  ShowStageIntro();
+  stage = *start;
+  stage.MarkAllForRedraw();
+  // The mark stays on the panel's surface until the next stage start puts
+  // its background back.
+  DrawText(GameText("panel.replay"), 500, 404, kMarkColour);
+  DrawText(GameText("panel.replay_fast"), 500, 424, 0xFFFFFF);
+
+  watch = Watch{};
+  watch.replay = replay.get();
+  watch.speed = replay->startSpeed;
+  const PlayServices game = playServices;
+  PlayServices ps = game;
+  ps.startSpeed = replay->startSpeed;
+  ps.adaptSpeed = false;
+  ps.loggedSpeed = WatchSpeed;
+  ps.history = nullptr;
+  ps.readDirection = WatchDirection;
+  ps.readKey = WatchKey;
+  ps.cancelPressed = NoPause;
+  ps.frameDone = WatchFrameDone;
+  ps.pace = WatchPace;
+  ps.traceResult = NoTrace;
+  playServices = ps;
+  PlayStage();
+  playServices = game;
+  HarnessTrace("replay-end");
+  // The last picture a moment longer, unless the replay was cancelled.
+  if (!watch.cancelled) screenEffects.WaitFrames(60, 0, 1);
+
+  displayDevice.Fade(0xFFFFFF, 0, 1, 4, 1);
+  screenUi.RestorePanelBackground();
+  progress.currentStage = current;
+  progress.stepCount = steps;
+  progress.timeCount = time;
+  musicPlayer.Play("menu.mpw2.af3", 0);
+  return 1;
+}

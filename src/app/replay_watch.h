@@ -1,0 +1,12 @@
+// Watching a stage's best-steps replay from the records screen: the stage
+// from its start, drawn and sounding as play does, with a "replay" mark on the
+// panel; holding confirm runs it four times as fast, cancel ends it.
+#pragma once
+
+#include <cstdint>
+
+// Plays the replay, or tells the player why it cannot be (none yet, damaged,
+// made on another version of the stage). Returns 1 when it was played (the
+// screen is then black and the title music plays again), 0 when refused (a
+// notice was shown over the screen as it stood).
+int32_t WatchStageReplay(int32_t stageNumber);
