@@ -10,6 +10,11 @@
 #include "play/play_services.h"
 #include "play/stage.h"
 
+// The top-left corner of a window on the screen.
+struct WindowSpot {
+  int32_t x = 0, y = 0;
+};
+
 class CMainFrame {
  public:
   int32_t initComplete = 0;
@@ -69,6 +74,9 @@ class CMainFrame {
   // A few lines (UTF-8) in a window over the screen as it stands, for three
   // seconds or until confirm or cancel.
   void ShowNotice(const std::vector<std::string>& linesUtf8);
+  // The windows of those two on viewSurface; where they stand.
+  WindowSpot DrawResultBanner(int32_t stageNumber, int32_t steps, uint32_t time, bool bestSteps, bool bestTime);
+  WindowSpot DrawNotice(const std::vector<std::string>& linesUtf8);
 };
 
 extern CMainFrame mainFrame;

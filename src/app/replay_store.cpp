@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 #include "platform/file_replace.h"
 #include "platform/harness.h"
@@ -39,6 +40,19 @@ class KeepPlayState {
 std::string ReplayStore::Folder() const {
   const std::string& dir = recordsFile.saveDir;
   return (dir.empty() ? std::string(".") : dir) + "/replays";
+}
+
+void ReplayStore::RemoveStaleTemporaries(const std::string& saveDir) {
+  const std::string folder = (saveDir.empty() ? std::string(".") : saveDir) + "/replays";
+  std::error_code ec;
+  std::vector<std::string> bases;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+    // A temporary is named after the file it was to replace: "<name>.vrp.<pid>-XXXXXX".
+    const std::string name = e.path().filename().string();
+    const size_t at = name.find(".vrp.");
+    if (at != std::string::npos) bases.push_back(name.substr(0, at + 4));
+  }
+  for (const std::string& base : bases) RemoveStaleReplaceTemporaries(folder + "/" + base);
 }
 
 std::string ReplayStore::BestName(int32_t stageNumber, bool steps) {

@@ -15,6 +15,9 @@ class ReplayStore {
  public:
   // The folder; empty saveDir means the current folder.
   std::string Folder() const;
+  // What a killed run left in saveDir/replays: the temporary files of replay
+  // writes it did not finish (only those whose writer no longer runs).
+  static void RemoveStaleTemporaries(const std::string& saveDir);
   // "stageNNN-steps.vrp" or "stageNNN-time.vrp"; "suspended.vrp".
   static std::string BestName(int32_t stageNumber, bool steps);
   static std::string SuspendedName() { return "suspended.vrp"; }

@@ -88,6 +88,11 @@ void Refuse(const char* id) {
 
 }  // namespace
 
+void DrawReplayMarks() {
+  DrawText(GameText("panel.replay"), 500, 404, kMarkColour);
+  DrawText(GameText("panel.replay_fast"), 500, 424, 0xFFFFFF);
+}
+
 int32_t WatchStageReplay(int32_t stageNumber) {
   const std::string path = replayStore.Folder() + "/" + ReplayStore::BestName(stageNumber, true);
   auto replay = std::make_unique<Replay>();
@@ -136,10 +141,7 @@ int32_t WatchStageReplay(int32_t stageNumber) {
   ShowStageIntro();
   stage = *start;
   stage.MarkAllForRedraw();
-  // The mark stays on the panel's surface until the next stage start puts
-  // its background back.
-  DrawText(GameText("panel.replay"), 500, 404, kMarkColour);
-  DrawText(GameText("panel.replay_fast"), 500, 424, 0xFFFFFF);
+  DrawReplayMarks();
 
   watch = Watch{};
   watch.replay = replay.get();

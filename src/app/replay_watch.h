@@ -10,3 +10,6 @@
 // screen is then black and the title music plays again), 0 when refused (a
 // notice was shown over the screen as it stood).
 int32_t WatchStageReplay(int32_t stageNumber);
+// The replay's marks on the panel's surface (they stay there until the next
+// stage start puts the panel's background back).
+void DrawReplayMarks();

@@ -11,6 +11,7 @@
 #include "app/game_hooks.h"
 #include "app/main_frame.h"
 #include "app/play_keys.h"
+#include "app/replay_store.h"
 #include "app/settings.h"
 #include "display/display_device.h"
 #include "display/frame_pacing.h"
@@ -149,6 +150,7 @@ int CMainFrame::Startup() {
   // private temporary folder (only those whose writer no longer runs).
   RemoveStaleReplaceTemporaries(appOptions.configPath);
   RemoveStaleReplaceTemporaries(saveDir + "/common.sav");
+  ReplayStore::RemoveStaleTemporaries(saveDir);
   PlatformRemoveStaleTempDirs();
 
   PumpMessage();

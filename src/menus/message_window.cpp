@@ -25,6 +25,8 @@ constexpr int32_t kBannerRows = 6;
 constexpr int32_t kBannerFrames = 45;
 constexpr int32_t kNoticeFrames = 90;
 constexpr uint32_t kColourBest = 0x00FFFF;  // yellow
+// The banner stands over the stage view, the notices over the whole screen.
+constexpr int32_t kViewWidth = 480;
 
 int32_t TextWidthOf(const std::string& sjis) {
   int32_t w = 0, h = 0;
@@ -32,16 +34,21 @@ int32_t TextWidthOf(const std::string& sjis) {
   return w;
 }
 
-// Shows the window built on menuSurface over what viewSurface holds, centred
-// in the area `width` pixels wide, for `frames` frames or until confirm (or,
-// with cancelToo, cancel) is pressed.
-void HoldWindow(int32_t columns, int32_t rows, int32_t width, int32_t frames, bool cancelToo) {
-  DisplayDevice& d = displayDevice;
-  screenUi.ShowWindow((width - 16 * columns) / 2, (kScreenHeight - 16 * rows) / 2, kTargetView);
+// The window built last, shown on viewSurface centred in the area `width`
+// pixels wide.
+WindowSpot ShowCentred(int32_t width) {
+  const WindowSpot spot{(width - 16 * screenUi.windowColumns) / 2, (kScreenHeight - 16 * screenUi.windowRows) / 2};
+  screenUi.ShowWindow(spot.x, spot.y, kTargetView);
+  return spot;
+}
+
+// What viewSurface holds, for `frames` frames or until confirm (or, with
+// cancelToo, cancel) is pressed.
+void HoldScreen(int32_t frames, bool cancelToo) {
   inputDevices.ReadKey(1);
   for (int32_t frame = 0; frame < frames; ++frame) {
     CopyViewToBack();
-    d.Present();
+    displayDevice.Present();
     screenEffects.WaitFrames(2, 0, 1);
     const int32_t key = inputDevices.ReadKey(1);
     if (KeyIsAction(key, kActionConfirm) || (cancelToo && KeyIsAction(key, kActionCancel))) break;
@@ -50,6 +57,24 @@ void HoldWindow(int32_t columns, int32_t rows, int32_t width, int32_t frames, bo
 }
 
 }  // namespace
+
+WindowSpot CMainFrame::DrawResultBanner(int32_t stageNumber, int32_t steps, uint32_t time, bool bestSteps,
+                                        bool bestTime) {
+  const std::string stepsLine = GameTextFormat("banner.steps", {ScreenUi::FormatWide(steps, 8, 0)});
+  const std::string timeLine = GameTextFormat("banner.time", {ScreenUi::FormatTime(time)});
+  const std::string& stepsBest = GameText("banner.best_steps");
+  const std::string& timeBest = GameText("banner.best_time");
+  // The bests after the longer figure line; the window as wide as it needs.
+  const int32_t bestX = 16 + std::max(TextWidthOf(stepsLine), TextWidthOf(timeLine)) + 16;
+  const int32_t needed = bestX + std::max(TextWidthOf(stepsBest), TextWidthOf(timeBest)) + 16;
+  screenUi.BuildWindow(std::max(kBannerColumns, (needed + 15) / 16), kBannerRows, 1);
+  DrawTextBold(GameText(stageNumber == 0 ? "banner.custom_cleared" : "banner.cleared"), 16, 16, kColourSelected, 1);
+  DrawTextBold(stepsLine, 16, 40, bestSteps ? kColourBest : kColourSelected, 1);
+  if (bestSteps) DrawTextBold(stepsBest, bestX, 40, kColourBest, 1);
+  DrawTextBold(timeLine, 16, 64, bestTime ? kColourBest : kColourSelected, 1);
+  if (bestTime) DrawTextBold(timeBest, bestX, 64, kColourBest, 1);
+  return ShowCentred(kViewWidth);
+}
 
 void CMainFrame::ResultBanner(int32_t stageNumber, int32_t steps, uint32_t time, bool bestSteps, bool bestTime) {
   DisplayDevice& d = displayDevice;
@@ -62,43 +87,29 @@ void CMainFrame::ResultBanner(int32_t stageNumber, int32_t steps, uint32_t time,
   screenUi.DrawPanel(1);
   progress.currentStage = current;
   d.viewSurface.Copy(0, 0, d.backBuffer, Rect{0, 0, kScreenWidth, kScreenHeight}, false);
-
-  const std::string stepsLine = GameTextFormat("banner.steps", {ScreenUi::FormatWide(steps, 8, 0)});
-  const std::string timeLine = GameTextFormat("banner.time", {ScreenUi::FormatTime(time)});
-  const std::string& stepsBest = GameText("banner.best_steps");
-  const std::string& timeBest = GameText("banner.best_time");
-  // The bests after the longer figure line; the window as wide as it needs.
-  const int32_t bestX = 16 + std::max(TextWidthOf(stepsLine), TextWidthOf(timeLine)) + 16;
-  const int32_t needed = bestX + std::max(TextWidthOf(stepsBest), TextWidthOf(timeBest)) + 16;
-  const int32_t columns = std::max(kBannerColumns, (needed + 15) / 16);
-  screenUi.BuildWindow(columns, kBannerRows, 1);
-  DrawTextBold(GameText(stageNumber == 0 ? "banner.custom_cleared" : "banner.cleared"), 16, 12, kColourSelected, 1);
-  DrawTextBold(stepsLine, 16, 36, bestSteps ? kColourBest : kColourSelected, 1);
-  if (bestSteps) DrawTextBold(stepsBest, bestX, 36, kColourBest, 1);
-  DrawTextBold(timeLine, 16, 60, bestTime ? kColourBest : kColourSelected, 1);
-  if (bestTime) DrawTextBold(timeBest, bestX, 60, kColourBest, 1);
+  DrawResultBanner(stageNumber, steps, time, bestSteps, bestTime);
   HarnessTrace("result-banner steps=%d time=%u best-steps=%d best-time=%d", steps, time, bestSteps ? 1 : 0,
                bestTime ? 1 : 0);
-  HoldWindow(columns, kBannerRows, 480, kBannerFrames, false);
+  HoldScreen(kBannerFrames, false);
+}
+
+WindowSpot CMainFrame::DrawNotice(const std::vector<std::string>& linesUtf8) {
+  int32_t widest = 0;
+  for (const std::string& line : linesUtf8) widest = std::max(widest, TextWidthOf(Utf8ToSjis(line)));
+  const int32_t columns = std::min(kScreenWidth / 16, (widest + 32 + 15) / 16);
+  screenUi.BuildWindow(columns, static_cast<int32_t>(linesUtf8.size()) + 3, 1);
+  for (size_t i = 0; i < linesUtf8.size(); ++i) {
+    DrawTextBold(Utf8ToSjis(linesUtf8[i]), 16, 16 + 20 * static_cast<int32_t>(i), kColourSelected, 1);
+  }
+  return ShowCentred(kScreenWidth);
 }
 
 void CMainFrame::ShowNotice(const std::vector<std::string>& linesUtf8) {
   DisplayDevice& d = displayDevice;
   d.viewSurface.Copy(0, 0, d.backBuffer, Rect{0, 0, kScreenWidth, kScreenHeight}, false);
-  int32_t widest = 0;
+  DrawNotice(linesUtf8);
   std::string traced;
-  for (const std::string& line : linesUtf8) {
-    int32_t w = 0, h = 0;
-    MeasureText(Utf8ToSjis(line), &w, &h);
-    widest = std::max(widest, w);
-    traced += (traced.empty() ? "" : " ") + line;
-  }
-  const int32_t columns = std::min(38, (widest + 32 + 15) / 16);
-  const int32_t rows = static_cast<int32_t>(linesUtf8.size()) + 3;
-  screenUi.BuildWindow(columns, rows, 1);
-  for (size_t i = 0; i < linesUtf8.size(); ++i) {
-    DrawTextBold(Utf8ToSjis(linesUtf8[i]), 16, 16 + 20 * static_cast<int32_t>(i), kColourSelected, 1);
-  }
+  for (const std::string& line : linesUtf8) traced += (traced.empty() ? "" : " ") + line;
   HarnessTrace("notice %s", traced.c_str());
-  HoldWindow(columns, rows, kScreenWidth, kNoticeFrames, true);
+  HoldScreen(kNoticeFrames, true);
 }

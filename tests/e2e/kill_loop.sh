@@ -4,7 +4,8 @@
 # moment around those writes, ROUNDS times. After every kill the records file
 # and the settings file must each be either the old file or the new one, byte
 # for byte, never anything else; and after the next start no temporary file of
-# an unfinished save and no private temporary folder of the killed run is left.
+# an unfinished save and no private temporary folder of the killed run is left
+# (the replays a clear writes, in save/replays, are files of the game's own).
 #
 # Usage: kill_loop.sh GAME DATA STAGES ROUNDS
 set -euo pipefail
@@ -117,14 +118,15 @@ for ((round = 1; round <= rounds; round++)); do
     damaged=$((damaged + 1))
     echo "round $round: the settings file is neither the old nor the new one"
   fi
-  left() { find "$work/save" "$work/config" "$work/tmp" -mindepth 1 ! -name common.sav ! -name settings.ini | wc -l; }
+  kept() { find "$@" -mindepth 1 ! -name common.sav ! -name settings.ini ! -name replays ! -name '*.vrp'; }
+  left() { kept "$work/save" "$work/config" "$work/tmp" | wc -l; }
   orphans_before=$((orphans_before + $(left)))
   # The temporary files of a save the kill cut short.
-  unfinished=$((unfinished + $(find "$work/save" "$work/config" -mindepth 1 ! -name common.sav ! -name settings.ini | wc -l)))
+  unfinished=$((unfinished + $(kept "$work/save" "$work/config" | wc -l)))
   run "$work/start.txt"
   n=$(left)
   orphans_after=$((orphans_after + n))
-  [ "$n" -eq 0 ] || echo "round $round: left after the next start: $(find "$work/save" "$work/config" "$work/tmp" -mindepth 1)"
+  [ "$n" -eq 0 ] || echo "round $round: left after the next start: $(kept "$work/save" "$work/config" "$work/tmp")"
 done
 echo "kill loop: $rounds rounds; records old $records_old new $records_new; settings old $settings_old" \
   "new $settings_new; damaged $damaged; leftovers before the next start $orphans_before" \

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/main_frame.h"
+#include "app/replay_watch.h"
 #include "display/display_device.h"
 #include "display/logo_and_ending.h"
 #include "display/screen_ui.h"
@@ -580,6 +581,24 @@ TEST_F(MenuSession, EveryTextOfEveryScreenFitsInEveryLanguage) {
     progress.stepCount = 99999;
     screenUi.DrawPanel(1);
     check(from, 500, 0, kScreenWidth, 450, "panel");
+    // A replay's marks on the panel, the window after a clear (both kinds,
+    // every best) and the records screen's notices.
+    from = texts.size();
+    DrawReplayMarks();
+    check(from, 500, 0, kScreenWidth, 450, "panel replay marks");
+    for (int32_t stageNumber : {0, 998}) {
+      from = texts.size();
+      const WindowSpot at = mainFrame.DrawResultBanner(stageNumber, 99999, 359999, true, true);
+      checkWindow(from, "result banner");
+      onScreen(at.x, at.y, "result banner");
+      if (at.x + 16 * screenUi.windowColumns > 480) problems.push_back("result banner: wider than the stage view");
+    }
+    for (const char* id : {"replay.none", "replay.damaged", "replay.stage_changed"}) {
+      from = texts.size();
+      const WindowSpot at = mainFrame.DrawNotice({Text(id)});
+      checkWindow(from, id);
+      onScreen(at.x, at.y, id);
+    }
     from = texts.size();
     for (int32_t k = 0; k < kCreditLineCount; ++k) {
       EXPECT_LE(CreditLine(k).size(), 79u) << k;
