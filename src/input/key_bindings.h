@@ -7,6 +7,7 @@
 // The left stick always means the four directions.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -70,8 +71,8 @@ class KeyBindings {
   static constexpr size_t kMaxPerAction = 4;
 
  private:
-  std::vector<int32_t> keys_[kActionCount];
-  std::vector<int32_t> buttons_[kActionCount];
+  std::array<std::vector<int32_t>, kActionCount> keys_;
+  std::array<std::vector<int32_t>, kActionCount> buttons_;
 };
 
 // Whether a code is a controller button (else a keyboard key).
