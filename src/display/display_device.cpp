@@ -33,35 +33,12 @@ Surface* DisplayDevice::BackedSurface(int32_t index) {
 
 void DisplayDevice::Init() {
   // The window and its display were opened at start-up (PlatformInit); here
-  // the surfaces of the game are made in the order the game sets them up,
-  // pumping between steps so the window stays responsive.
+  // the surfaces of the game are made, pumping around the steps so that the
+  // window stays responsive. Under the virtual clock a pump that finds
+  // nothing moves time on, so the number of pumps stays as it always was.
   PumpMessage();
-  primarySurface.Create(640, 480);
-  backBuffer.Create(640, 480);
-  PumpMessage();
-  textSurface.Create(500, 32);
-  for (int32_t i = 0; i < 10; ++i) backupSurfaces[i].Create(640, (i == 1 || i == 2) ? 544 : 480);
-  pictureSheet.Create(640, 480);
-  viewSurface.Create(640, 544);
-  overlaySurface.Create(640, 544);
-  savedScreen.Create(640, 480);
-  effectSurface.Create(640, 480);
-  charSheet.Create(640, 480);
-  panelSurface.Create(640, 480);
-  talkSheet.Create(640, 480);
-  menuSurface.Create(640, 480);
-  PumpMessage();
-  viewSurface.SetColorKey(0);
-  overlaySurface.SetColorKey(0);
-  effectSurface.SetColorKey(0);
-  panelSurface.SetColorKey(0);
-  talkSheet.SetColorKey(0);
-  textSurface.SetColorKey(0);
-  PumpMessage();
-  for (Surface* s : {&backBuffer, &primarySurface, &viewSurface, &overlaySurface, &effectSurface, &panelSurface,
-                     &talkSheet, &pictureSheet, &charSheet, &menuSurface})
-    s->Fill(0);
-  PumpMessage();
+  CreateSurfaces();
+  for (int32_t i = 0; i < 4; ++i) PumpMessage();
   // Confining the pointer to the screen is not done on this platform: the
   // pointer is hidden and the window does not grab it.
   PumpMessage();
@@ -76,6 +53,27 @@ void DisplayDevice::Init() {
     Release();
     displayHooks.endProcess(0);
   }
+}
+
+void DisplayDevice::CreateSurfaces() {
+  primarySurface.Create(640, 480);
+  backBuffer.Create(640, 480);
+  textSurface.Create(500, 32);
+  for (int32_t i = 0; i < 10; ++i) backupSurfaces[i].Create(640, (i == 1 || i == 2) ? 544 : 480);
+  pictureSheet.Create(640, 480);
+  viewSurface.Create(640, 544);
+  overlaySurface.Create(640, 544);
+  savedScreen.Create(640, 480);
+  effectSurface.Create(640, 480);
+  charSheet.Create(640, 480);
+  panelSurface.Create(640, 480);
+  talkSheet.Create(640, 480);
+  menuSurface.Create(640, 480);
+  for (Surface* s : {&viewSurface, &overlaySurface, &effectSurface, &panelSurface, &talkSheet, &textSurface})
+    s->SetColorKey(0);
+  for (Surface* s : {&backBuffer, &primarySurface, &viewSurface, &overlaySurface, &effectSurface, &panelSurface,
+                     &talkSheet, &pictureSheet, &charSheet, &menuSurface})
+    s->Fill(0);
 }
 
 void DisplayDevice::InitRefreshTiming() {

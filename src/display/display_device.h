@@ -43,6 +43,9 @@ class DisplayDevice {
   void* font = nullptr;
 
   void Init();
+  // Makes every surface at its size, with its colour key, cleared: what Init
+  // does without a window (the drawing tests start from it too).
+  void CreateSurfaces();
   void Release();
   // Shows backBuffer; on a lost display waits until the game is active again,
   // restores and refills the surfaces and lets the game mark what it must draw

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../temp_folder.h"
 #include "app/settings.h"
 #include "platform/joystick_source.h"
 #include "platform/platform.h"
@@ -13,8 +14,7 @@
 namespace {
 
 std::string Write(const std::string& name, const std::string& text) {
-  const auto dir = std::filesystem::temp_directory_path() / ("vatt-app-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const auto dir = testtemp::SuiteFolder("vatt-app");
   std::string path = (dir / name).string();
   std::ofstream(path) << text;
   return path;

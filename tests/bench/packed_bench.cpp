@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../temp_folder.h"
 #include "packed/packed_codec.h"
 
 namespace {
@@ -108,8 +109,8 @@ struct Fixture {
   size_t plainSize = 0;
 
   Fixture() {
-    char pattern[] = "/tmp/vatt-packed-bench-XXXXXX";
-    dir = mkdtemp(pattern);
+    dir = testtemp::MakeFolder("vatt-packed-bench");
+    if (dir.empty()) std::abort();
     Bytes plain;
     for (uint32_t i = 0; plain.size() < 4'000'000; ++i) {
       Bytes bmp = Bitmap(i);

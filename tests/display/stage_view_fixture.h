@@ -21,17 +21,9 @@ constexpr uint16_t kSheetKey = 0xF81F;  // the tile sheet's transparent colour
 inline uint16_t SquareColour(int32_t x, int32_t y) { return static_cast<uint16_t>(0x0100 + (x / 32) + (y / 32) * 20); }
 
 // Surfaces as the display's set-up leaves them; stage and progress reset.
-inline void MakeDisplaySurfaces(PixelLayout layout = kLayout565) {
+inline void MakeDisplaySurfaces() {
   DisplayDevice& d = displayDevice;
-  for (Surface* s : {&d.primarySurface, &d.backBuffer, &d.effectSurface, &d.panelSurface, &d.talkSheet, &d.pictureSheet,
-                     &d.charSheet, &d.menuSurface, &d.savedScreen})
-    s->Create(640, 480, layout);
-  d.viewSurface.Create(640, 544, layout);
-  d.overlaySurface.Create(640, 544, layout);
-  d.textSurface.Create(500, 32, layout);
-  for (Surface* s :
-       {&d.viewSurface, &d.overlaySurface, &d.effectSurface, &d.panelSurface, &d.talkSheet, &d.textSurface})
-    s->SetColorKey(0);
+  d.CreateSurfaces();
   d.solidColourCount = 0;
   stage = Stage();
   progress = Progress();

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "../temp_folder.h"
 #include "packed/data_file_loader.h"
 #include "platform/platform.h"
 
@@ -53,9 +54,8 @@ size_t Take(const uint8_t*& data, size_t& size, const uint8_t** piece) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/vatt-fuzz-load-XXXXXX";
-  if (!mkdtemp(pattern)) std::abort();
-  dataDir = pattern;
+  dataDir = testtemp::MakeFolder("vatt-fuzz-load");
+  if (dataDir.empty()) std::abort();
   fs::current_path(dataDir);
   std::atexit(RemoveScratch);
   return 0;

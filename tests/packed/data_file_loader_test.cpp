@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 
+#include "../temp_folder.h"
 #include "app/main_frame.h"
 #include "packed/archive.h"
 #include "platform/platform.h"
@@ -55,9 +56,8 @@ size_t CountFiles(const std::string& dir) {
 class DataFileLoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vatt-data-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dataDir_ = pattern;
+    dataDir_ = testtemp::MakeFolder("vatt-data");
+    ASSERT_FALSE(dataDir_.empty());
     scratch_ = dataDir_ + "-src";
     fs::create_directory(scratch_);
     oldDir_ = fs::current_path();

@@ -1,4 +1,5 @@
 #include "platform/file_replace.h"
+#include "../temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path Folder(const char* name) {
-  fs::path dir = fs::temp_directory_path() / ("vatt-replace-" + std::to_string(::getpid())) / name;
+  fs::path dir = testtemp::SuiteFolder("vatt-replace") / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;

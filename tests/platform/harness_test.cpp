@@ -4,17 +4,17 @@
 #include "platform/harness.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <string>
 
+#include "../temp_folder.h"
 #include "platform/platform.h"
 
 namespace {
 
 std::string ScriptFile(const std::string& text) {
-  std::string path = std::string(::testing::TempDir()) + "harness_test_" + std::to_string(::getpid()) + ".txt";
+  std::string path = (testtemp::SuiteFolder("vatt-harness") / "script.txt").string();
   std::ofstream(path) << text;
   return path;
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../temp_folder.h"
 #include "platform/settings_store.h"
 
 namespace {
@@ -15,8 +16,7 @@ namespace {
 // A file in a folder of its own (named after the file), so that a test can
 // see what else a save left beside it.
 std::string TempPath(const std::string& name) {
-  const auto path = std::filesystem::temp_directory_path() / ("vatt-settings-" + std::to_string(::getpid())) /
-                    std::filesystem::path(name).stem() / name;
+  const auto path = testtemp::SuiteFolder("vatt-settings") / std::filesystem::path(name).stem() / name;
   std::filesystem::create_directories(path.parent_path());
   return path.string();
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../temp_folder.h"
 #include "platform/audio_output.h"
 
 namespace soundtest {
@@ -77,10 +78,7 @@ inline std::vector<uint8_t> CountingStereo(uint32_t frames) {
 
 class TempDir {
  public:
-  TempDir() {
-    char pattern[] = "/tmp/vatt-sound-XXXXXX";
-    path = mkdtemp(pattern);
-  }
+  TempDir() { path = testtemp::MakeFolder("vatt-sound"); }
   ~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(path, ec);

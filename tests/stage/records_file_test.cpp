@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../temp_folder.h"
 #include "platform/player_notice.h"
 
 namespace fs = std::filesystem;
@@ -23,9 +24,8 @@ namespace {
 class RecordsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vatt_records_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+    dir = testtemp::MakeFolder("vatt_records");
+    ASSERT_FALSE(dir.empty());
     file.saveDir = dir;
     progress = std::make_unique<Progress>();
     stage = std::make_unique<Stage>();

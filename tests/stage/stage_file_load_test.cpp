@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../temp_folder.h"
 #include "app/main_frame.h"
 #include "packed/data_file_loader.h"
 #include "packed/packed_codec.h"
@@ -24,9 +25,8 @@ namespace {
 class StageFileLoad : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vatt-stage-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dataDir_ = pattern;
+    dataDir_ = testtemp::MakeFolder("vatt-stage");
+    ASSERT_FALSE(dataDir_.empty());
     oldDir_ = fs::current_path();
     fs::current_path(dataDir_);
     SetArchiveBase("");

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "sound_test_util.h"
+#include "../sound/sound_test_util.h"
 
 using namespace soundtest;
 

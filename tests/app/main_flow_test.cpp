@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../temp_folder.h"
 #include "app/main_flow.h"
 #include "app/main_frame.h"
 #include "packed/data_file_loader.h"
@@ -99,10 +100,10 @@ TEST(StageClear, LastStageStartIsCappedByTheLastStage) {
 // A resumed game plays with the warps and the start camera of its own stage
 // file, and with the layers and positions it was suspended with.
 TEST(Resume, WarpsAndViewStartComeFromTheStageFile) {
-  char pattern[] = "/tmp/vatt-resume-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string folder = testtemp::MakeFolder("vatt-resume");
+  ASSERT_FALSE(folder.empty());
   const fs::path oldDir = fs::current_path();
-  fs::current_path(pattern);
+  fs::current_path(folder);
   SetArchiveBase("");
 
   auto file = std::make_unique<Stage>();
@@ -156,7 +157,7 @@ TEST(Resume, WarpsAndViewStartComeFromTheStageFile) {
   while (PlatformPollEvent(&e)) quit = quit || e.type == kEventQuit;
   EXPECT_FALSE(quit) << err;
   fs::current_path(oldDir);
-  fs::remove_all(pattern);
+  fs::remove_all(folder);
 
   EXPECT_EQ(stage.warpCount, 2);
   EXPECT_EQ(stage.warps[0].fromX, 1);

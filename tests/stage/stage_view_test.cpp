@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "../display/stage_view_fixture.h"
 #include "display/screen_ui.h"
 #include "display/text_renderer.h"
 #include "platform/harness.h"
 #include "stage/stage_view.h"
-#include "stage_view_fixture.h"
 
 namespace {
 
