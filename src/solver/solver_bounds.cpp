@@ -489,7 +489,7 @@ int32_t SolverBounds::Estimate(const uint8_t* packed, bool settled) {
   return total >= kNoWay ? kBoundDead : total;
 }
 
-bool SolverBounds::MayInterfere(const SolverEngine& engine, int64_t frames) {
+bool SolverBounds::MayInterfere(const SolverEngine& engine, int64_t frames, int64_t shift) {
   const Stage& s = engine.Work();
   const int32_t stepFrames = l_.stepFrames;
   if (seenStamp_.empty()) {
@@ -509,7 +509,7 @@ bool SolverBounds::MayInterfere(const SolverEngine& engine, int64_t frames) {
     return false;
   };
   const int32_t from = CellIndex(s.playerX, s.playerY);
-  if (engine.HotUntil(from) >= 1) return true;
+  if (engine.HotUntil(from) >= 1 + shift) return true;
   std::vector<int32_t>& queue = queue_;
   queue.assign(1, from);
   seenStamp_[from] = stamp_;
@@ -528,7 +528,7 @@ bool SolverBounds::MayInterfere(const SolverEngine& engine, int64_t frames) {
       const uint8_t g = ground_[next];
       if (!Standable(g) || AgainstOneWay(g, kDx[d], kDy[d])) continue;
       const int64_t there = static_cast<int64_t>(k + 1) * stepFrames;
-      if (engine.HotUntil(next) >= there || engine.Lands(next)) return true;
+      if (engine.HotUntil(next) >= there + shift || engine.Lands(next)) return true;
       const uint8_t o = s.objectTiles[next];
       if (o != 0 && !moving(next)) {
         const int32_t kind = KindOf(o);

@@ -52,7 +52,9 @@ class SolverBounds {
   // bridge on their way, or push a block whose way could come near them.
   // Blocks do not hinder the character here (it may push them aside), holes
   // and pits neither.
-  bool MayInterfere(const SolverEngine& engine, int64_t frames);
+  // `shift` is how many frames after the zone's wait began the character
+  // stands where it is now.
+  bool MayInterfere(const SolverEngine& engine, int64_t frames, int64_t shift);
 
   // Kinds of block that move differently in the loosened game.
   enum BlockKind : int32_t { kPlain = 0, kArrow, kBomb, kHeavy, kMagnet, kKinds };

@@ -294,8 +294,20 @@ SolverEngine::WaitEnd SolverEngine::RunWait(bool markZone) {
   for (int64_t n = 0;; ++n) {
     if (Cleared()) return Ended(kWaitCleared, markZone);
     if (!Moving()) return Ended(kWaitSettled, markZone);
+    // A frame that leaves every mover and flyer as it was changed nothing
+    // (only they change the stage on their own): the blocks are held still
+    // for good, by the character or by a wall on a belt.
+    const Stage& s = *ws_;
+    const int32_t movers = s.moverCount, flyers = s.flyerCount;
+    std::memcpy(heldMovers_, s.movers, sizeof(Mover) * static_cast<size_t>(movers));
+    std::memcpy(heldFlyers_, s.flyers, sizeof(Flyer) * static_cast<size_t>(flyers));
     Frame(true, 0, 0);
     if (markZone) MarkZone(n + 2);
+    if (s.moverCount == movers && s.flyerCount == flyers &&
+        std::memcmp(heldMovers_, s.movers, sizeof(Mover) * static_cast<size_t>(movers)) == 0 &&
+        std::memcmp(heldFlyers_, s.flyers, sizeof(Flyer) * static_cast<size_t>(flyers)) == 0) {
+      return Ended(kWaitEndless, markZone);
+    }
     if (n < kWatchAfter) continue;
     Pack(&now);
     const int64_t cycleClock = l_.hasArrows ? clock_ % kSlowCycle : 0;

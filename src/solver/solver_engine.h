@@ -112,6 +112,8 @@ class SolverEngine {
   bool pushSensitive_ = false;
   bool flyerSensitive_ = false;
   std::vector<uint8_t> scratch_;
+  Mover heldMovers_[kMaxMovers];
+  Flyer heldFlyers_[kMaxFlyers];
   std::vector<uint32_t> zone_, hotMark_, lands_;
   std::vector<int64_t> hot_;
   uint32_t zoneMark_ = 0;

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <deque>
 #include <numeric>
+#include <unordered_map>
 
 #include "play/tile_codes.h"
 #include "play/tile_rules.h"
@@ -418,7 +419,7 @@ void SolverSearch::ExpandSettled(uint32_t id) {
 
 bool SolverSearch::Isolated(int32_t player, int64_t frames) {
   (void)player;
-  return !bounds_->MayInterfere(*engine_, frames);
+  return !bounds_->MayInterfere(*engine_, frames, 0);
 }
 
 void SolverSearch::ExpandTransient(uint32_t id) {

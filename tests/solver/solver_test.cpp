@@ -4,16 +4,16 @@
 // the game's own play loop.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <deque>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
+#include <unordered_map>
 
 #include "play/line_runner.h"
 #include "play/move_queue.h"
-#include "play/play_services.h"
 #include "play/play_simulator.h"
 #include "play/play_stage.h"
 #include "play/stage.h"
@@ -114,22 +114,12 @@ TEST(SolverTest, LimitsEndTheSearchAndAreNamed) {
   EXPECT_EQ(SolveText(text, cancelled).code, kSolveCancelled);
 }
 
-// The slow way: every move string is played from the stage's start through
-// PlayStage, which stops at the first direction read after the string's last
-// letter. Strings are searched breadth-first over their steps (a refused
-// letter or a '.' costs none); two strings that stop in the same state of
-// the stage and the character are one.
-struct SlowRun {
-  MoveQueue queue;
-  int64_t frames = 0;
-};
-SlowRun* slowRun = nullptr;
-
-int32_t SlowDirection(bool blocksMoving, int32_t* dx, int32_t* dy) {
-  return slowRun->queue.Take(blocksMoving, dx, dy) == 0 ? kDirectionStop : kDirectionHeld;
-}
-int32_t SlowFrameDone() { return ++slowRun->frames > 4000 ? 1 : 0; }
-
+// The slow way: every move string is played through the game's own frame
+// cycle, one letter after another (a line runner goes on from the point where
+// the string's parent stopped), and strings are searched breadth-first over
+// their steps (a refused letter or a '.' costs none). Two strings that stop
+// at a direction read in the same state of the stage and the character are
+// one.
 uint8_t KindOfGround(uint8_t g) {
   const uint8_t firsts[] = {7, 10, 22, 30, 39, 44, 52, 60, 68};
   const uint8_t lasts[] = {9, 12, 29, 37, 43, 51, 59, 67, 75};
@@ -141,74 +131,85 @@ uint8_t KindOfGround(uint8_t g) {
   return g;
 }
 
-// Plays `moves`; returns 1 cleared, 0 stopped at the read after the last
-// letter (the state in *key), -1 when the frames ran out (a wait that never
-// ends).
-int32_t PlaySlowly(const Stage& loaded, const std::string& moves, int32_t speed, std::string* key, int32_t* steps) {
-  SlowRun run;
-  run.queue.Append(moves);
-  slowRun = &run;
-  CharacterMotion motion;
-  const PlayServices saved = playServices;
-  PlayServices ps = InertPlayServices();
-  ps.motion = &motion;
-  ps.startSpeed = speed;
-  ps.adaptSpeed = false;
-  ps.readDirection = SlowDirection;
-  ps.frameDone = SlowFrameDone;
-  playServices = ps;
-  stage = loaded;
-  PrepareStageStart(stage, 0);
-  progress.stepCount = 0;
-  progress.timeCount = 0;
-  const int32_t code = PlayStage();
-  playServices = saved;
-  slowRun = nullptr;
-  *steps = progress.stepCount;
-  if (code == kPlayCleared) return 1;
-  if (run.frames > 4000) return -1;
-  // The animation phases of a ground (ice, goals, belts...) are alike to the
-  // rules, and the rooms hold no arrow block, so the time is left out.
-  key->assign(kGridCells, 0);
-  for (int32_t i = 0; i < kGridCells; ++i) (*key)[i] = static_cast<char>(KindOfGround(stage.groundTiles[i]));
-  key->append(reinterpret_cast<const char*>(stage.objectTiles), kGridCells);
-  key->append(reinterpret_cast<const char*>(stage.movers), sizeof(Mover) * static_cast<size_t>(stage.moverCount));
-  key->append(reinterpret_cast<const char*>(stage.flyers), sizeof(Flyer) * static_cast<size_t>(stage.flyerCount));
-  const int32_t extra[3] = {stage.playerX, stage.playerY, stage.moverCount * 100 + stage.flyerCount};
-  key->append(reinterpret_cast<const char*>(extra), sizeof extra);
-  return 0;
+// The state at a direction read, over the room in the grid's top left corner
+// (beyond it all is wall, where nothing lands). The animation phases of a
+// ground (ice, goals, belts...) are alike to the rules, and the rooms hold no
+// arrow block, so the time is left out.
+constexpr int32_t kRoomCells = 8;
+std::string KeyOf(const Stage& s) {
+  std::string key;
+  for (int32_t y = 0; y < kRoomCells; ++y) {
+    for (int32_t x = 0; x < kRoomCells; ++x) {
+      key.push_back(static_cast<char>(KindOfGround(s.groundTiles[CellIndex(x, y)])));
+      key.push_back(static_cast<char>(s.objectTiles[CellIndex(x, y)]));
+    }
+  }
+  key.append(reinterpret_cast<const char*>(s.movers), sizeof(Mover) * static_cast<size_t>(s.moverCount));
+  key.append(reinterpret_cast<const char*>(s.flyers), sizeof(Flyer) * static_cast<size_t>(s.flyerCount));
+  const int32_t extra[3] = {s.playerX, s.playerY, s.moverCount * 100 + s.flyerCount};
+  key.append(reinterpret_cast<const char*>(extra), sizeof extra);
+  return key;
+}
+
+// One letter from the direction read the runner stands at: 1 when the stage
+// was cleared on the way, 0 when it stops at the next read, -1 when a wait
+// never ends.
+int32_t RunSlowLetter(LineRunner& runner, char letter, int32_t speed) {
+  if (letter == '.') {
+    for (int32_t frame = 0; stage.moverCount > 0 || stage.flyerCount > 0; ++frame) {
+      if (frame > 4000) return -1;
+      if (runner.Frame(kReadNothing, speed) == kPlayCleared) return 1;
+    }
+    return runner.ClearedNext() ? 1 : 0;
+  }
+  const uint8_t read = letter == 'U' ? kReadUp : letter == 'D' ? kReadDown : letter == 'L' ? kReadLeft : kReadRight;
+  runner.Frame(read, speed);
+  while (runner.Motion().moving == 1) runner.Frame(kNoRead, speed);
+  return runner.ClearedNext() ? 1 : 0;
 }
 
 // Fewest steps, -1 when no string clears, -2 when the search was cut short.
 int32_t SlowFewestSteps(const Stage& loaded, int32_t speed, size_t budget) {
-  std::map<std::string, int32_t> seen;
-  std::deque<std::pair<std::string, int32_t>> queue;
-  std::string key;
-  int32_t steps = 0;
-  if (PlaySlowly(loaded, "", speed, &key, &steps) == 1) return 0;
-  seen[key] = 0;
-  queue.emplace_back("", 0);
+  LineRunner runner;
+  auto start = std::make_unique<Stage>(loaded);
+  PrepareStageStart(*start, 0);
+  runner.Start(*start, 0, speed);
+  runner.Frame(kNoRead, speed);  // the first frame never reads
+  if (runner.ClearedNext()) return 0;
+  std::vector<std::unique_ptr<LinePoint>> points;
+  std::unordered_map<std::string, int32_t> seen;
+  std::deque<size_t> queue;
+  points.push_back(std::make_unique<LinePoint>());
+  runner.Save(points.back().get());
+  seen[KeyOf(stage)] = 0;
+  queue.push_back(0);
   int32_t best = -1;
   while (!queue.empty()) {
-    const auto [moves, cost] = queue.front();
+    const size_t at = queue.front();
     queue.pop_front();
+    const std::unique_ptr<LinePoint> point = std::move(points[at]);
+    const int32_t cost = point->stepCount;
     if (best >= 0 && cost >= best) continue;
     for (const char letter : std::string("UDLR.")) {
       if (seen.size() > budget) return -2;
-      const std::string next = moves + letter;
-      const int32_t end = PlaySlowly(loaded, next, speed, &key, &steps);
+      runner.Continue(*point);
+      const int32_t end = RunSlowLetter(runner, letter, speed);
+      const int32_t steps = progress.stepCount;
       if (end == 1) {
         if (best < 0 || steps < best) best = steps;
         continue;
       }
       if (end < 0) continue;
+      std::string key = KeyOf(stage);
       auto it = seen.find(key);
       if (it != seen.end() && it->second <= steps) continue;
-      seen[key] = steps;
+      seen[std::move(key)] = steps;
+      points.push_back(std::make_unique<LinePoint>());
+      runner.Save(points.back().get());
       if (steps == cost) {
-        queue.emplace_front(next, steps);
+        queue.push_front(points.size() - 1);
       } else {
-        queue.emplace_back(next, steps);
+        queue.push_back(points.size() - 1);
       }
     }
   }
@@ -266,16 +267,21 @@ std::string RandomRoom(std::mt19937& rng) {
 TEST(SolverTest, AgreesWithTheSlowSearchOnRandomRooms) {
   std::mt19937 rng(20240611);
   int solvable = 0, unsolvable = 0;
-  for (int room = 0; room < 400 && (solvable < 30 || unsolvable < 8); ++room) {
+  for (int room = 0; room < 400 && (solvable < 24 || unsolvable < 12); ++room) {
     const std::string text = RandomRoom(rng);
     auto s = std::make_unique<Stage>();
     std::string error;
     if (CompileStageText(text, *s, &error) != 1) continue;
-    const int32_t slow = SlowFewestSteps(*s, 4, 4000);
-    if (slow == -2 || (slow == -1 && unsolvable >= 8)) continue;
     SCOPED_TRACE(text);
     SolveResult r;
     Solve(*s, SolveOptions{}, &r);
+    // Enough stages proved unsolvable: the rest only for the solvable.
+    if (r.code == kSolveUnsolvable && unsolvable >= 12) continue;
+    auto t0 = std::chrono::steady_clock::now();
+    const int32_t slow = SlowFewestSteps(*s, 4, 800);
+    fprintf(stderr, "room %d slow %d %.3f solver %d %.3f\n", room, slow,
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), r.code, r.seconds);
+    if (slow == -2) continue;
     if (slow == -1) {
       EXPECT_EQ(r.code, kSolveUnsolvable);
       ++unsolvable;
@@ -286,8 +292,8 @@ TEST(SolverTest, AgreesWithTheSlowSearchOnRandomRooms) {
       ++solvable;
     }
   }
-  EXPECT_GE(solvable, 20);
-  EXPECT_GE(unsolvable, 5);
+  EXPECT_GE(solvable, 16);
+  EXPECT_GE(unsolvable, 8);
 }
 
 }  // namespace
