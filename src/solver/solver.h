@@ -31,8 +31,11 @@ struct SolveOptions {
   int64_t maxStates = 0;  // states expanded; 0: no limit
   int32_t threads = 1;
   bool any = false;  // a quick line, not the shortest
-  // For tests: search without the dead-state bounds (plain breadth-first).
+  // For tests: search without the dead-state bounds (plain breadth-first),
+  // and run every push through the rules frame by frame (no worked-out
+  // shortcut for plain pushes).
   bool noBounds = false;
+  bool noShortcuts = false;
   const std::atomic<bool>* cancel = nullptr;
   std::atomic<int64_t>* progress = nullptr;
 };

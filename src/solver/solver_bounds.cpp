@@ -7,6 +7,13 @@
 #include "play/tile_codes.h"
 #include "play/tile_rules.h"
 
+// Scratch of the assignment, kept between calls.
+struct AssignScratch {
+  std::vector<int64_t> u, v, minv;
+  std::vector<int32_t> p, way;
+  std::vector<char> used;
+};
+
 namespace {
 
 constexpr int32_t kDx[4] = {0, 0, -1, 1};
@@ -23,14 +30,28 @@ int32_t Wrap(int32_t v) { return ((v % kGridSize) + kGridSize) % kGridSize; }
 
 // Least total cost of giving every row a column of its own (rows <= columns);
 // kNoWay when no such assignment avoids a cost of kNoWay.
-int32_t Assign(const std::vector<int32_t>& cost, int32_t rows, int32_t cols) {
+int32_t Assign(const std::vector<int32_t>& cost, int32_t rows, int32_t cols, AssignScratch& w) {
   if (rows == 0) return 0;
   if (rows > cols) return kNoWay;
+  if (rows == 1) {
+    int32_t best = kNoWay;
+    for (int32_t j = 0; j < cols; ++j) best = std::min(best, cost[j]);
+    return best;
+  }
   // The Hungarian method with potentials, rows 1..n, columns 1..m.
-  std::vector<int64_t> u(rows + 1, 0), v(cols + 1, 0), way(cols + 1, 0), minv(cols + 1);
-  std::vector<int32_t> p(cols + 1, 0);
-  std::vector<char> used(cols + 1);
   const int64_t inf = std::numeric_limits<int64_t>::max() / 4;
+  w.u.assign(rows + 1, 0);
+  w.v.assign(cols + 1, 0);
+  w.way.assign(cols + 1, 0);
+  w.p.assign(cols + 1, 0);
+  w.minv.resize(cols + 1);
+  w.used.resize(cols + 1);
+  std::vector<int64_t>& u = w.u;
+  std::vector<int64_t>& v = w.v;
+  std::vector<int64_t>& minv = w.minv;
+  std::vector<int32_t>& p = w.p;
+  std::vector<int32_t>& way = w.way;
+  std::vector<char>& used = w.used;
   for (int32_t i = 1; i <= rows; ++i) {
     p[0] = i;
     int32_t j0 = 0;
@@ -64,7 +85,7 @@ int32_t Assign(const std::vector<int32_t>& cost, int32_t rows, int32_t cols) {
       j0 = j1;
     } while (p[j0] != 0);
     do {
-      const int32_t j1 = static_cast<int32_t>(way[j0]);
+      const int32_t j1 = way[j0];
       p[j0] = p[j1];
       j0 = j1;
     } while (j0 != 0);
@@ -98,7 +119,7 @@ int32_t SolverBounds::KindOf(uint8_t object) {
   return kPlain;
 }
 
-SolverBounds::SolverBounds(const SolverLayout& layout) : l_(layout) {
+SolverBounds::SolverBounds(const SolverLayout& layout) : l_(layout), assign_(std::make_unique<AssignScratch>()) {
   ground_.assign(l_.base->groundTiles, l_.base->groundTiles + kGridCells);
   targetIndex_.assign(kGridCells, -1);
   for (uint16_t cell : l_.liveCells) {
@@ -400,6 +421,45 @@ int32_t SolverBounds::Quick(const uint8_t* packed) const {
   return 0;
 }
 
+bool SolverBounds::PackedCleared(const uint8_t* packed) {
+  if (objectStamp_.empty()) {
+    objectStamp_.assign(kGridCells, 0);
+    objectCode_.assign(kGridCells, 0);
+  }
+  if (++objectMark_ == 0) {
+    std::fill(objectStamp_.begin(), objectStamp_.end(), 0);
+    objectMark_ = 1;
+  }
+  const uint32_t mark = objectMark_;
+  const int32_t objects = PackedObjects(packed), grounds = PackedGrounds(packed);
+  const uint8_t* q = packed + kPackedHeader;
+  for (int32_t i = 0; i < objects; ++i, q += kPackedObject) {
+    const int32_t cell = q[0] | (q[1] << 8);
+    objectStamp_[cell] = mark;
+    objectCode_[cell] = q[2];
+  }
+  auto covered = [this, mark](int32_t cell) { return objectStamp_[cell] == mark && IsCovering(objectCode_[cell]); };
+  for (uint16_t cell : l_.goalCells) {
+    if (!covered(cell)) return false;
+  }
+  // A changed ground may fill a pit, spoil it, or (from a strange object
+  // code) make a goal or pit of its own.
+  std::vector<uint16_t>& changed = changed_;
+  changed.clear();
+  for (int32_t i = 0; i < grounds; ++i, q += kPackedGround) {
+    const int32_t cell = l_.mutableCells[q[0] | (q[1] << 8)];
+    const uint8_t g = q[2];
+    if (g == kGroundSpoiledPit) return false;
+    if (IsGoalOrPit(g) && !covered(cell)) return false;
+    changed.push_back(static_cast<uint16_t>(cell));
+  }
+  for (uint16_t cell : l_.pitCells) {
+    if (covered(cell) || std::find(changed.begin(), changed.end(), cell) != changed.end()) continue;
+    return false;
+  }
+  return true;
+}
+
 int32_t SolverBounds::Estimate(const uint8_t* packed, bool settled) {
   if (Quick(packed) == kBoundDead) return kBoundDead;
   if (!settled || targets_.empty()) return 0;
@@ -409,8 +469,8 @@ int32_t SolverBounds::Estimate(const uint8_t* packed, bool settled) {
   const uint8_t* objs = packed + kPackedHeader;
   const uint8_t* gr = objs + static_cast<size_t>(objects) * kPackedObject;
   const uint8_t* mv = gr + static_cast<size_t>(grounds) * kPackedGround;
-  std::vector<int32_t> open;
-  open.reserve(targets_.size());
+  std::vector<int32_t>& open = open_;
+  open.clear();
   for (size_t i = 0; i < targets_.size(); ++i) {
     const int32_t cell = targets_[i];
     bool filled = false;
@@ -428,15 +488,19 @@ int32_t SolverBounds::Estimate(const uint8_t* packed, bool settled) {
   if (rows == 0) return 0;
   // Blocks that can serve: not heavy; a block riding a conveyor counts from
   // where the ride may take it.
-  std::vector<int32_t> cells, codes;
-  std::vector<char> riding;
+  std::vector<int32_t>& cells = cells_;
+  std::vector<int32_t>& codes = codes_;
+  std::vector<char>& riding = riding_;
+  cells.clear();
+  codes.clear();
+  riding.clear();
   for (int32_t k = 0; k < objects; ++k) {
     const uint8_t* o = objs + k * kPackedObject;
     const uint8_t code = o[2];
     if (KindOf(code) == kHeavy) continue;
     const int32_t cell = o[0] | (o[1] << 8);
     bool rides = false;
-    for (int32_t m = 0; m < movers; ++m) {
+    for (int32_t m = 0; m < movers && !rides; ++m) {
       const uint8_t* e = mv + m * kPackedMover;
       const int32_t fx = static_cast<int8_t>(e[0]), fy = static_cast<int8_t>(e[1]);
       if (InGrid(fx, fy) && CellIndex(fx, fy) == cell) rides = true;
@@ -485,7 +549,7 @@ int32_t SolverBounds::Estimate(const uint8_t* packed, bool settled) {
     }
     if (!any) return kBoundDead;
   }
-  const int32_t total = Assign(costs_, rows, cols);
+  const int32_t total = Assign(costs_, rows, cols, *assign_);
   return total >= kNoWay ? kBoundDead : total;
 }
 

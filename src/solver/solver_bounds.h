@@ -34,6 +34,8 @@ inline bool AgainstOneWayFloor(uint8_t g, int32_t dx, int32_t dy) {
 // The state can never be cleared.
 constexpr int32_t kBoundDead = -1;
 
+struct AssignScratch;
+
 class SolverBounds {
  public:
   explicit SolverBounds(const SolverLayout& layout);
@@ -41,6 +43,8 @@ class SolverBounds {
 
   // Only what is certain at a glance: a spoiled pit stays spoiled.
   int32_t Quick(const uint8_t* packed) const;
+  // The clear test on a packed state where nothing moves.
+  bool PackedCleared(const uint8_t* packed);
   // The bound of a packed state; for a state where blocks still move only
   // the quick look.
   int32_t Estimate(const uint8_t* packed, bool settled);
@@ -87,9 +91,15 @@ class SolverBounds {
   // Per kind, per conveyor cell: where a block riding from there may end.
   std::vector<std::vector<Outcome>> rides_[kKinds];
   std::vector<std::unique_ptr<Tables>> tables_;  // per component
-  std::vector<int32_t> costs_;
+  std::vector<int32_t> costs_, open_, cells_, codes_;
+  std::vector<char> riding_;
+  std::unique_ptr<AssignScratch> assign_;
   std::vector<uint32_t> seenStamp_;
   std::vector<int32_t> seenDist_;
   uint32_t stamp_ = 0;
   std::vector<int32_t> queue_;
+  std::vector<uint32_t> objectStamp_;
+  std::vector<uint8_t> objectCode_;
+  std::vector<uint16_t> changed_;
+  uint32_t objectMark_ = 0;
 };

@@ -43,10 +43,90 @@ SolverEngine::SolverEngine(const SolverLayout& layout)
       lands_(kGridCells, 0),
       hot_(kGridCells, 0) {
   m_.speed = l_.speed;
+  LearnSteps();
+}
+
+void SolverEngine::LearnSteps() {
+  static const int32_t kDx[4] = {0, 0, -1, 1};
+  static const int32_t kDy[4] = {-1, 1, 0, 0};
+  auto scratch = std::make_unique<Stage>();
+  Stage& s = *scratch;
+  const int32_t px = 5, py = 5;
+  for (int32_t g = 0; g < 256; ++g) {
+    for (int32_t d = 0; d < 4; ++d) {
+      std::memset(s.groundTiles, 0, sizeof s.groundTiles);
+      std::memset(s.objectTiles, 0, sizeof s.objectTiles);
+      s.moverCount = s.flyerCount = 0;
+      s.playerX = px;
+      s.playerY = py;
+      s.groundTiles[CellIndex(px + kDx[d], py + kDy[d])] = static_cast<uint8_t>(g);
+      CharacterMotion m;
+      m.speed = l_.speed;
+      m.moving = 1;
+      m.moveX = kDx[d];
+      m.moveY = kDy[d];
+      CharacterRules(s, m);
+      enter_[g][d] = m.moving == 1;
+    }
+    std::memset(s.groundTiles, 0, sizeof s.groundTiles);
+    s.objectTiles[CellIndex(px + 1, py)] = kObjectBlock;
+    s.groundTiles[CellIndex(px + 2, py)] = static_cast<uint8_t>(g);
+    CharacterMotion push;
+    push.speed = l_.speed;
+    push.moving = 1;
+    push.moveX = 1;
+    CharacterRules(s, push);
+    pushes_[g] = push.moving == 1;
+    s.moverCount = 0;
+    s.objectTiles[CellIndex(px + 1, py)] = 0;
+    std::memset(s.groundTiles, 0, sizeof s.groundTiles);
+    s.groundTiles[CellIndex(px, py)] = static_cast<uint8_t>(g);
+    CharacterMotion m;
+    m.moving = 1;
+    m.moveX = 1;
+    LeavingRules(s, m);
+    breaks_[g] = s.groundTiles[CellIndex(px, py)] != g;
+  }
+  // A push onto each ground, played out on the working stage (it is reset
+  // by the first Start or Load).
+  Stage& w = *ws_;
+  for (int32_t g = 0; g < 256; ++g) {
+    w = *l_.base;
+    std::memset(w.groundTiles, 0, sizeof w.groundTiles);
+    std::memset(w.objectTiles, 0, sizeof w.objectTiles);
+    w.warpCount = 0;
+    w.moverCount = w.flyerCount = 0;
+    w.playerX = px;
+    w.playerY = py;
+    w.objectTiles[CellIndex(px + 1, py)] = kObjectBlock;
+    w.groundTiles[CellIndex(px + 2, py)] = static_cast<uint8_t>(g);
+    held_ = false;
+    const int32_t steps = RunLetter(1, 0);
+    bool same = true;
+    for (int32_t i = 0; i < kGridCells; ++i) {
+      if (w.groundTiles[i] != (i == CellIndex(px + 2, py) ? g : 0)) same = false;
+    }
+    settles_[g] = steps == 1 && same && w.moverCount == 0 && w.flyerCount == 0 && w.playerX == px + 1 &&
+                  w.objectTiles[CellIndex(px + 2, py)] == kObjectBlock && w.objectTiles[CellIndex(px + 1, py)] == 0 &&
+                  Frames() == l_.stepFrames;
+  }
+  *ws_ = *l_.base;
+  held_ = false;
+}
+
+void SolverEngine::Hold(const uint8_t* p) const {
+  heldObjects_.clear();
+  heldGrounds_.clear();
+  const int32_t objects = PackedObjects(p), grounds = PackedGrounds(p);
+  const uint8_t* q = p + kPackedHeader;
+  for (int32_t i = 0; i < objects; ++i, q += kPackedObject) heldObjects_.push_back(static_cast<uint16_t>(Get16(q)));
+  for (int32_t i = 0; i < grounds; ++i, q += kPackedGround) heldGrounds_.push_back(static_cast<uint16_t>(Get16(q)));
+  held_ = true;
 }
 
 void SolverEngine::Start() {
   *ws_ = *l_.base;
+  held_ = false;
   Stage& s = *ws_;
   s.Reset();
   m_ = CharacterMotion{};
@@ -63,8 +143,14 @@ void SolverEngine::Load(const uint8_t* p, size_t size, int64_t clock) {
   (void)size;
   Stage& s = *ws_;
   const int32_t turns = l_.hasArrows ? ArrowTurnsAt(clock) : 0;
-  for (uint16_t cell : l_.liveCells) s.objectTiles[cell] = 0;
-  for (size_t k = 0; k < l_.mutableCells.size(); ++k) s.groundTiles[l_.mutableCells[k]] = l_.mutableStart[k];
+  if (held_) {
+    for (uint16_t cell : heldObjects_) s.objectTiles[cell] = 0;
+    for (uint16_t k : heldGrounds_) s.groundTiles[l_.mutableCells[k]] = l_.mutableStart[k];
+  } else {
+    for (uint16_t cell : l_.liveCells) s.objectTiles[cell] = 0;
+    for (size_t k = 0; k < l_.mutableCells.size(); ++k) s.groundTiles[l_.mutableCells[k]] = l_.mutableStart[k];
+  }
+  Hold(p);
   const int32_t player = PackedPlayer(p);
   s.playerX = player % kGridSize;
   s.playerY = player / kGridSize;
@@ -147,7 +233,7 @@ void SolverEngine::Pack(std::vector<uint8_t>* out) const {
     ++objects;
   }
   for (size_t k = 0; k < l_.mutableCells.size(); ++k) {
-    const uint8_t g = FoldGround(s.groundTiles[l_.mutableCells[k]]);
+    const uint8_t g = l_.fold[s.groundTiles[l_.mutableCells[k]]];
     if (g == l_.mutableStart[k]) continue;
     const size_t at = b.size();
     b.resize(at + kPackedGround);
@@ -179,6 +265,7 @@ void SolverEngine::Pack(std::vector<uint8_t>* out) const {
         static_cast<uint8_t>(f.sinkStep), TurnArrow(static_cast<uint8_t>(f.carried), -turns)};
     b.insert(b.end(), bytes, bytes + kPackedFlyer);
   }
+  Hold(b.data());
 }
 
 void SolverEngine::SlowAnimate() {
@@ -194,6 +281,7 @@ void SolverEngine::SlowAnimate() {
 
 void SolverEngine::Frame(bool read, int32_t dx, int32_t dy) {
   Stage& s = *ws_;
+  held_ = false;
   CharacterMotion& m = m_;
   if (read) {
     m.moveX = dx;

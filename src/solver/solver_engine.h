@@ -96,11 +96,25 @@ class SolverEngine {
   // Whether the character at `cell` would have its step toward (dx, dy)
   // refused by the rules on the working stage as it stands (no change made).
   bool Refused(int32_t cell, int32_t dx, int32_t dy) const;
+  // What the rules say of a step onto an empty cell of ground `g` in
+  // direction d (0..3: up, down, left, right), and of a step off a cell of
+  // ground `g`: learnt from the rules themselves on a scratch stage.
+  bool MayEnter(uint8_t g, int32_t d) const { return enter_[g][d]; }
+  bool BreaksBehind(uint8_t g) const { return breaks_[g]; }
+  // A block pushed onto an empty cell of ground `g` settles there when its
+  // step ends (no slide, sinking, throw, ride or warp).
+  bool SettlesOn(uint8_t g) const { return settles_[g]; }
+  // A push of a plain block onto an empty cell of ground `g` is allowed.
+  bool PushesOnto(uint8_t g) const { return pushes_[g]; }
 
  private:
   void Frame(bool read, int32_t dx, int32_t dy);
   void SlowAnimate();
   void MarkZone(int64_t frame);
+  void LearnSteps();
+  // Remembers which cells hold objects and changed grounds on the working
+  // stage, so that the next Load clears only those.
+  void Hold(const uint8_t* packed) const;
   WaitEnd Ended(WaitEnd end, bool markZone);
 
   const SolverLayout& l_;
@@ -112,6 +126,14 @@ class SolverEngine {
   bool pushSensitive_ = false;
   bool flyerSensitive_ = false;
   std::vector<uint8_t> scratch_;
+  bool enter_[256][4] = {};
+  bool breaks_[256] = {};
+  bool settles_[256] = {};
+  bool pushes_[256] = {};
+  // Cells holding objects and indices of changed grounds on the working
+  // stage, valid while `held_` (a frame run makes it false).
+  mutable std::vector<uint16_t> heldObjects_, heldGrounds_;
+  mutable bool held_ = false;
   Mover heldMovers_[kMaxMovers];
   Flyer heldFlyers_[kMaxFlyers];
   std::vector<uint32_t> zone_, hotMark_, lands_;

@@ -31,12 +31,14 @@ void BuildLayout(const Stage& loaded, int32_t speed, SolverLayout* layout) {
   const int32_t half = HalfSpeed(speed);
   l.warpUnits = 2 * ((16 + half - 1) / half) * speed;
 
+  for (int32_t g = 0; g < 256; ++g) l.fold[g] = FoldGround(static_cast<uint8_t>(g));
   l.base = std::make_unique<Stage>(loaded);
   Stage& b = *l.base;
   l.liveCells.clear();
   l.mutableCells.clear();
   l.mutableStart.clear();
   l.clearCells.clear();
+  l.goalCells.clear();
   l.mutableIndex.assign(kGridCells, -1);
   l.hasArrows = false;
   l.minX = l.minY = kGridSize;
@@ -62,4 +64,12 @@ void BuildLayout(const Stage& loaded, int32_t speed, SolverLayout* layout) {
     if (changes || IsGoalOrPit(g) || g == kGroundSpoiledPit) l.clearCells.push_back(static_cast<uint16_t>(i));
   }
   if (l.maxX < 0) l.minX = l.minY = l.maxX = l.maxY = 0;
+  l.warpFrom.assign(kGridCells, false);
+  for (int32_t w = 0; w < b.warpCount; ++w) l.warpFrom[CellIndex(b.warps[w].fromX, b.warps[w].fromY)] = true;
+  l.goalCells.clear();
+  l.pitCells.clear();
+  for (uint16_t cell : l.liveCells) {
+    if (b.groundTiles[cell] == kGroundGoal) l.goalCells.push_back(cell);
+    if (IsPit(b.groundTiles[cell])) l.pitCells.push_back(cell);
+  }
 }

@@ -22,6 +22,8 @@ constexpr int32_t kSlowCycle = 4 * kSlowPeriod;
 uint8_t FoldGround(uint8_t g);
 
 struct SolverLayout {
+  // FoldGround of every code.
+  uint8_t fold[256] = {};
   int32_t speed = 4;
   int32_t stepFrames = 8;  // frames of one step: 32 / speed, rounded up
   int32_t stepUnits = 32;  // slow-timer units of one step
@@ -44,6 +46,10 @@ struct SolverLayout {
   std::vector<int16_t> mutableIndex;
   // Cells that can ever be a goal, a pit or a spoiled pit.
   std::vector<uint16_t> clearCells;
+  // Cells a warp starts from.
+  std::vector<bool> warpFrom;
+  // Goal cells, and pit cells (the pits among the changeable cells).
+  std::vector<uint16_t> goalCells, pitCells;
   // The stage's bounding box of live cells (inclusive).
   int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
 };

@@ -41,8 +41,6 @@ constexpr char kLetters[5] = {'U', 'D', 'L', 'R', '.'};
 constexpr uint8_t kWaitLetter = 4;
 constexpr uint64_t kUnboundedKey = 1ULL << 40;
 
-bool IsLeavingCell(uint8_t g) { return IsCrackedIce(g) || g == 77 || g == 80; }
-
 // What one step from a cell does in a settled state.
 enum StepKind { kStepRefused, kStepInert, kStepAction };
 
@@ -64,6 +62,7 @@ class SolverSearch {
     BuildLayout(loaded, options.speed, &layout_);
     engine_ = std::make_unique<SolverEngine>(layout_);
     bounds_ = std::make_unique<SolverBounds>(layout_);
+    table_.KeepClocks(layout_.hasArrows);
     cycleUnits_ = std::lcm(static_cast<int64_t>(layout_.speed), static_cast<int64_t>(kSlowCycle));
   }
 
@@ -77,6 +76,16 @@ class SolverSearch {
     return static_cast<uint64_t>(c.lo % kSlowCycle) | (static_cast<uint64_t>(c.span) << 12);
   }
   int32_t WaitMask(int32_t cell);
+  void AppendKey(uint64_t key) {
+    for (int32_t k = 0; k < 8; ++k) packed_.push_back(static_cast<uint8_t>(key >> (8 * k)));
+  }
+  // The packed state of a node, without its clock key.
+  size_t StateLength(uint32_t id) const { return table_.Node(id).length - (layout_.hasArrows ? 8 : 0); }
+  ClockSet ClockOf(uint32_t id) {
+    if (!layout_.hasArrows) return ClockSet{};
+    const NodeClock& c = table_.Clock(id);
+    return ClockSet{c.lo, c.span};
+  }
   ClockSet Closure(const ClockSet& c, int32_t mask) const;
 
   StepKind KindOfStep(int32_t cell, int32_t d);
@@ -85,6 +94,12 @@ class SolverSearch {
   // The engine's state as a child of `parent`.
   void AddChild(uint32_t parent, int32_t g, const ClockSet& clock, int64_t delta, uint8_t kind, int32_t cell,
                 uint8_t letter, uint8_t layer);
+  // The state in packed_ as a child of `parent`.
+  void AddPacked(uint32_t parent, int32_t g, const ClockSet& clock, uint8_t kind, int32_t cell, uint8_t letter,
+                 uint8_t layer, bool settled, bool goal);
+  // The child of a push that only moves the block one cell, added without
+  // the engine; false when the push is not so plain.
+  bool PlainPush(uint32_t parent, int32_t cell, int32_t d, int32_t walked);
   void Push(uint32_t id);
 
   void Expand(uint32_t id);
@@ -103,10 +118,7 @@ class SolverSearch {
   // outcome may differ over those clocks (then false, nothing added).
   bool RunOnce(uint32_t parent, int64_t at, int64_t span, int32_t cell, int32_t walked, uint8_t letter, uint8_t kind,
                uint8_t layer, int32_t holds);
-  void LoadNode(uint32_t id, int64_t clock) {
-    const SearchNode& n = table_.Node(id);
-    engine_->Load(table_.Bytes(id), n.length, clock);
-  }
+  void LoadNode(uint32_t id, int64_t clock) { engine_->Load(table_.Bytes(id), StateLength(id), clock); }
 
   // Region walk on the loaded state: distances from `from` in two layers
   // (layer 1: a cell where the character can wait was passed).
@@ -150,6 +162,12 @@ class SolverSearch {
   std::vector<int32_t> visitStamp_[2];
   int32_t stamp_ = 0;
   std::vector<std::pair<int32_t, int32_t>> reached_;  // (cell, layer) in visiting order
+  std::vector<std::pair<int32_t, int32_t>> level_, nextLevel_, waits_;
+  // The steps that do something from the cells the walk reached.
+  struct Candidate {
+    int32_t cell, dir, layer, dist;
+  };
+  std::vector<Candidate> candidates_, expandList_;
 };
 
 bool SolverSearch::LiveArrowAt(int32_t cell) const {
@@ -159,16 +177,32 @@ bool SolverSearch::LiveArrowAt(int32_t cell) const {
 
 StepKind SolverSearch::KindOfStep(int32_t cell, int32_t d) {
   const Stage& s = engine_->Work();
-  const int32_t x = cell % kGridSize, y = cell / kGridSize;
-  const int32_t tx = x + kDx[d], ty = y + kDy[d];
+  const int32_t tx = cell % kGridSize + kDx[d], ty = cell / kGridSize + kDy[d];
+  if (!InGrid(tx, ty)) return kStepRefused;
+  const int32_t target = CellIndex(tx, ty);
+  if (s.objectTiles[target] == 0) {
+    // An empty cell: the ground alone decides, as the rules taught the engine.
+    if (!engine_->MayEnter(s.groundTiles[target], d)) return kStepRefused;
+    return engine_->BreaksBehind(s.groundTiles[cell]) ? kStepAction : kStepInert;
+  }
+  const uint8_t o = s.objectTiles[target];
+  if (s.moverCount == 0 && o != kObjectMagnet && !IsArrowBlock(o)) {
+    // A plain push with nothing moving: the grounds decide, and the cell
+    // beyond.
+    if (!engine_->MayEnter(s.groundTiles[target], d)) return kStepRefused;
+    const int32_t bx = tx + kDx[d], by = ty + kDy[d];
+    if (!InGrid(bx, by)) return kStepRefused;
+    const int32_t beyond = CellIndex(bx, by);
+    if (s.objectTiles[beyond] != 0 || !engine_->PushesOnto(s.groundTiles[beyond])) return kStepRefused;
+    return kStepAction;
+  }
   if (engine_->Refused(cell, kDx[d], kDy[d])) {
     // A refusal against an arrow block depends on the arrow's turn: the
     // push is tried by the simulation.
-    if (layout_.hasArrows && InGrid(tx, ty) && LiveArrowAt(CellIndex(tx, ty))) return kStepAction;
+    if (layout_.hasArrows && LiveArrowAt(target)) return kStepAction;
     return kStepRefused;
   }
-  if (ObjectAt(s, tx, ty) != 0 || IsLeavingCell(s.groundTiles[cell])) return kStepAction;
-  return kStepInert;
+  return kStepAction;
 }
 
 int32_t SolverSearch::WaitMask(int32_t cell) {
@@ -214,6 +248,7 @@ void SolverSearch::Push(uint32_t id) {
 
 void SolverSearch::AddChild(uint32_t parent, int32_t g, const ClockSet& arrived, int64_t delta, uint8_t kind,
                             int32_t cell, uint8_t letter, uint8_t layer) {
+  (void)delta;
   const bool goal = engine_->Cleared();
   const bool settled = engine_->Settled();
   ClockSet clock = arrived;
@@ -222,16 +257,6 @@ void SolverSearch::AddChild(uint32_t parent, int32_t g, const ClockSet& arrived,
     clock = Closure(arrived, WaitMask(CellIndex(s.playerX, s.playerY)));
   }
   engine_->Pack(&packed_);
-  int32_t h = 0;
-  if (!goal) {
-    h = options_.noBounds ? bounds_->Quick(packed_.data()) : bounds_->Estimate(packed_.data(), settled);
-    if (h == kBoundDead) return;
-    if (!settled && parent != StateTable::kNone) {
-      // The parent's bound less the steps since still holds.
-      const SearchNode& p = table_.Node(parent);
-      h = std::max(h, p.h - (g - p.g));
-    }
-  }
   if (options_.any && settled) {
     // A quick line needs no exact character cell: any cell of the same region
     // leads on alike.
@@ -239,27 +264,46 @@ void SolverSearch::AddChild(uint32_t parent, int32_t g, const ClockSet& arrived,
     packed_[0] = static_cast<uint8_t>(region & 0xFF);
     packed_[1] = static_cast<uint8_t>(region >> 8);
   }
-  const uint64_t key = ClockKey(clock);
-  if (layout_.hasArrows && !clock.Unbounded()) {
-    // Reached at every clock already for no more steps: nothing new.
-    const uint64_t any = HashState(packed_.data(), packed_.size(), kUnboundedKey);
-    const uint32_t other = table_.Find(packed_.data(), packed_.size(), kUnboundedKey, any);
-    if (other != StateTable::kNone && table_.Node(other).g <= g) return;
+  AddPacked(parent, g, clock, kind, cell, letter, layer, settled, goal);
+}
+
+void SolverSearch::AddPacked(uint32_t parent, int32_t g, const ClockSet& clock, uint8_t kind, int32_t cell,
+                             uint8_t letter, uint8_t layer, bool settled, bool goal) {
+  const size_t stateLength = packed_.size();
+  if (layout_.hasArrows) {
+    // The clock key goes with the bytes.
+    if (!clock.Unbounded()) {
+      // Reached at every clock already for no more steps: nothing new.
+      AppendKey(kUnboundedKey);
+      const uint32_t other = table_.Find(packed_.data(), packed_.size(), HashState(packed_.data(), packed_.size()));
+      if (other != StateTable::kNone && table_.Node(other).g <= g) return;
+      packed_.resize(stateLength);
+    }
+    AppendKey(ClockKey(clock));
   }
-  const uint64_t hash = HashState(packed_.data(), packed_.size(), key);
-  uint32_t id = table_.Find(packed_.data(), packed_.size(), key, hash);
-  if (id == StateTable::kNone) {
-    id = table_.Insert(packed_.data(), packed_.size(), key, hash);
-  } else if (table_.Node(id).g <= g) {
-    return;
+  const uint64_t hash = HashState(packed_.data(), packed_.size());
+  uint32_t id = table_.Find(packed_.data(), packed_.size(), hash);
+  if (id != StateTable::kNone && table_.Node(id).g <= g) return;
+  // A state met before keeps its bound; a new one gets one (or none at all).
+  int32_t h = 0;
+  if (id != StateTable::kNone) {
+    h = table_.Node(id).h;
+  } else if (!goal) {
+    h = options_.noBounds ? bounds_->Quick(packed_.data()) : bounds_->Estimate(packed_.data(), settled);
+    if (h == kBoundDead) return;
   }
+  if (!goal && !settled && parent != StateTable::kNone) {
+    // The parent's bound less the steps since still holds.
+    const SearchNode& p = table_.Node(parent);
+    h = std::max(h, p.h - (g - p.g));
+  }
+  if (id == StateTable::kNone) id = table_.Insert(packed_.data(), packed_.size(), hash);
+  (void)stateLength;
   SearchNode& n = table_.Node(id);
   n.parent = parent;
   n.g = g;
-  n.h = h;
-  n.clockLo = clock.lo;
-  n.clockSpan = clock.span;
-  n.clockDelta = delta;
+  n.h = static_cast<uint16_t>(std::min(h, 65535));
+  if (layout_.hasArrows) table_.Clock(id) = NodeClock{clock.lo, clock.span};
   n.kind = kind;
   n.cell = static_cast<uint16_t>(cell < 0 ? 0 : cell);
   n.letter = letter;
@@ -268,6 +312,53 @@ void SolverSearch::AddChild(uint32_t parent, int32_t g, const ClockSet& arrived,
   n.goal = goal;
   n.expanded = false;
   Push(id);
+}
+
+bool SolverSearch::PlainPush(uint32_t parent, int32_t cell, int32_t d, int32_t walked) {
+  // A block pushed from plain footing onto a cell where it simply settles,
+  // with nothing else moving: the step ends with the block one cell on and
+  // the character in its place, as the rules would have it after the step's
+  // frames. Worked out here without running them.
+  const Stage& s = engine_->Work();
+  if (layout_.hasArrows || options_.any || options_.noShortcuts || s.moverCount != 0 || s.flyerCount != 0) {
+    return false;
+  }
+  if (engine_->BreaksBehind(s.groundTiles[cell])) return false;
+  const int32_t tx = cell % kGridSize + kDx[d], ty = cell / kGridSize + kDy[d];
+  const int32_t dx = tx + kDx[d], dy = ty + kDy[d];
+  if (!InGrid(dx, dy)) return false;
+  const int32_t from = CellIndex(tx, ty), to = CellIndex(dx, dy);
+  if (s.objectTiles[to] != 0 || !engine_->SettlesOn(s.groundTiles[to]) || layout_.warpFrom[to]) return false;
+  const uint8_t o = s.objectTiles[from];
+  if (IsArrowBlock(o) && !IsGoalOrPit(s.groundTiles[from])) return false;
+  const uint8_t* p = table_.Bytes(parent);
+  const size_t length = StateLength(parent);
+  packed_.assign(p, p + length);
+  packed_[0] = static_cast<uint8_t>(from & 0xFF);
+  packed_[1] = static_cast<uint8_t>(from >> 8);
+  // The object list stays in cell order: take the block out, put it in at
+  // its new cell.
+  const int32_t objects = PackedObjects(p);
+  uint8_t* list = packed_.data() + kPackedHeader;
+  int32_t at = -1;
+  for (int32_t i = 0; i < objects; ++i) {
+    if ((list[i * kPackedObject] | (list[i * kPackedObject + 1] << 8)) == from) at = i;
+  }
+  if (at < 0) return false;
+  const uint8_t code = list[at * kPackedObject + 2];
+  std::memmove(list + at * kPackedObject, list + (at + 1) * kPackedObject,
+               static_cast<size_t>(objects - 1 - at) * kPackedObject);
+  int32_t put = 0;
+  while (put < objects - 1 && (list[put * kPackedObject] | (list[put * kPackedObject + 1] << 8)) < to) ++put;
+  std::memmove(list + (put + 1) * kPackedObject, list + put * kPackedObject,
+               static_cast<size_t>(objects - 1 - put) * kPackedObject);
+  list[put * kPackedObject] = static_cast<uint8_t>(to & 0xFF);
+  list[put * kPackedObject + 1] = static_cast<uint8_t>(to >> 8);
+  list[put * kPackedObject + 2] = code;
+  const int32_t g = table_.Node(parent).g + walked + 1;
+  AddPacked(parent, g, ClockSet{}, kMoveWalkAndStep, cell, static_cast<uint8_t>(d), 0, true,
+            bounds_->PackedCleared(packed_.data()));
+  return true;
 }
 
 bool SolverSearch::RunOnce(uint32_t parent, int64_t at, int64_t span, int32_t cell, int32_t walked, uint8_t letter,
@@ -334,6 +425,7 @@ void SolverSearch::Transition(uint32_t parent, const ClockSet& clock, int32_t ce
 void SolverSearch::Walk(int32_t from, bool twoLayers) {
   ++stamp_;
   reached_.clear();
+  candidates_.clear();
   const int32_t layers = twoLayers ? 2 : 1;
   for (int32_t l = 0; l < layers; ++l) {
     if (visitStamp_[l].empty()) {
@@ -343,64 +435,72 @@ void SolverSearch::Walk(int32_t from, bool twoLayers) {
       fromLayer_[l].assign(kGridCells, 0);
     }
   }
-  // Breadth-first with the free layer change (waiting costs no step) taken
-  // before the cell's steps.
-  std::deque<std::pair<int32_t, int32_t>> queue;
-  auto visit = [&](int32_t cell, int32_t layer, int32_t d, int32_t prev, int32_t prevLayer, bool front) {
+  // Breadth-first, one distance after the other; the free layer change
+  // (waiting costs no step) joins the distance it is made at.
+  std::vector<std::pair<int32_t, int32_t>>& level = level_;
+  std::vector<std::pair<int32_t, int32_t>>& next = nextLevel_;
+  level.clear();
+  next.clear();
+  auto visit = [&](std::vector<std::pair<int32_t, int32_t>>& into, int32_t cell, int32_t layer, int32_t d, int32_t prev,
+                   int32_t prevLayer) {
     if (visitStamp_[layer][cell] == stamp_) return;
     visitStamp_[layer][cell] = stamp_;
     dist_[layer][cell] = d;
     from_[layer][cell] = prev;
     fromLayer_[layer][cell] = static_cast<uint8_t>(prevLayer);
-    if (front) {
-      queue.emplace_front(cell, layer);
-    } else {
-      queue.emplace_back(cell, layer);
-    }
+    into.emplace_back(cell, layer);
   };
-  visit(from, 0, 0, -1, 0, false);
-  while (!queue.empty()) {
-    const auto [cell, layer] = queue.front();
-    queue.pop_front();
-    reached_.emplace_back(cell, layer);
-    const int32_t d = dist_[layer][cell];
-    if (twoLayers && layer == 0 && WaitMask(cell) == 15) visit(cell, 1, d, cell, 0, true);
-    const Stage& s = engine_->Work();
-    if (IsLeavingCell(s.groundTiles[cell])) continue;
-    const int32_t x = cell % kGridSize, y = cell / kGridSize;
-    for (int32_t k = 0; k < 4; ++k) {
-      const int32_t nx = x + kDx[k], ny = y + kDy[k];
-      if (!InGrid(nx, ny)) continue;
-      if (KindOfStep(cell, k) != kStepInert) continue;
-      visit(CellIndex(nx, ny), layer, d + 1, cell, layer, false);
+  visit(level, from, 0, 0, -1, 0);
+  const Stage& s = engine_->Work();
+  for (int32_t d = 0; !level.empty(); ++d) {
+    for (size_t i = 0; i < level.size(); ++i) {
+      const auto [cell, layer] = level[i];
+      reached_.emplace_back(cell, layer);
+      if (twoLayers && layer == 0 && WaitMask(cell) == 15) visit(level, cell, 1, d, cell, 0);
+      const bool breaks = engine_->BreaksBehind(s.groundTiles[cell]);
+      const int32_t x = cell % kGridSize, y = cell / kGridSize;
+      for (int32_t k = 0; k < 4; ++k) {
+        const StepKind kind = KindOfStep(cell, k);
+        if (kind == kStepAction) {
+          candidates_.push_back({cell, k, layer, d});
+        } else if (kind == kStepInert && !breaks) {
+          visit(next, CellIndex(x + kDx[k], y + kDy[k]), layer, d + 1, cell, layer);
+        }
+      }
     }
+    level.swap(next);
+    next.clear();
   }
 }
 
 void SolverSearch::ExpandSettled(uint32_t id) {
   const SearchNode node = table_.Node(id);
-  const ClockSet clock{node.clockLo, node.clockSpan};
+  const ClockSet clock = ClockOf(id);
   LoadNode(id, clock.lo);
   const int32_t player = CellIndex(engine_->Work().playerX, engine_->Work().playerY);
   const bool twoLayers = layout_.hasArrows && !clock.Unbounded();
   Walk(player, twoLayers);
-  struct Candidate {
-    int32_t cell, dir, layer, dist;
-  };
-  std::vector<Candidate> candidates;
-  std::vector<std::pair<int32_t, int32_t>> waits;  // (cell, dist) where time passes differently
-  for (const auto& [cell, layer] : reached_) {
-    const int32_t d = dist_[layer][cell];
-    if (layer == 0 && twoLayers && visitStamp_[1][cell] == stamp_ && dist_[1][cell] == d) continue;
-    for (int32_t k = 0; k < 4; ++k) {
-      if (KindOfStep(cell, k) == kStepAction) candidates.push_back({cell, k, layer, d});
-    }
-    if (layout_.hasArrows && layer == 0 && cell != player) {
-      const int32_t mask = WaitMask(cell);
-      if (mask != 0 && mask != 15) waits.emplace_back(cell, d);
+  std::vector<std::pair<int32_t, int32_t>>& waits = waits_;  // (cell, dist) where time passes differently
+  waits.clear();
+  if (layout_.hasArrows) {
+    for (const auto& [cell, layer] : reached_) {
+      if (layer == 0 && cell != player) {
+        const int32_t mask = WaitMask(cell);
+        if (mask != 0 && mask != 15) waits.emplace_back(cell, dist_[0][cell]);
+      }
     }
   }
-  for (const Candidate& c : candidates) {
+  bool loaded = true;  // the engine holds this state (the walk only reads it)
+  // (Walks made while the children are added, to find a region, must not
+  // disturb the list.)
+  expandList_.swap(candidates_);
+  for (const Candidate& c : expandList_) {
+    // A walk that could wait on the way does better than one that could not.
+    if (c.layer == 0 && twoLayers && visitStamp_[1][c.cell] == stamp_ && dist_[1][c.cell] == c.dist) continue;
+    if (!loaded) LoadNode(id, clock.lo);
+    loaded = true;
+    if (PlainPush(id, c.cell, c.dir, c.dist)) continue;
+    loaded = false;
     ClockSet at{clock.lo + static_cast<int64_t>(c.dist) * layout_.stepUnits, clock.span};
     if (c.layer == 1) at.span = kUnboundedTurns;
     Transition(id, at, c.cell, c.dist, static_cast<uint8_t>(c.dir), kMoveWalkAndStep, static_cast<uint8_t>(c.layer));
@@ -424,7 +524,7 @@ bool SolverSearch::Isolated(int32_t player, int64_t frames) {
 
 void SolverSearch::ExpandTransient(uint32_t id) {
   const SearchNode node = table_.Node(id);
-  const ClockSet clock{node.clockLo, node.clockSpan};
+  const ClockSet clock = ClockOf(id);
   if (!layout_.hasArrows) {
     // Wait first: when nothing the character can do before the blocks rest
     // touches them, every line from here does as well after the wait, which
@@ -586,8 +686,11 @@ bool SolverSearch::ReplayFrom(size_t index, const std::vector<uint32_t>& path, i
       got[1] = static_cast<uint8_t>(region >> 8);
     }
     const uint8_t* want = table_.Bytes(path[index + 1]);
-    if (got.size() != child.length || std::memcmp(got.data(), want, got.size()) != 0) continue;
-    if (layout_.hasArrows && !InClockSet(engine_->Clock(), child.clockLo, child.clockSpan, layout_.speed)) continue;
+    if (got.size() != StateLength(path[index + 1]) || std::memcmp(got.data(), want, got.size()) != 0) continue;
+    if (layout_.hasArrows) {
+      const NodeClock& c = table_.Clock(path[index + 1]);
+      if (!InClockSet(engine_->Clock(), c.lo, c.span, layout_.speed)) continue;
+    }
     const size_t mark = line->size();
     line->append(letters);
     lineSteps_ += steps;

@@ -13,12 +13,12 @@ uint64_t Mix(uint64_t h) {
   return h;
 }
 
-constexpr size_t kFirstSlots = 1 << 16;
+constexpr size_t kFirstSlots = 1 << 12;
 
 }  // namespace
 
-uint64_t HashState(const uint8_t* bytes, size_t length, uint64_t clockKey) {
-  uint64_t h = 0x9E3779B97F4A7C15ULL ^ (clockKey * 0xC2B2AE3D27D4EB4FULL) ^ length;
+uint64_t HashState(const uint8_t* bytes, size_t length) {
+  uint64_t h = 0x9E3779B97F4A7C15ULL ^ length;
   size_t i = 0;
   for (; i + 8 <= length; i += 8) {
     uint64_t w;
@@ -31,51 +31,75 @@ uint64_t HashState(const uint8_t* bytes, size_t length, uint64_t clockKey) {
   return Mix(h);
 }
 
-StateTable::StateTable() : slots_(kFirstSlots), mask_(kFirstSlots - 1) {}
+StateTable::StateTable() : slots_(kFirstSlots, Slot{kNone, 0}), mask_(kFirstSlots - 1) {}
 
-bool StateTable::Same(uint32_t id, const uint8_t* bytes, size_t length, uint64_t clockKey) const {
-  const SearchNode& n = nodes_[id];
-  return n.length == length && clockKeys_[id] == clockKey && std::memcmp(arena_.data() + n.offset, bytes, length) == 0;
+const uint8_t* StateTable::Bytes(uint32_t id) const {
+  const uint64_t offset = Node(id).offset;
+  return chunks_[offset / kChunkBytes].get() + offset % kChunkBytes;
 }
 
-uint32_t StateTable::Find(const uint8_t* bytes, size_t length, uint64_t clockKey, uint64_t hash) const {
+uint8_t* StateTable::Place(size_t length, uint64_t* offset) {
+  if (used_ + length > kChunkBytes) {
+    chunks_.push_back(std::make_unique<uint8_t[]>(kChunkBytes));
+    used_ = 0;
+  }
+  *offset = (chunks_.size() - 1) * kChunkBytes + used_;
+  uint8_t* at = chunks_.back().get() + used_;
+  used_ += length;
+  return at;
+}
+
+uint32_t StateTable::Find(const uint8_t* bytes, size_t length, uint64_t hash) const {
+  const uint32_t tag = static_cast<uint32_t>(hash >> 32);
   for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
     const Slot& s = slots_[i];
     if (s.node == kNone) return kNone;
-    if (s.hash == hash && Same(s.node, bytes, length, clockKey)) return s.node;
+    if (s.tag != tag) continue;
+    const SearchNode& n = Node(s.node);
+    if (n.length == length && std::memcmp(Bytes(s.node), bytes, length) == 0) return s.node;
   }
 }
 
-uint32_t StateTable::Insert(const uint8_t* bytes, size_t length, uint64_t clockKey, uint64_t hash) {
-  if ((nodes_.size() + 1) * 2 > slots_.size()) Grow();
-  const uint32_t id = static_cast<uint32_t>(nodes_.size());
-  SearchNode n;
-  n.offset = arena_.size();
-  n.length = static_cast<uint32_t>(length);
-  arena_.insert(arena_.end(), bytes, bytes + length);
-  nodes_.push_back(n);
-  clockKeys_.push_back(clockKey);
+uint32_t StateTable::Insert(const uint8_t* bytes, size_t length, uint64_t hash) {
+  if ((size_ + 1) * 10 > slots_.size() * 7) Grow();
+  const uint32_t id = static_cast<uint32_t>(size_);
+  if ((id & kNodeMask) == 0) {
+    nodes_.push_back(std::make_unique<SearchNode[]>(size_t{1} << kNodeShift));
+    if (clocks_on_) clocks_.push_back(std::make_unique<NodeClock[]>(size_t{1} << kNodeShift));
+  }
+  ++size_;
+  SearchNode& n = Node(id);
+  n = SearchNode{};
+  uint64_t offset = 0;
+  std::memcpy(Place(length, &offset), bytes, length);
+  n.offset = offset;
+  n.length = length;
+  const uint32_t tag = static_cast<uint32_t>(hash >> 32);
   size_t i = hash & mask_;
   while (slots_[i].node != kNone) i = (i + 1) & mask_;
-  slots_[i].hash = hash;
-  slots_[i].node = id;
+  slots_[i] = Slot{id, tag};
   return id;
 }
 
 void StateTable::Grow() {
   std::vector<Slot> old;
   old.swap(slots_);
-  slots_.assign(old.size() * 2, Slot{});
+  slots_.assign(old.size() * 2, Slot{kNone, 0});
   mask_ = slots_.size() - 1;
   for (const Slot& s : old) {
     if (s.node == kNone) continue;
-    size_t i = s.hash & mask_;
+    // The index keeps only the hash's high half; the low half, which places
+    // a slot, is hashed again from the bytes.
+    const SearchNode& n = Node(s.node);
+    const uint64_t hash = HashState(Bytes(s.node), n.length);
+    size_t i = hash & mask_;
     while (slots_[i].node != kNone) i = (i + 1) & mask_;
     slots_[i] = s;
   }
 }
 
 size_t StateTable::MemoryBytes() const {
-  return arena_.capacity() + nodes_.capacity() * sizeof(SearchNode) + clockKeys_.capacity() * sizeof(uint64_t) +
-         slots_.capacity() * sizeof(Slot);
+  const size_t chunkNodes = size_t{1} << kNodeShift;
+  return chunks_.size() * kChunkBytes + nodes_.size() * chunkNodes * sizeof(SearchNode) +
+         clocks_.size() * chunkNodes * sizeof(NodeClock) + slots_.capacity() * sizeof(Slot);
 }

@@ -1,10 +1,11 @@
-// Every state the search has met, once: packed bytes in one growing arena, a
-// node record each, and an open-addressing index on a 64-bit hash with the
-// bytes compared in full on every hit.
+// Every state the search has met, once: packed bytes in an arena of large
+// chunks, a small node record each, and an open-addressing index on a 64-bit
+// hash with the bytes compared in full on every hit.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // How a state was reached from its parent.
@@ -18,59 +19,66 @@ enum MoveKind : uint8_t {
 constexpr int64_t kUnboundedTurns = -1;
 
 struct SearchNode {
-  uint64_t offset = 0;  // bytes in the arena
-  uint32_t length = 0;
-  uint32_t parent = 0;
-  int32_t g = 0;  // steps from the start
-  int32_t h = 0;  // lower bound of the steps still needed
-  // The slow-animation clocks at which the state is reached: clockLo,
-  // clockLo + speed, ... clockLo + clockSpan * speed (kUnboundedTurns: any
-  // later clock too). Only kept when arrow blocks are about.
-  int64_t clockLo = 0;
-  int64_t clockSpan = 0;
-  // Clock of this state minus the parent's clock at which the move began
-  // (waits aside).
-  int64_t clockDelta = 0;
-  uint16_t cell = 0;  // the walk's end, or the wait's cell
-  uint8_t kind = kMoveRoot;
-  uint8_t letter = 0;  // direction 0..3 (U D L R), 4 for '.'
-  uint8_t layer = 0;   // the walk passed a cell where the character could wait
-  bool settled = false;
-  bool goal = false;
-  bool expanded = false;
+  uint64_t offset : 38;  // bytes in the arena
+  uint64_t length : 16;
+  uint64_t kind : 2;
+  uint64_t letter : 3;  // direction 0..3 (U D L R), 4 for '.'
+  uint64_t layer : 1;   // the walk passed a cell where the character could wait
+  uint64_t settled : 1;
+  uint64_t goal : 1;
+  uint64_t expanded : 1;
+  uint32_t parent;
+  int32_t g;      // steps from the start
+  uint16_t h;     // lower bound of the steps still needed
+  uint16_t cell;  // the walk's end, or the wait's cell
+};
+
+// The slow-animation clocks at which a state is reached (arrow stages only):
+// lo, lo + speed, ... lo + span * speed (kUnboundedTurns: any later clock too).
+struct NodeClock {
+  int64_t lo = 0;
+  int64_t span = 0;
 };
 
 class StateTable {
  public:
   StateTable();
+  // Keeps a NodeClock beside every node (set before the first Insert).
+  void KeepClocks(bool on) { clocks_on_ = on; }
 
-  // The node of the state (bytes, clock key) if known, else kNone.
   static constexpr uint32_t kNone = 0xFFFFFFFFu;
-  uint32_t Find(const uint8_t* bytes, size_t length, uint64_t clockKey, uint64_t hash) const;
+  // The node of the state if known, else kNone. `bytes` hold the packed state
+  // and, for arrow stages, its clock key.
+  uint32_t Find(const uint8_t* bytes, size_t length, uint64_t hash) const;
   // A new node for a state Find did not know.
-  uint32_t Insert(const uint8_t* bytes, size_t length, uint64_t clockKey, uint64_t hash);
+  uint32_t Insert(const uint8_t* bytes, size_t length, uint64_t hash);
 
-  SearchNode& Node(uint32_t id) { return nodes_[id]; }
-  const SearchNode& Node(uint32_t id) const { return nodes_[id]; }
-  const uint8_t* Bytes(uint32_t id) const { return arena_.data() + nodes_[id].offset; }
-  size_t Size() const { return nodes_.size(); }
-  // Bytes held, for the memory report.
+  SearchNode& Node(uint32_t id) { return nodes_[id >> kNodeShift][id & kNodeMask]; }
+  const SearchNode& Node(uint32_t id) const { return nodes_[id >> kNodeShift][id & kNodeMask]; }
+  NodeClock& Clock(uint32_t id) { return clocks_[id >> kNodeShift][id & kNodeMask]; }
+  const uint8_t* Bytes(uint32_t id) const;
+  size_t Size() const { return size_; }
   size_t MemoryBytes() const;
 
  private:
+  static constexpr int kNodeShift = 16;
+  static constexpr uint32_t kNodeMask = (1u << kNodeShift) - 1;
+  static constexpr size_t kChunkBytes = size_t{1} << 24;
   struct Slot {
-    uint64_t hash = 0;
-    uint32_t node = kNone;
+    uint32_t node;
+    uint32_t tag;
   };
   void Grow();
-  bool Same(uint32_t id, const uint8_t* bytes, size_t length, uint64_t clockKey) const;
+  uint8_t* Place(size_t length, uint64_t* offset);
 
-  std::vector<uint8_t> arena_;
-  std::vector<SearchNode> nodes_;
-  std::vector<uint64_t> clockKeys_;
+  bool clocks_on_ = false;
+  std::vector<std::unique_ptr<uint8_t[]>> chunks_;
+  size_t used_ = kChunkBytes;  // bytes used in the last chunk
+  std::vector<std::unique_ptr<SearchNode[]>> nodes_;
+  std::vector<std::unique_ptr<NodeClock[]>> clocks_;
+  size_t size_ = 0;
   std::vector<Slot> slots_;
   size_t mask_ = 0;
 };
 
-// 64-bit hash of a packed state and its clock key.
-uint64_t HashState(const uint8_t* bytes, size_t length, uint64_t clockKey);
+uint64_t HashState(const uint8_t* bytes, size_t length);

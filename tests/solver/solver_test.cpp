@@ -291,6 +291,14 @@ TEST(SolverTest, AgreesWithTheSlowSearchOnRandomRooms) {
       EXPECT_TRUE(r.optimal);
       ++solvable;
     }
+    // Plain pushes worked out without the frames give the very same search.
+    SolveOptions framed;
+    framed.noShortcuts = true;
+    SolveResult f;
+    Solve(*s, framed, &f);
+    EXPECT_EQ(f.code, r.code);
+    EXPECT_EQ(f.states, r.states);
+    EXPECT_EQ(f.moves, r.moves);
   }
   EXPECT_GE(solvable, 16);
   EXPECT_GE(unsolvable, 8);

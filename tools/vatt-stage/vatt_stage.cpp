@@ -183,6 +183,7 @@ int Solve(int argc, char** argv) {
   auto loaded = std::make_unique<Stage>();
   if (!LoadStageFile(input, *loaded)) return 1;
   SolveResult r;
+  if (std::getenv("VATT_SOLVE_FRAMED") != nullptr) options.noShortcuts = true;
   ::Solve(*loaded, options, &r);
   if (std::getenv("VATT_SOLVE_STATS") != nullptr) {
     std::fprintf(stderr, "expanded %lld (settled %lld), met %lld, %lld MB\n", static_cast<long long>(r.states),
