@@ -1,6 +1,7 @@
 #include "solver/solver_bounds.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <limits>
 
@@ -109,6 +110,10 @@ struct SolverBounds::Tables {
   // rests on the target (restDist) or sinks into it (sinkDist, pits only).
   std::vector<uint8_t> restDist[kKinds];
   std::vector<uint8_t> sinkDist[kKinds];
+  // Cells whose content a rule may still read or change: where the
+  // character may stand and push, where pushed blocks may pass or rest, and
+  // the cells next to those.
+  std::vector<uint8_t> relevant;
 };
 
 int32_t SolverBounds::KindOf(uint8_t object) {
@@ -361,6 +366,50 @@ const SolverBounds::Tables& SolverBounds::TablesFor(int32_t playerCell) {
       queue.push_back(n);
     }
   }
+  // Where blocks may go from the cells the character can push from.
+  {
+    std::vector<uint8_t> rests(kGridCells, 0), passed(kGridCells, 0);
+    std::vector<int32_t> todo;
+    for (uint16_t c : l_.liveCells) {
+      bool near = reach[c] != 0;
+      for (int32_t k = 0; k < 4 && !near; ++k) {
+        const int32_t nx = c % kGridSize + kDx[k], ny = c / kGridSize + kDy[k];
+        near = InGrid(nx, ny) && reach[CellIndex(nx, ny)];
+      }
+      if (near) {
+        rests[c] = 1;
+        todo.push_back(c);
+      }
+    }
+    for (size_t head = 0; head < todo.size(); ++head) {
+      const int32_t a = todo[head];
+      passed[a] = 1;
+      const int32_t ax = a % kGridSize, ay = a / kGridSize;
+      for (int32_t kind = 0; kind < kKinds; ++kind) {
+        if (!kindPresent_[kind]) continue;
+        for (int32_t d = 0; d < 4; ++d) {
+          if (!InGrid(ax - kDx[d], ay - kDy[d]) || !reach[CellIndex(ax - kDx[d], ay - kDy[d])]) continue;
+          for (uint16_t c : sweeps_[kind][static_cast<size_t>(a) * 4 + d]) passed[c] = 1;
+          for (const Outcome& o : moves_[kind][static_cast<size_t>(a) * 4 + d]) {
+            if (!o.sink && !rests[o.cell]) {
+              rests[o.cell] = 1;
+              todo.push_back(o.cell);
+            }
+          }
+        }
+      }
+    }
+    slot->relevant.assign(kGridCells, 0);
+    for (int32_t c = 0; c < kGridCells; ++c) {
+      if (!reach[c] && !passed[c]) continue;
+      const int32_t cx = c % kGridSize, cy = c / kGridSize;
+      for (int32_t dy = -1; dy <= 1; ++dy) {
+        for (int32_t dx = -1; dx <= 1; ++dx) {
+          if (InGrid(cx + dx, cy + dy)) slot->relevant[CellIndex(cx + dx, cy + dy)] = 1;
+        }
+      }
+    }
+  }
   const size_t nt = targets_.size();
   for (int32_t kind = 0; kind < kKinds; ++kind) {
     if (!kindPresent_[kind]) continue;
@@ -605,6 +654,48 @@ bool SolverBounds::MayInterfere(const SolverEngine& engine, int64_t frames, int6
       seenDist_[next] = k + 1;
       queue.push_back(next);
     }
+  }
+  return false;
+}
+
+void SolverBounds::Canonicalize(std::vector<uint8_t>* packed) {
+  std::vector<uint8_t>& p = *packed;
+  if (PackedMovers(p.data()) != 0 || PackedFlyers(p.data()) != 0) return;
+  const std::vector<uint8_t>& relevant = TablesFor(PackedPlayer(p.data())).relevant;
+  const int32_t objects = PackedObjects(p.data()), grounds = PackedGrounds(p.data());
+  // Out of every rule's reach a block can never move again and nothing reads
+  // it but the clear test, so only blocks on goals and pits are kept there,
+  // and of the grounds only the pits'.
+  size_t out = kPackedHeader;
+  int32_t keptObjects = 0, keptGrounds = 0;
+  size_t in = kPackedHeader;
+  for (int32_t i = 0; i < objects; ++i, in += kPackedObject) {
+    const int32_t cell = p[in] | (p[in + 1] << 8);
+    if (!relevant[cell] && targetIndex_[cell] < 0) continue;
+    std::memmove(&p[out], &p[in], kPackedObject);
+    out += kPackedObject;
+    ++keptObjects;
+  }
+  for (int32_t i = 0; i < grounds; ++i, in += kPackedGround) {
+    const int32_t cell = l_.mutableCells[p[in] | (p[in + 1] << 8)];
+    if (!relevant[cell] && !IsPit(ground_[cell])) continue;
+    std::memmove(&p[out], &p[in], kPackedGround);
+    out += kPackedGround;
+    ++keptGrounds;
+  }
+  if (keptObjects == objects && keptGrounds == grounds) return;
+  p.resize(out);
+  p[2] = static_cast<uint8_t>(keptObjects & 0xFF);
+  p[3] = static_cast<uint8_t>(keptObjects >> 8);
+  p[4] = static_cast<uint8_t>(keptGrounds & 0xFF);
+  p[5] = static_cast<uint8_t>(keptGrounds >> 8);
+}
+
+bool SolverBounds::PushMayTouchZone(const SolverEngine& engine, uint8_t object, int32_t cell, int32_t d) const {
+  const int32_t kind = KindOf(object);
+  if (!kindPresent_[kind]) return true;
+  for (uint16_t c : sweeps_[kind][static_cast<size_t>(cell) * 4 + d]) {
+    if (engine.InZone(c)) return true;
   }
   return false;
 }

@@ -43,6 +43,13 @@ class SolverBounds {
 
   // Only what is certain at a glance: a spoiled pit stays spoiled.
   int32_t Quick(const uint8_t* packed) const;
+  // Whether a block of code `object` pushed from `cell` in direction d
+  // (0..3) could pass a cell of the engine's marked zone.
+  bool PushMayTouchZone(const SolverEngine& engine, uint8_t object, int32_t cell, int32_t d) const;
+  // Drops from a packed state where nothing moves what no rule can ever
+  // touch again from where the character is: a state that differs from
+  // another only out there leads on alike.
+  void Canonicalize(std::vector<uint8_t>* packed);
   // The clear test on a packed state where nothing moves.
   bool PackedCleared(const uint8_t* packed);
   // The bound of a packed state; for a state where blocks still move only

@@ -1,6 +1,7 @@
 #include "solver/solver_engine.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "play/play_services.h"
@@ -334,23 +335,34 @@ int32_t SolverEngine::RunLetter(int32_t dx, int32_t dy) {
 }
 
 void SolverEngine::MarkZone(int64_t frame) {
+  // Zone: every cell a block is on or heads for, and the cells beside.
+  // Hot: where the character's standing can change a block's way (the rules
+  // look for the character at a mover's `to`, and a block sliding on from
+  // ice looks at the cells round the one it arrives on), with the frame.
   const Stage& s = *ws_;
-  auto around = [this, frame](int32_t x, int32_t y, bool hot) {
+  auto hot = [this, frame](int32_t x, int32_t y) {
+    if (!InGrid(x, y)) return;
+    const int32_t c = CellIndex(x, y);
+    hotMark_[c] = zoneMark_;
+    hot_[c] = frame;
+  };
+  auto around = [this, &hot](int32_t x, int32_t y, bool heat) {
     for (int32_t dy = -1; dy <= 1; ++dy) {
       for (int32_t dx = -1; dx <= 1; ++dx) {
         if (!InGrid(x + dx, y + dy)) continue;
-        const int32_t c = CellIndex(x + dx, y + dy);
-        zone_[c] = zoneMark_;
-        if (hot) {
-          hotMark_[c] = zoneMark_;
-          hot_[c] = frame;
-        }
+        zone_[CellIndex(x + dx, y + dy)] = zoneMark_;
+        if (heat) hot(x + dx, y + dy);
       }
     }
   };
   for (int32_t i = 0; i < s.moverCount; ++i) {
-    around(s.movers[i].fromX, s.movers[i].fromY, false);
-    around(s.movers[i].toX, s.movers[i].toY, true);
+    const Mover& mv = s.movers[i];
+    around(mv.fromX, mv.fromY, false);
+    const int32_t left =
+        32 - std::max(std::abs(static_cast<int32_t>(mv.offsetX)), std::abs(static_cast<int32_t>(mv.offsetY)));
+    const uint8_t g = GroundAt(s, mv.toX, mv.toY);
+    around(mv.toX, mv.toY, left <= l_.speed && (IsIce(g) || IsCrackedIce(g)));
+    hot(mv.toX, mv.toY);
   }
   for (int32_t i = 0; i < s.flyerCount; ++i) {
     around(s.flyers[i].fromX, s.flyers[i].fromY, false);
@@ -409,6 +421,63 @@ SolverEngine::WaitEnd SolverEngine::RunWait(bool markZone) {
   }
 }
 
+SolverEngine::WaitEnd SolverEngine::RunAbsent(int64_t limit, std::vector<uint8_t>* states,
+                                              std::vector<uint32_t>* offsets, std::vector<int64_t>* clocks) {
+  Stage& s = *ws_;
+  const int32_t px = s.playerX, py = s.playerY;
+  // Far outside the grid: no block heads for it, none waits for it.
+  s.playerX = s.playerY = -1000;
+  if (++zoneMark_ == 0) {
+    std::fill(zone_.begin(), zone_.end(), 0);
+    std::fill(hotMark_.begin(), hotMark_.end(), 0);
+    std::fill(lands_.begin(), lands_.end(), 0);
+    zoneMark_ = 1;
+  }
+  for (uint16_t c : l_.liveCells) {
+    if (s.objectTiles[c] == 0) lands_[c] = zoneMark_;
+  }
+  MarkZone(1);
+  states->clear();
+  offsets->clear();
+  clocks->clear();
+  std::vector<uint8_t>& now = scratch_;
+  WaitEnd end = kWaitEndless;
+  clearedAt_ = settledAt_ = -1;
+  for (int64_t n = 0; n <= limit; ++n) {
+    Pack(&now);
+    offsets->push_back(static_cast<uint32_t>(states->size()));
+    clocks->push_back(clock_);
+    states->insert(states->end(), now.begin(), now.end());
+    // A '.' would end at the first clear; the course itself goes on.
+    if (end != kWaitCleared && Cleared()) {
+      end = kWaitCleared;
+      clearedAt_ = n;
+    }
+    // At rest, or only blocks held still on belts left: nothing changes
+    // from here on unless the character does something.
+    if (Settled()) {
+      if (end != kWaitCleared) end = kWaitSettled;
+      settledAt_ = n;
+      break;
+    }
+    if (n == limit) break;
+    const int32_t movers = s.moverCount, flyers = s.flyerCount;
+    std::memcpy(heldMovers_, s.movers, sizeof(Mover) * static_cast<size_t>(movers));
+    std::memcpy(heldFlyers_, s.flyers, sizeof(Flyer) * static_cast<size_t>(flyers));
+    Frame(true, 0, 0);
+    MarkZone(n + 2);
+    if (s.moverCount == movers && s.flyerCount == flyers &&
+        std::memcmp(heldMovers_, s.movers, sizeof(Mover) * static_cast<size_t>(movers)) == 0 &&
+        std::memcmp(heldFlyers_, s.flyers, sizeof(Flyer) * static_cast<size_t>(flyers)) == 0) {
+      break;
+    }
+  }
+  Ended(end, true);
+  s.playerX = px;
+  s.playerY = py;
+  return end;
+}
+
 SolverEngine::WaitEnd SolverEngine::Ended(WaitEnd end, bool markZone) {
   if (markZone) {
     for (uint16_t c : l_.liveCells) {
@@ -436,6 +505,22 @@ bool SolverEngine::Settled() const {
     if (mv.sinkStep != 0 || mv.landed != 0 || Reached(mv.offsetX, mv.offsetY)) return false;
     if (IsConveyor(GroundAt(s, mv.fromX, mv.fromY))) {
       if (GroundAt(s, mv.toX, mv.toY) != kGroundWall && ObjectAt(s, mv.toX, mv.toY) == 0) return false;
+    } else if (mv.stepX != 0 || mv.stepY != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool SolverEngine::StandsStill() const {
+  const Stage& s = *ws_;
+  if (s.flyerCount > 0) return false;
+  for (int32_t i = 0; i < s.moverCount; ++i) {
+    const Mover& mv = s.movers[i];
+    if (mv.sinkStep != 0 || mv.landed != 0 || Reached(mv.offsetX, mv.offsetY)) return false;
+    if (IsConveyor(GroundAt(s, mv.fromX, mv.fromY))) {
+      const bool held = mv.toX == s.playerX && mv.toY == s.playerY;
+      if (!held && GroundAt(s, mv.toX, mv.toY) != kGroundWall && ObjectAt(s, mv.toX, mv.toY) == 0) return false;
     } else if (mv.stepX != 0 || mv.stepY != 0) {
       return false;
     }

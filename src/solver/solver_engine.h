@@ -72,6 +72,21 @@ class SolverEngine {
   // rest on.
   enum WaitEnd { kWaitSettled, kWaitCleared, kWaitEndless };
   WaitEnd RunWait(bool markZone = false);
+  // The wait with the character out of the way (so that it stops and holds
+  // nothing): the packed state at each idle frame's read from the loaded
+  // state on (the character's cell in them means nothing), at most `limit`
+  // frames, with the zone marked as by RunWait. It goes on until nothing
+  // moves on its own any more (blocks held still on belts may be left,
+  // which a '.' would wait on for ever): kWaitSettled, or kWaitCleared when
+  // some frame on the way was cleared (ClearedAt); kWaitEndless when the
+  // limit is reached first or blocks go round for ever. The character is
+  // put back.
+  WaitEnd RunAbsent(int64_t limit, std::vector<uint8_t>* states, std::vector<uint32_t>* offsets,
+                    std::vector<int64_t>* clocks);
+  // The frame of RunAbsent's course that a '.' would end on cleared (-1:
+  // none), and the frame from which nothing moves on its own (-1: never).
+  int64_t ClearedAt() const { return clearedAt_; }
+  int64_t SettledAt() const { return settledAt_; }
   bool InZone(int32_t cell) const { return zone_[cell] == zoneMark_; }
   int64_t HotUntil(int32_t cell) const { return hotMark_[cell] == zoneMark_ ? hot_[cell] : 0; }
   bool Lands(int32_t cell) const { return lands_[cell] == zoneMark_; }
@@ -82,6 +97,10 @@ class SolverEngine {
   // Nothing moves or ever will without the character: no flyer, and every
   // mover is a block held still on a conveyor by a wall or an object.
   bool Settled() const;
+  // Nothing moves while the character stays where it is: settled, or the
+  // blocks that move wait for the character to leave the cell they head
+  // for.
+  bool StandsStill() const;
 
   // Frames run since the last Load or Start, and whether one of them hung on
   // the time of the slow animation (an arrow block pushed, or an arrow block
@@ -139,4 +158,5 @@ class SolverEngine {
   std::vector<uint32_t> zone_, hotMark_, lands_;
   std::vector<int64_t> hot_;
   uint32_t zoneMark_ = 0;
+  int64_t clearedAt_ = -1, settledAt_ = -1;
 };

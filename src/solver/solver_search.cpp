@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <numeric>
 #include <unordered_map>
 
@@ -39,6 +40,7 @@ constexpr int32_t kDx[4] = {0, 0, -1, 1};
 constexpr int32_t kDy[4] = {-1, 1, 0, 0};
 constexpr char kLetters[5] = {'U', 'D', 'L', 'R', '.'};
 constexpr uint8_t kWaitLetter = 4;
+constexpr uint8_t kCourseEnd = 5;  // a timed move that ends as the blocks come to rest
 constexpr uint64_t kUnboundedKey = 1ULL << 40;
 
 // What one step from a cell does in a settled state.
@@ -105,6 +107,22 @@ class SolverSearch {
   void Expand(uint32_t id);
   void ExpandSettled(uint32_t id);
   void ExpandTransient(uint32_t id);
+  // A state where blocks move on a course of their own: the character's
+  // walks and waits meanwhile searched frame by frame in one go, states made
+  // only of the steps that may matter to the blocks. False when the course
+  // is not the blocks' own (the character already holds or stops one) or
+  // never ends.
+  bool ExpandTimed(uint32_t id);
+  // A step from `cell` onto `target` that the blocks' course cannot notice.
+  bool Deferrable(int32_t cell, int32_t target, int32_t d);
+  // `frames`: the idle frames' reads of the blocks' course; `limit`: the
+  // walk goes on to there (after the course's end, the blocks at rest).
+  template <typename OnStep>
+  void TimedWalk(int32_t from, int64_t frames, int64_t limit, OnStep onStep);
+  // The state of the blocks' course at `frame` (at rest after its end), the
+  // character on `player`, the clock `shift` later than the course's.
+  void LoadFrame(int64_t frame, int32_t player, int64_t shift);
+  int64_t FrameClock(int64_t frame) const;
   // Nothing the character can reach before the blocks rest (`frames` on)
   // touches them: the zone the engine marked on the wait.
   bool Isolated(int32_t player, int64_t frames);
@@ -126,8 +144,11 @@ class SolverSearch {
 
   // The line to a goal.
   bool Reconstruct(uint32_t goal, std::string* line);
-  bool ReplayFrom(size_t index, const std::vector<uint32_t>& path, int64_t clock, std::string* line);
+  bool ReplayFrom(size_t index, const std::vector<uint32_t>& path, int64_t clock, int32_t player, std::string* line);
   bool PathTo(int32_t from, int32_t to, int32_t layer, std::string* letters, int32_t* waitCell, size_t* waitAt);
+  // The letters of the time-indexed walk from the loaded state to `cell` at
+  // `frame` (refused steps for the waits).
+  bool TimedPath(int32_t from, int32_t cell, int64_t frame, std::string* letters);
 
   bool LimitsReached(SolveResult* result);
   // The least cell of the character's walking region on the loaded state.
@@ -168,6 +189,24 @@ class SolverSearch {
     int32_t cell, dir, layer, dist;
   };
   std::vector<Candidate> candidates_, expandList_;
+  // The time-indexed walk: the blocks' course, one packed state per frame,
+  // and the walk's nodes (letter 0..3 a step, 4 + d a wait by a refused d).
+  static constexpr int64_t kTimedFrames = 4096;
+  struct TimedNode {
+    int32_t cell;
+    int64_t frame;
+    int32_t cost, parent;
+    uint8_t letter;
+  };
+  std::vector<uint8_t> timedStates_;
+  std::vector<uint32_t> timedOffsets_;
+  std::vector<int64_t> timedClocks_;
+  std::function<void(int64_t)> loader_;  // when set, puts the engine where a move begins
+  bool timedShortcuts_ = false;          // the walk may leave for after the wait what the blocks cannot notice
+  std::vector<TimedNode> timedNodes_;
+  std::vector<std::vector<int32_t>> timedRing_;
+  std::vector<int32_t> timedSlot_;
+  uint32_t childFrame_ = 0;  // the frame AddChild gives the next child
 };
 
 bool SolverSearch::LiveArrowAt(int32_t cell) const {
@@ -252,7 +291,10 @@ void SolverSearch::AddChild(uint32_t parent, int32_t g, const ClockSet& arrived,
   const bool goal = engine_->Cleared();
   const bool settled = engine_->Settled();
   ClockSet clock = arrived;
-  if (settled && layout_.hasArrows) {
+  // While nothing moves but the clock (the character holding a block on a
+  // belt, too), standing there and refusing steps lets any time pass that
+  // the refusals allow.
+  if (layout_.hasArrows && (settled || engine_->StandsStill())) {
     const Stage& s = engine_->Work();
     clock = Closure(arrived, WaitMask(CellIndex(s.playerX, s.playerY)));
   }
@@ -269,6 +311,7 @@ void SolverSearch::AddChild(uint32_t parent, int32_t g, const ClockSet& arrived,
 
 void SolverSearch::AddPacked(uint32_t parent, int32_t g, const ClockSet& clock, uint8_t kind, int32_t cell,
                              uint8_t letter, uint8_t layer, bool settled, bool goal) {
+  if (settled && !options_.noBounds) bounds_->Canonicalize(&packed_);
   const size_t stateLength = packed_.size();
   if (layout_.hasArrows) {
     // The clock key goes with the bytes.
@@ -311,6 +354,7 @@ void SolverSearch::AddPacked(uint32_t parent, int32_t g, const ClockSet& clock, 
   n.settled = settled;
   n.goal = goal;
   n.expanded = false;
+  n.frame = childFrame_;
   Push(id);
 }
 
@@ -364,8 +408,12 @@ bool SolverSearch::PlainPush(uint32_t parent, int32_t cell, int32_t d, int32_t w
 bool SolverSearch::RunOnce(uint32_t parent, int64_t at, int64_t span, int32_t cell, int32_t walked, uint8_t letter,
                            uint8_t kind, uint8_t layer, int32_t holds) {
   const int32_t pg = table_.Node(parent).g;
-  LoadNode(parent, at - static_cast<int64_t>(walked) * layout_.stepUnits);
-  if (cell >= 0) engine_->SetPlayer(cell, at);
+  if (loader_) {
+    loader_(at);
+  } else {
+    LoadNode(parent, at - static_cast<int64_t>(walked) * layout_.stepUnits);
+    if (cell >= 0) engine_->SetPlayer(cell, at);
+  }
   int32_t steps = 0;
   if (letter == kWaitLetter) {
     if (engine_->RunWait() == SolverEngine::kWaitEndless) return true;
@@ -377,7 +425,8 @@ bool SolverSearch::RunOnce(uint32_t parent, int64_t at, int64_t span, int32_t ce
     if (holds == kHoldsWithinTurn && engine_->FlyerSensitive()) return false;
   }
   // A refused step from a settled state only lets time pass, which the
-  // state's clocks already hold.
+  // state's clocks already hold (a refused step while blocks move is a wait
+  // of one frame, a move of its own).
   if (steps == 0 && kind == kMoveWalkAndStep) return true;
   AddChild(parent, pg + walked + steps, ClockSet{engine_->Clock(), span}, engine_->Clock() - at, kind, cell, letter,
            layer);
@@ -522,9 +571,172 @@ bool SolverSearch::Isolated(int32_t player, int64_t frames) {
   return !bounds_->MayInterfere(*engine_, frames, 0);
 }
 
+int64_t SolverSearch::FrameClock(int64_t frame) const {
+  const int64_t last = static_cast<int64_t>(timedClocks_.size()) - 1;
+  if (frame <= last) return timedClocks_[frame];
+  return timedClocks_[last] + (frame - last) * layout_.speed;  // nothing moves after the end
+}
+
+void SolverSearch::LoadFrame(int64_t frame, int32_t player, int64_t shift) {
+  const int64_t last = static_cast<int64_t>(timedOffsets_.size()) - 1;
+  const int64_t at = std::min(frame, last);
+  const uint8_t* state = timedStates_.data() + timedOffsets_[at];
+  const size_t length =
+      (at < last ? timedOffsets_[at + 1] : timedStates_.size()) - static_cast<size_t>(timedOffsets_[at]);
+  const int64_t clock = FrameClock(frame) + shift;
+  engine_->Load(state, length, clock);
+  engine_->SetPlayer(player, clock);
+}
+
+template <typename OnStep>
+void SolverSearch::TimedWalk(int32_t from, int64_t frames, int64_t limit, OnStep onStep) {
+  // Frame by frame, since the blocks' course is fixed while the character
+  // does not touch them: cost[cell, frame] is the fewest steps to be on the
+  // cell at that frame's read. A refused step waits a frame; an inert step
+  // reaches its cell stepFrames later, unless a block heads for that cell
+  // (or one beside it) then or later, which makes the step one that may
+  // matter. Steps that may matter go to `onStep` (the state is loaded, the
+  // character on its cell); walks that end after the blocks rest are walks
+  // after the wait.
+  timedNodes_.clear();
+  const int32_t ring = layout_.stepFrames + 1;
+  if (static_cast<int32_t>(timedRing_.size()) < ring) timedRing_.resize(ring);
+  if (timedSlot_.size() < static_cast<size_t>(ring) * kGridCells)
+    timedSlot_.assign(static_cast<size_t>(ring) * kGridCells, -1);
+  for (auto& list : timedRing_) list.clear();
+  auto add = [&](int32_t cell, int64_t frame, int32_t cost, int32_t parent, uint8_t letter) {
+    const int32_t slot = static_cast<int32_t>(frame % ring);
+    int32_t& at = timedSlot_[static_cast<size_t>(slot) * kGridCells + cell];
+    if (at >= 0 && timedNodes_[at].frame == frame) {
+      TimedNode& old = timedNodes_[at];
+      if (old.cost <= cost) return;
+      old.cost = cost;
+      old.parent = parent;
+      old.letter = letter;
+      return;
+    }
+    at = static_cast<int32_t>(timedNodes_.size());
+    timedNodes_.push_back(TimedNode{cell, frame, cost, parent, letter});
+    timedRing_[slot].push_back(at);
+  };
+  add(from, 0, 0, -1, 0);
+  for (int64_t t = 0; t < limit; ++t) {
+    std::vector<int32_t>& list = timedRing_[t % ring];
+    if (list.empty()) continue;
+    LoadFrame(t, from, 0);
+    for (size_t i = 0; i < list.size(); ++i) {
+      const int32_t index = list[i];
+      const TimedNode node = timedNodes_[index];
+      if (t >= frames) {
+        // On the cell as the blocks come to rest (or a step after): where the
+        // line goes on from, when time matters.
+        onStep(index, -1);
+        continue;
+      }
+      int32_t refused = -1;
+      for (int32_t d = 0; d < 4; ++d) {
+        const StepKind kind = KindOfStep(node.cell, d);
+        if (kind == kStepRefused) {
+          if (refused < 0) refused = d;
+          continue;
+        }
+        const int32_t target = node.cell + kDx[d] + kDy[d] * kGridSize;
+        const int64_t arrive = t + layout_.stepFrames;
+        if (kind == kStepInert && engine_->HotUntil(target) < arrive) {
+          if (arrive < limit) add(target, arrive, node.cost + 1, index, static_cast<uint8_t>(d));
+          continue;
+        }
+        if (timedShortcuts_ && kind == kStepAction && engine_->HotUntil(target) < arrive &&
+            Deferrable(node.cell, target, d)) {
+          continue;
+        }
+        engine_->SetPlayer(node.cell, FrameClock(t));
+        if (onStep(index, d)) LoadFrame(t, from, 0);
+      }
+      if (refused >= 0 && t + 1 < limit) add(node.cell, t + 1, node.cost, index, static_cast<uint8_t>(4 + refused));
+    }
+    // The slots of this frame are free again.
+    for (const int32_t index : list)
+      timedSlot_[static_cast<size_t>(t % ring) * kGridCells + timedNodes_[index].cell] = -1;
+    list.clear();
+  }
+}
+
+bool SolverSearch::Deferrable(int32_t cell, int32_t target, int32_t d) {
+  // A step that changes something only away from the blocks' course does the
+  // same after they rest: breaking cracked ice or a bridge off their way, or
+  // pushing a block still at rest whose every way keeps clear of them.
+  const Stage& s = engine_->Work();
+  if (engine_->BreaksBehind(s.groundTiles[cell]) && engine_->InZone(cell)) return false;
+  const uint8_t o = s.objectTiles[target];
+  if (o == 0) return true;
+  for (int32_t i = 0; i < s.moverCount; ++i) {
+    if (InGrid(s.movers[i].fromX, s.movers[i].fromY) && CellIndex(s.movers[i].fromX, s.movers[i].fromY) == target) {
+      return false;
+    }
+  }
+  return !bounds_->PushMayTouchZone(*engine_, o, target, d);
+}
+
+bool SolverSearch::ExpandTimed(uint32_t id) {
+  const SearchNode node = table_.Node(id);
+  const ClockSet clock = ClockOf(id);
+  LoadNode(id, clock.lo);
+  const Stage& s = engine_->Work();
+  const int32_t player = CellIndex(s.playerX, s.playerY);
+  const SolverEngine::WaitEnd end = engine_->RunAbsent(kTimedFrames, &timedStates_, &timedOffsets_, &timedClocks_);
+  // The character standing here already changes what the blocks do, the
+  // blocks never rest, or an arrow block flies (its landing turns hang on
+  // the clock): frame by frame as play goes.
+  if (end == SolverEngine::kWaitEndless || engine_->HotUntil(player) >= 1 || engine_->FlyerSensitive()) return false;
+  const int64_t frames = static_cast<int64_t>(timedOffsets_.size()) - 1;
+  const int64_t base = timedClocks_[0];
+  auto clockAt = [&](int64_t frame) { return ClockSet{clock.lo + FrameClock(frame) - base, clock.span}; };
+  if (end == SolverEngine::kWaitCleared) {
+    // A '.' ends on the first clear: nothing does better for no step.
+    LoadFrame(engine_->ClearedAt(), player, 0);
+    AddChild(id, node.g, clockAt(engine_->ClearedAt()), 0, kMoveLetter, -1, kWaitLetter, 0);
+    return true;
+  }
+  LoadFrame(frames, player, 0);
+  // A '.' waits to the end only when no block is left on a belt. Then, where
+  // time does not matter, every line from here that does nothing the blocks
+  // notice does as well after it, for the same steps. Otherwise the walk
+  // goes on past the end of the course.
+  const bool dotEnds = !engine_->Moving();
+  if (dotEnds) AddChild(id, node.g, clockAt(frames), 0, kMoveLetter, -1, kWaitLetter, 0);
+  // Where the time turns arrow blocks, leaving a step for after the wait
+  // still loses nothing when the character, the blocks at rest, can stand
+  // and wait as long as it likes: any turn comes round again.
+  timedShortcuts_ = dotEnds && (!layout_.hasArrows || WaitMask(player) == 15);
+  LoadFrame(0, player, 0);
+  if (timedShortcuts_ && !bounds_->MayInterfere(*engine_, frames, 0)) return true;
+  const int64_t limit = timedShortcuts_ ? frames : frames + layout_.stepFrames;
+  TimedWalk(player, frames, limit, [&](int32_t index, int32_t d) {
+    const TimedNode at = timedNodes_[index];
+    childFrame_ = static_cast<uint32_t>(at.frame);
+    if (d < 0) {
+      // The blocks have come to rest while the character walked.
+      LoadFrame(at.frame, at.cell, clock.lo - base);
+      AddChild(id, node.g + at.cost, clockAt(at.frame), 0, kMoveTimed, at.cell, kCourseEnd, 0);
+    } else if (!layout_.hasArrows) {
+      const int32_t steps = engine_->RunLetter(kDx[d], kDy[d]);
+      AddChild(id, node.g + at.cost + steps, ClockSet{}, 0, kMoveTimed, at.cell, static_cast<uint8_t>(d), 0);
+    } else {
+      loader_ = [&](int64_t u) { LoadFrame(at.frame, at.cell, u - FrameClock(at.frame)); };
+      Transition(id, clockAt(at.frame), at.cell, at.cost, static_cast<uint8_t>(d), kMoveTimed, 0);
+      loader_ = nullptr;
+    }
+    childFrame_ = 0;
+    return true;
+  });
+  return true;
+}
+
 void SolverSearch::ExpandTransient(uint32_t id) {
   const SearchNode node = table_.Node(id);
   const ClockSet clock = ClockOf(id);
+  if (ExpandTimed(id)) return;
   if (!layout_.hasArrows) {
     // Wait first: when nothing the character can do before the blocks rest
     // touches them, every line from here does as well after the wait, which
@@ -619,21 +831,28 @@ bool InClockSet(int64_t u, int64_t lo, int64_t span, int32_t speed) {
 
 }  // namespace
 
-bool SolverSearch::ReplayFrom(size_t index, const std::vector<uint32_t>& path, int64_t clock, std::string* line) {
+bool SolverSearch::ReplayFrom(size_t index, const std::vector<uint32_t>& path, int64_t clock, int32_t player,
+                              std::string* line) {
   if (index + 1 >= path.size()) return true;
-  std::vector<uint8_t> here;
-  engine_->Pack(&here);
-  const int64_t hereClock = engine_->Clock();
-  const SearchNode& child = table_.Node(path[index + 1]);
-  const SearchNode& node = table_.Node(path[index]);
-  const Stage& s = engine_->Work();
-  const int32_t player = CellIndex(s.playerX, s.playerY);
-  (void)clock;
+  // Each move is replayed on the state as the search kept it (what it left
+  // out cannot matter to the move), with the character where the line put
+  // it and at the line's clock.
+  const uint32_t nodeId = path[index], childId = path[index + 1];
+  const SearchNode& child = table_.Node(childId);
+  const SearchNode& node = table_.Node(nodeId);
+  std::vector<uint8_t> here(table_.Bytes(nodeId), table_.Bytes(nodeId) + StateLength(nodeId));
+  auto loadHere = [&]() {
+    engine_->Load(here.data(), here.size(), clock);
+    engine_->SetPlayer(player, clock);
+  };
+  loadHere();
 
   std::string walk;
   int32_t waitCell = -1;
   size_t waitAt = 0;
-  if (child.kind != kMoveLetter) {
+  if (child.kind == kMoveTimed) {
+    if (!TimedPath(player, child.cell, child.frame, &walk)) return false;
+  } else if (child.kind != kMoveLetter) {
     if (!PathTo(player, child.cell, child.layer, &walk, &waitCell, &waitAt)) return false;
     if (waitCell < 0 && layout_.hasArrows && node.settled) {
       waitCell = player;
@@ -643,7 +862,7 @@ bool SolverSearch::ReplayFrom(size_t index, const std::vector<uint32_t>& path, i
   const int64_t tries =
       layout_.hasArrows && waitCell >= 0 ? cycleUnits_ / layout_.speed + kSlowCycle / layout_.speed + 2 : 1;
   for (int64_t waits = 0; waits < tries; ++waits) {
-    engine_->Load(here.data(), here.size(), hereClock);
+    loadHere();
     std::string letters;
     int32_t steps = 0;
     bool ok = true;
@@ -676,30 +895,56 @@ bool SolverSearch::ReplayFrom(size_t index, const std::vector<uint32_t>& path, i
       if (i < walk.size() && ok) run(walk[i]);
     }
     if (!ok) break;  // more waiting cannot help once a wait is impossible
-    if (child.kind == kMoveWalkAndStep || child.kind == kMoveLetter) run(kLetters[child.letter]);
+    if (child.kind != kMoveWaitAt && child.letter != kCourseEnd) run(kLetters[child.letter]);
     if (!ok) continue;
+    const Stage& after = engine_->Work();
+    const int32_t nextPlayer = CellIndex(after.playerX, after.playerY);
     std::vector<uint8_t> got;
     engine_->Pack(&got);
     if (options_.any && engine_->Settled()) {
-      const int32_t region = RegionOf(CellIndex(engine_->Work().playerX, engine_->Work().playerY));
+      const int32_t region = RegionOf(nextPlayer);
       got[0] = static_cast<uint8_t>(region & 0xFF);
       got[1] = static_cast<uint8_t>(region >> 8);
     }
-    const uint8_t* want = table_.Bytes(path[index + 1]);
-    if (got.size() != StateLength(path[index + 1]) || std::memcmp(got.data(), want, got.size()) != 0) continue;
+    if (engine_->Settled() && !options_.noBounds) bounds_->Canonicalize(&got);
+    const uint8_t* want = table_.Bytes(childId);
+    if (got.size() != StateLength(childId) || std::memcmp(got.data(), want, got.size()) != 0) continue;
     if (layout_.hasArrows) {
-      const NodeClock& c = table_.Clock(path[index + 1]);
+      const NodeClock& c = table_.Clock(childId);
       if (!InClockSet(engine_->Clock(), c.lo, c.span, layout_.speed)) continue;
     }
     const size_t mark = line->size();
     line->append(letters);
     lineSteps_ += steps;
-    if (ReplayFrom(index + 1, path, engine_->Clock(), line)) return true;
+    if (ReplayFrom(index + 1, path, engine_->Clock(), nextPlayer, line)) return true;
     lineSteps_ -= steps;
     line->resize(mark);
-    engine_->Load(here.data(), here.size(), hereClock);
   }
   return false;
+}
+
+bool SolverSearch::TimedPath(int32_t from, int32_t cell, int64_t frame, std::string* letters) {
+  if (engine_->RunAbsent(kTimedFrames, &timedStates_, &timedOffsets_, &timedClocks_) == SolverEngine::kWaitEndless) {
+    return false;
+  }
+  const int64_t frames = static_cast<int64_t>(timedOffsets_.size()) - 1;
+  LoadFrame(frames, from, 0);
+  timedShortcuts_ = !engine_->Moving() && (!layout_.hasArrows || WaitMask(from) == 15);
+  const int64_t limit = timedShortcuts_ ? frames : frames + layout_.stepFrames;
+  int32_t found = -1;
+  TimedWalk(from, frames, limit, [&](int32_t index, int32_t) {
+    const TimedNode& at = timedNodes_[index];
+    if (at.cell == cell && at.frame == frame && found < 0) found = index;
+    return false;
+  });
+  if (found < 0) return false;
+  std::string reversed;
+  for (int32_t at = found; timedNodes_[at].parent >= 0; at = timedNodes_[at].parent) {
+    const uint8_t l = timedNodes_[at].letter;
+    reversed.push_back(kLetters[l < 4 ? l : l - 4]);
+  }
+  letters->assign(reversed.rbegin(), reversed.rend());
+  return true;
 }
 
 bool SolverSearch::Reconstruct(uint32_t goal, std::string* line) {
@@ -712,7 +957,21 @@ bool SolverSearch::Reconstruct(uint32_t goal, std::string* line) {
   engine_->Start();
   line->clear();
   lineSteps_ = 0;
-  return ReplayFrom(0, path, engine_->Clock(), line);
+  const Stage& s = engine_->Work();
+  if (!ReplayFrom(0, path, engine_->Clock(), CellIndex(s.playerX, s.playerY), line)) return false;
+  // And the whole line once more from the true start, as play will take it.
+  engine_->Start();
+  int32_t steps = 0;
+  for (const char c : *line) {
+    const int32_t k = LetterIndex(c);
+    if (k == 4) {
+      if (engine_->RunWait() == SolverEngine::kWaitEndless) return false;
+    } else {
+      steps += engine_->RunLetter(kDx[k], kDy[k]);
+    }
+  }
+  if (engine_->Moving() && engine_->RunWait() == SolverEngine::kWaitEndless && !engine_->Cleared()) return false;
+  return engine_->Cleared() && steps == lineSteps_;
 }
 
 bool SolverSearch::LimitsReached(SolveResult* result) {

@@ -14,23 +14,25 @@ enum MoveKind : uint8_t {
   kMoveWalkAndStep = 1,  // walk over the region to a cell, then one step that does something
   kMoveLetter = 2,       // one letter (or '.') while blocks move
   kMoveWaitAt = 3,       // walk to a cell and wait there (arrow blocks turn meanwhile)
+  kMoveTimed = 4,        // while blocks move: walk and wait to a cell by a frame, then one step that may matter
 };
 
 constexpr int64_t kUnboundedTurns = -1;
 
 struct SearchNode {
   uint64_t offset : 38;  // bytes in the arena
-  uint64_t length : 16;
-  uint64_t kind : 2;
+  uint64_t length : 15;
+  uint64_t kind : 3;
   uint64_t letter : 3;  // direction 0..3 (U D L R), 4 for '.'
   uint64_t layer : 1;   // the walk passed a cell where the character could wait
   uint64_t settled : 1;
   uint64_t goal : 1;
   uint64_t expanded : 1;
   uint32_t parent;
-  int32_t g;      // steps from the start
-  uint16_t h;     // lower bound of the steps still needed
-  uint16_t cell;  // the walk's end, or the wait's cell
+  int32_t g;       // steps from the start
+  uint16_t h;      // lower bound of the steps still needed
+  uint16_t cell;   // the walk's end, or the wait's cell
+  uint32_t frame;  // for kMoveTimed: the frame of the step, counted from the parent
 };
 
 // The slow-animation clocks at which a state is reached (arrow stages only):
