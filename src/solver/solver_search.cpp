@@ -40,6 +40,7 @@ constexpr int32_t kDx[4] = {0, 0, -1, 1};
 constexpr int32_t kDy[4] = {-1, 1, 0, 0};
 constexpr char kLetters[5] = {'U', 'D', 'L', 'R', '.'};
 constexpr uint8_t kWaitLetter = 4;
+constexpr size_t kQuickWeight = 256;
 constexpr uint8_t kCourseEnd = 5;  // a timed move that ends as the blocks come to rest
 constexpr uint64_t kUnboundedKey = 1ULL << 40;
 
@@ -103,6 +104,12 @@ class SolverSearch {
   // the engine; false when the push is not so plain.
   bool PlainPush(uint32_t parent, int32_t cell, int32_t d, int32_t walked);
   void Push(uint32_t id);
+  // A*'s g + h; a quick line weighs the bound more (best-first toward the
+  // nearest-looking clear, the steps so far still counted a little).
+  size_t Priority(const SearchNode& n) const {
+    return options_.any ? static_cast<size_t>(n.h) * kQuickWeight + std::min<size_t>(n.g, kQuickWeight - 1)
+                        : static_cast<size_t>(n.g + n.h);
+  }
 
   void Expand(uint32_t id);
   void ExpandSettled(uint32_t id);
@@ -279,7 +286,7 @@ ClockSet SolverSearch::Closure(const ClockSet& c, int32_t mask) const {
 
 void SolverSearch::Push(uint32_t id) {
   const SearchNode& n = table_.Node(id);
-  const size_t f = options_.any ? static_cast<size_t>(n.h) : static_cast<size_t>(n.g + n.h);
+  const size_t f = Priority(n);
   if (f >= buckets_.size()) buckets_.resize(f + 1);
   buckets_[f].push_back(id);
   if (f < current_) current_ = f;
@@ -1005,7 +1012,7 @@ int32_t SolverSearch::Run(SolveResult* result) {
     const uint32_t id = buckets_[current_].back();
     buckets_[current_].pop_back();
     SearchNode& n = table_.Node(id);
-    const size_t f = options_.any ? static_cast<size_t>(n.h) : static_cast<size_t>(n.g + n.h);
+    const size_t f = Priority(n);
     if (n.expanded || f != current_) continue;
     if (n.goal) {
       found = id;
