@@ -1,6 +1,7 @@
 #include "solver/solver_engine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include "play/tile_codes.h"
 #include "play/tile_rules.h"
 #include "solver/solver_services.h"
+#include "solver/state_table.h"
 
 int32_t SlowTimerAt(int64_t clock) {
   if (clock <= 0) return 0;
@@ -375,9 +377,8 @@ SolverEngine::WaitEnd SolverEngine::RunWait(bool markZone) {
   // comes round again (blocks circling on conveyors, or held still by the
   // character) proves that the wait never ends.
   constexpr int64_t kWatchAfter = 256;
-  std::vector<uint8_t> mark, now;
-  int64_t markClock = 0;
-  int64_t power = 1, length = 0;
+  std::vector<uint8_t>& now = scratch_;
+  WatchReset(kWatchAfter * 4);
   if (markZone) {
     if (++zoneMark_ == 0) {
       std::fill(zone_.begin(), zone_.end(), 0);
@@ -410,15 +411,57 @@ SolverEngine::WaitEnd SolverEngine::RunWait(bool markZone) {
     }
     if (n < kWatchAfter) continue;
     Pack(&now);
-    const int64_t cycleClock = l_.hasArrows ? clock_ % kSlowCycle : 0;
-    if (!mark.empty() && now == mark && cycleClock == markClock) return Ended(kWaitEndless, markZone);
-    if (mark.empty() || ++length == power) {
-      mark.swap(now);
-      markClock = cycleClock;
-      power *= 2;
-      length = 0;
+    if (WatchSeen(now)) return Ended(kWaitEndless, markZone);
+  }
+}
+
+void SolverEngine::WatchReset(int64_t frames) {
+  const size_t slots = std::bit_ceil(static_cast<size_t>(std::max<int64_t>(frames, 64)) * 2);
+  if (watchSlots_.size() < slots) {
+    watchSlots_.assign(slots, WatchSlot{});
+    watchMark_ = 0;
+  }
+  if (++watchMark_ == 0) {
+    std::fill(watchSlots_.begin(), watchSlots_.end(), WatchSlot{});
+    watchMark_ = 1;
+  }
+  watchStates_.clear();
+  watchCount_ = 0;
+}
+
+bool SolverEngine::WatchSeen(const std::vector<uint8_t>& now) {
+  // The slow animation's time is part of what the next frames depend on when
+  // arrow blocks are about.
+  const uint64_t cycle = l_.hasArrows ? static_cast<uint64_t>(clock_ % kSlowCycle) : 0;
+  const uint64_t hash = HashState(now.data(), now.size()) ^ (cycle * 0x9E3779B97F4A7C15ULL);
+  const size_t mask = watchSlots_.size() - 1;
+  size_t slot = hash & mask;
+  for (; watchSlots_[slot].mark == watchMark_; slot = (slot + 1) & mask) {
+    const WatchSlot& w = watchSlots_[slot];
+    if (w.hash == hash && w.cycle == cycle && w.length == now.size() &&
+        std::memcmp(watchStates_.data() + w.offset, now.data(), now.size()) == 0) {
+      return true;
     }
   }
+  const WatchSlot entry{hash, static_cast<uint32_t>(watchStates_.size()), static_cast<uint32_t>(now.size()),
+                        static_cast<uint32_t>(cycle), watchMark_};
+  watchStates_.insert(watchStates_.end(), now.begin(), now.end());
+  if (2 * (++watchCount_) <= watchSlots_.size()) {
+    watchSlots_[slot] = entry;
+    return false;
+  }
+  // Half full: twice the slots, every state met so far in them again.
+  std::vector<WatchSlot> old;
+  old.swap(watchSlots_);
+  watchSlots_.assign(old.size() * 2, WatchSlot{});
+  old.push_back(entry);
+  for (const WatchSlot& w : old) {
+    if (w.mark != watchMark_) continue;
+    size_t at = w.hash & (watchSlots_.size() - 1);
+    while (watchSlots_[at].mark == watchMark_) at = (at + 1) & (watchSlots_.size() - 1);
+    watchSlots_[at] = w;
+  }
+  return false;
 }
 
 SolverEngine::WaitEnd SolverEngine::RunAbsent(int64_t limit, std::vector<uint8_t>* states,
@@ -443,8 +486,12 @@ SolverEngine::WaitEnd SolverEngine::RunAbsent(int64_t limit, std::vector<uint8_t
   std::vector<uint8_t>& now = scratch_;
   WaitEnd end = kWaitEndless;
   clearedAt_ = settledAt_ = -1;
+  // A course that comes round again never ends: a block flying round the
+  // grid over walls costs one lap, not the whole limit.
+  WatchReset(limit + 1);
   for (int64_t n = 0; n <= limit; ++n) {
     Pack(&now);
+    if (WatchSeen(now)) break;
     offsets->push_back(static_cast<uint32_t>(states->size()));
     clocks->push_back(clock_);
     states->insert(states->end(), now.begin(), now.end());

@@ -158,5 +158,17 @@ class SolverEngine {
   std::vector<uint32_t> zone_, hotMark_, lands_;
   std::vector<int64_t> hot_;
   uint32_t zoneMark_ = 0;
+  // The states a wait has been through since WatchReset, so that a course
+  // that comes round again is known to be endless at its first repeat.
+  struct WatchSlot {
+    uint64_t hash = 0;
+    uint32_t offset = 0, length = 0, cycle = 0, mark = 0;
+  };
+  void WatchReset(int64_t frames);
+  bool WatchSeen(const std::vector<uint8_t>& now);
+  std::vector<WatchSlot> watchSlots_;
+  std::vector<uint8_t> watchStates_;
+  size_t watchCount_ = 0;
+  uint32_t watchMark_ = 0;
   int64_t clearedAt_ = -1, settledAt_ = -1;
 };

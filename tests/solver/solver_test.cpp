@@ -4,7 +4,6 @@
 // the game's own play loop.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -277,10 +276,7 @@ TEST(SolverTest, AgreesWithTheSlowSearchOnRandomRooms) {
     Solve(*s, SolveOptions{}, &r);
     // Enough stages proved unsolvable: the rest only for the solvable.
     if (r.code == kSolveUnsolvable && unsolvable >= 12) continue;
-    auto t0 = std::chrono::steady_clock::now();
     const int32_t slow = SlowFewestSteps(*s, 4, 800);
-    fprintf(stderr, "room %d slow %d %.3f solver %d %.3f\n", room, slow,
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), r.code, r.seconds);
     if (slow == -2) continue;
     if (slow == -1) {
       EXPECT_EQ(r.code, kSolveUnsolvable);
