@@ -348,6 +348,13 @@ const SolverBounds::Tables& SolverBounds::TablesFor(int32_t playerCell) {
   if (slot) return *slot;
   slot = std::make_unique<Tables>();
   // Where the character can ever stand from here.
+  const std::vector<char> reach = StandReach(playerCell);
+  MarkRelevant(reach, slot.get());
+  PushDistances(reach, slot.get());
+  return *slot;
+}
+
+std::vector<char> SolverBounds::StandReach(int32_t playerCell) const {
   std::vector<char> reach(kGridCells, 0);
   std::deque<int32_t> queue;
   if (Standable(ground_[playerCell])) {
@@ -366,6 +373,10 @@ const SolverBounds::Tables& SolverBounds::TablesFor(int32_t playerCell) {
       queue.push_back(n);
     }
   }
+  return reach;
+}
+
+void SolverBounds::MarkRelevant(const std::vector<char>& reach, Tables* slot) const {
   // Where blocks may go from the cells the character can push from.
   {
     std::vector<uint8_t> rests(kGridCells, 0), passed(kGridCells, 0);
@@ -410,6 +421,9 @@ const SolverBounds::Tables& SolverBounds::TablesFor(int32_t playerCell) {
       }
     }
   }
+}
+
+void SolverBounds::PushDistances(const std::vector<char>& reach, Tables* slot) const {
   const size_t nt = targets_.size();
   for (int32_t kind = 0; kind < kKinds; ++kind) {
     if (!kindPresent_[kind]) continue;
@@ -459,7 +473,6 @@ const SolverBounds::Tables& SolverBounds::TablesFor(int32_t playerCell) {
       }
     }
   }
-  return *slot;
 }
 
 int32_t SolverBounds::Quick(const uint8_t* packed) const {

@@ -83,6 +83,12 @@ class SolverBounds {
   void Arrive(int32_t kind, int32_t cell, int32_t sx, int32_t sy, std::vector<Outcome>* out,
               std::vector<uint32_t>* seen, std::vector<uint16_t>* swept) const;
   const Tables& TablesFor(int32_t playerCell);
+  // The cells the character can ever stand on from `playerCell`.
+  std::vector<char> StandReach(int32_t playerCell) const;
+  // The cells whose content a rule may still read or change.
+  void MarkRelevant(const std::vector<char>& reach, Tables* slot) const;
+  // Pushes from each cell to each target, per kind of block.
+  void PushDistances(const std::vector<char>& reach, Tables* slot) const;
 
   const SolverLayout& l_;
   std::vector<uint8_t> ground_;                       // folded ground at the start, per cell

@@ -860,7 +860,7 @@ bool SolverSearch::ReplayFrom(size_t index, const std::vector<uint32_t>& path, i
   if (child.kind == kMoveTimed) {
     if (!TimedPath(player, child.cell, child.frame, &walk)) return false;
   } else if (child.kind != kMoveLetter) {
-    if (!PathTo(player, child.cell, child.layer, &walk, &waitCell, &waitAt)) return false;
+    if (!PathTo(player, child.cell, static_cast<int32_t>(child.layer), &walk, &waitCell, &waitAt)) return false;
     if (waitCell < 0 && layout_.hasArrows && node.settled) {
       waitCell = player;
       waitAt = 0;
