@@ -59,6 +59,9 @@ const CommandHelp& GameHelp() {  // NOLINT(readability-function-size): one table
                "Return, Space\tConfirm.\n"
                "Escape, keypad 0\tOpen the pause menu; cancel.\n"
                "Alt+Enter\tSwitch between full screen and a window.\n"
+               "Backspace, Z, U; left shoulder\tIn play, take back a step (held: again and again, faster).\n"
+               "Y; right shoulder\tIn play, put back a step taken back.\n"
+               "R; Back\tIn play, start the stage again at once (one undo brings the attempt back).\n"
                "\n"
                "Up to two game controllers are used, plugged in or out at any time: the d-pad or the left stick "
                "walks, the south or west button confirms, the east or north button cancels. They are ignored while "
@@ -101,7 +104,10 @@ const CommandHelp& GameHelp() {  // NOLINT(readability-function-size): one table
                "$XDG_CONFIG_HOME/Tansywick/Vatterbine Version 2.ini\tThe settings, an INI file (~/.config when "
                "XDG_CONFIG_HOME is not set). Values edited by hand are brought into range.\n"
                "$XDG_DATA_HOME/vatterbine/common.sav\tThe records and the saved game (~/.local/share when "
-               "XDG_DATA_HOME is not set); the SaveDir setting moves it.\n" VATT_DATA_INSTALL_DIR
+               "XDG_DATA_HOME is not set); the SaveDir setting moves it.\n"
+               "$XDG_DATA_HOME/vatterbine/replays\tThe replays of the best clears (stageNNN-steps.vrp, "
+               "stageNNN-time.vrp) and the saved game's history (suspended.vrp), beside the records; vatt-stage "
+               "verify checks them.\n" VATT_DATA_INSTALL_DIR
                "\tThe installed data files; the music as WAVE files is in the folder wav "
                "beside it.\n"
                "/usr/share/fonts/X11/misc/shnm8x16r.pcf.gz\tThe 16-dot font the game draws its text with "
