@@ -106,7 +106,9 @@ WindowSpot CMainFrame::DrawNotice(const std::vector<std::string>& linesUtf8) {
 
 void CMainFrame::ShowNotice(const std::vector<std::string>& linesUtf8) {
   DisplayDevice& d = displayDevice;
-  d.viewSurface.Copy(0, 0, d.backBuffer, Rect{0, 0, kScreenWidth, kScreenHeight}, false);
+  // Under the window, the picture on screen: the front surface (presenting
+  // swaps, so the back buffer holds the frame before it).
+  d.viewSurface.Copy(0, 0, d.primarySurface, Rect{0, 0, kScreenWidth, kScreenHeight}, false);
   DrawNotice(linesUtf8);
   std::string traced;
   for (const std::string& line : linesUtf8) traced += (traced.empty() ? "" : " ") + line;
