@@ -24,7 +24,9 @@ std::string Lower(const std::string& s) {
 
 std::string LookupKey(const std::string& section, const std::string& key) { return Lower(section) + '\n' + Lower(key); }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// A CR left before the line end (a file whose line ends were converted twice)
+// is blank too, so it never becomes part of a value or a section name.
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // The first and one-past-last non-blank positions of s[from, to).
 void TrimRange(const std::string& s, size_t* from, size_t* to) {

@@ -275,6 +275,19 @@ TEST(SettingsStore, TextRoundTripsWhatWasRead) {
   EXPECT_EQ(cut.GetString("a", "x", ""), "1");
   cut.SetInt("a", "y", 2);
   EXPECT_EQ(cut.Text(), "[a]\r\nx=1\r\ny=2\r\n");
+  // Stray CRs before the line end (a file converted twice) are no part of
+  // the value, so it reads the same once a line follows it.
+  for (const char* doubled : {"[a]\r\nx=1\r\r", "[a]\nx=1\r\r\n", "[a]\r\r\nx = 1 \r\r"}) {
+    SettingsStore twice;
+    twice.LoadText(doubled);
+    EXPECT_EQ(twice.Text(), doubled);
+    EXPECT_EQ(twice.GetString("a", "x", ""), "1") << doubled;
+    twice.SetInt("a", "y", 2);
+    SettingsStore again;
+    again.LoadText(twice.Text());
+    EXPECT_EQ(again.GetString("a", "x", ""), "1") << doubled;
+    EXPECT_EQ(again.GetInt("a", "y", 0), 2) << doubled;
+  }
   store.SetInt("a", "x", 2);
   store.SetInt("b", "z", 3);
   EXPECT_EQ(store.Text(), "\xEF\xBB\xBF[a]\r\nx=2\r\nbroken\r\n[b] # c\r\ny = 2\r\nz=3\r\n");
