@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../temp_folder.h"
 #include "canvas.h"
 #include "effect_synth.h"
 #include "music_score.h"
@@ -20,10 +21,20 @@
 
 namespace {
 
+// The folders the tests made, removed when the program ends.
+struct MadeFolders {
+  std::vector<std::filesystem::path> paths;
+  ~MadeFolders() {
+    std::error_code ec;
+    for (const auto& p : paths) std::filesystem::remove_all(p, ec);
+  }
+};
+
+// A new folder of the system's temporary folder, of this process alone.
 std::filesystem::path TempDir(const char* name) {
-  auto dir = std::filesystem::temp_directory_path() / ("vatt_assets_test_" + std::string(name));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  static MadeFolders made;
+  std::filesystem::path dir = testtemp::MakeFolder(std::string("vatt_assets_test_") + name);
+  if (!dir.empty()) made.paths.push_back(dir);
   return dir;
 }
 
