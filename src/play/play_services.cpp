@@ -53,7 +53,7 @@ PlayServices InertPlayServices() {
 
 // Until the game plugs its devices in at start-up, play runs with nothing
 // behind it.
-PlayServices playServices = InertPlayServices();
+thread_local PlayServices playServices = InertPlayServices();
 
 void PlayRuleEffect(const char* name, int32_t slot) {
   playServices.loadEffect(name, slot);

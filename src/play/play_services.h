@@ -92,8 +92,9 @@ struct PlayServices {
 };
 
 // The table the play loop uses: the inert one until the game's start-up puts
-// its own in.
-extern PlayServices playServices;
+// its own in. Each thread has its own, so that a search on a thread of its
+// own (a hint) runs the rules with nothing behind them while the game plays.
+extern thread_local PlayServices playServices;
 // A table whose every service does nothing (no sound, no drawing, nothing
 // held, no pause, no pacing); motion points at a private CharacterMotion.
 PlayServices InertPlayServices();

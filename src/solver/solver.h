@@ -43,6 +43,7 @@ struct SolveOptions {
 struct SolveResult {
   int32_t code = kSolveBadInput;
   std::string moves;          // the line, when solved
+  std::string stepLetters;    // of its letters, those that took a step, in order
   int32_t steps = 0;          // its steps
   int64_t states = 0;         // states expanded
   int64_t settledStates = 0;  // of them, states where nothing moved
@@ -56,5 +57,8 @@ struct SolveResult {
 
 // From the start of a stage record as loaded from its file.
 int32_t Solve(const Stage& loaded, const SolveOptions& options, SolveResult* result);
+// From a stage in play, at an idle frame's direction read (the character
+// standing, blocks perhaps still moving): the line goes on from that read.
+int32_t SolveFromPlay(const Stage& now, const SolveOptions& options, SolveResult* result);
 // From the bytes of a plain stage file (checked as the stage tool checks it).
 int32_t SolveStageFile(const uint8_t* data, size_t size, const SolveOptions& options, SolveResult* result);

@@ -34,6 +34,11 @@ void Put16(uint8_t* p, int32_t v) {
 }
 int32_t Get16(const uint8_t* p) { return p[0] | (p[1] << 8); }
 
+// The grounds' fast animation phases are folded together in every state, and
+// the rules never tell them apart: a fast timer this far below its turn
+// spares the warp effect's frames their whole-grid substitutions.
+constexpr int32_t kNoFastPhase = -(1 << 30);
+
 bool Reached(int8_t x, int8_t y) { return x >= 32 || x <= -32 || y >= 32 || y <= -32; }
 
 }  // namespace
@@ -131,12 +136,20 @@ void SolverEngine::Start() {
   *ws_ = *l_.base;
   held_ = false;
   Stage& s = *ws_;
-  s.Reset();
   m_ = CharacterMotion{};
   m_.speed = l_.speed;
-  clock_ = 0;
   frames_ = 0;
   pushSensitive_ = flyerSensitive_ = false;
+  if (l_.fromPlay) {
+    // In play, at an idle frame's read: the arrows as they point now count
+    // as unturned, the slow timer going on from where it is.
+    clock_ = s.slowTimer;
+    s.fastTimer = kNoFastPhase;
+    return;
+  }
+  s.Reset();
+  clock_ = 0;
+  s.fastTimer = kNoFastPhase;
   StartConveyors(s);
   // The first frame of an attempt never reads a direction.
   Frame(false, 0, 0);
@@ -195,6 +208,7 @@ void SolverEngine::Load(const uint8_t* p, size_t size, int64_t clock) {
     f.carried = TurnArrow(q[11], turns);
   }
   s.slowTimer = SlowTimerAt(clock);
+  s.fastTimer = kNoFastPhase;
   m_ = CharacterMotion{};
   m_.speed = l_.speed;
   clock_ = clock;
@@ -222,53 +236,66 @@ void SolverEngine::SetPlayer(int32_t cell, int64_t clock) {
 void SolverEngine::Pack(std::vector<uint8_t>* out) const {
   const Stage& s = *ws_;
   const int32_t turns = l_.hasArrows ? ArrowTurnsAt(clock_) : 0;
-  std::vector<uint8_t>& b = *out;
-  b.resize(kPackedHeader);
-  Put16(&b[0], CellIndex(s.playerX, s.playerY));
+  // Written through a pointer into room for the most a state can hold, then
+  // copied out: states are packed on every frame of a course.
+  const size_t most = kPackedHeader + l_.liveCells.size() * kPackedObject + l_.mutableCells.size() * kPackedGround +
+                      static_cast<size_t>(kMaxMovers) * kPackedMover + static_cast<size_t>(kMaxFlyers) * kPackedFlyer;
+  if (packRoom_.size() < most) packRoom_.resize(most);
+  uint8_t* const start = packRoom_.data();
+  uint8_t* q = start + kPackedHeader;
+  Put16(start, CellIndex(s.playerX, s.playerY));
   int32_t objects = 0, grounds = 0;
   for (uint16_t cell : l_.liveCells) {
     const uint8_t o = s.objectTiles[cell];
     if (o == 0) continue;
-    const size_t at = b.size();
-    b.resize(at + kPackedObject);
-    Put16(&b[at], cell);
-    b[at + 2] = TurnArrow(o, -turns);
+    Put16(q, cell);
+    q[2] = turns != 0 ? TurnArrow(o, -turns) : o;
+    q += kPackedObject;
     ++objects;
   }
   for (size_t k = 0; k < l_.mutableCells.size(); ++k) {
     const uint8_t g = l_.fold[s.groundTiles[l_.mutableCells[k]]];
     if (g == l_.mutableStart[k]) continue;
-    const size_t at = b.size();
-    b.resize(at + kPackedGround);
-    Put16(&b[at], static_cast<int32_t>(k));
-    b[at + 2] = g;
+    Put16(q, static_cast<int32_t>(k));
+    q[2] = g;
+    q += kPackedGround;
     ++grounds;
   }
-  Put16(&b[2], objects);
-  Put16(&b[4], grounds);
-  b[6] = static_cast<uint8_t>(s.moverCount);
-  b[7] = static_cast<uint8_t>(s.flyerCount);
-  for (int32_t i = 0; i < s.moverCount; ++i) {
+  Put16(start + 2, objects);
+  Put16(start + 4, grounds);
+  start[6] = static_cast<uint8_t>(s.moverCount);
+  start[7] = static_cast<uint8_t>(s.flyerCount);
+  for (int32_t i = 0; i < s.moverCount; ++i, q += kPackedMover) {
     const Mover& mv = s.movers[i];
-    const uint8_t bytes[kPackedMover] = {
-        static_cast<uint8_t>(mv.fromX),      static_cast<uint8_t>(mv.fromY),   static_cast<uint8_t>(mv.toX),
-        static_cast<uint8_t>(mv.toY),        static_cast<uint8_t>(mv.offsetX), static_cast<uint8_t>(mv.offsetY),
-        static_cast<uint8_t>(mv.stepX),      static_cast<uint8_t>(mv.stepY),   static_cast<uint8_t>(mv.sink),
-        static_cast<uint8_t>(mv.sinkTarget), static_cast<uint8_t>(mv.sinkStep)};
-    b.insert(b.end(), bytes, bytes + kPackedMover);
+    q[0] = static_cast<uint8_t>(mv.fromX);
+    q[1] = static_cast<uint8_t>(mv.fromY);
+    q[2] = static_cast<uint8_t>(mv.toX);
+    q[3] = static_cast<uint8_t>(mv.toY);
+    q[4] = static_cast<uint8_t>(mv.offsetX);
+    q[5] = static_cast<uint8_t>(mv.offsetY);
+    q[6] = static_cast<uint8_t>(mv.stepX);
+    q[7] = static_cast<uint8_t>(mv.stepY);
+    q[8] = static_cast<uint8_t>(mv.sink);
+    q[9] = static_cast<uint8_t>(mv.sinkTarget);
+    q[10] = static_cast<uint8_t>(mv.sinkStep);
   }
-  for (int32_t i = 0; i < s.flyerCount; ++i) {
+  for (int32_t i = 0; i < s.flyerCount; ++i, q += kPackedFlyer) {
     const Flyer& f = s.flyers[i];
-    const uint8_t bytes[kPackedFlyer] = {
-        static_cast<uint8_t>(f.fromX),    static_cast<uint8_t>(f.fromY),
-        static_cast<uint8_t>(f.x),        static_cast<uint8_t>(f.y),
-        static_cast<uint8_t>(f.offsetX),  static_cast<uint8_t>(f.offsetY),
-        static_cast<uint8_t>(f.stepX),    static_cast<uint8_t>(f.stepY),
-        static_cast<uint8_t>(f.sink),     static_cast<uint8_t>(f.sinkTarget),
-        static_cast<uint8_t>(f.sinkStep), TurnArrow(static_cast<uint8_t>(f.carried), -turns)};
-    b.insert(b.end(), bytes, bytes + kPackedFlyer);
+    q[0] = static_cast<uint8_t>(f.fromX);
+    q[1] = static_cast<uint8_t>(f.fromY);
+    q[2] = static_cast<uint8_t>(f.x);
+    q[3] = static_cast<uint8_t>(f.y);
+    q[4] = static_cast<uint8_t>(f.offsetX);
+    q[5] = static_cast<uint8_t>(f.offsetY);
+    q[6] = static_cast<uint8_t>(f.stepX);
+    q[7] = static_cast<uint8_t>(f.stepY);
+    q[8] = static_cast<uint8_t>(f.sink);
+    q[9] = static_cast<uint8_t>(f.sinkTarget);
+    q[10] = static_cast<uint8_t>(f.sinkStep);
+    q[11] = TurnArrow(static_cast<uint8_t>(f.carried), -turns);
   }
-  Hold(b.data());
+  out->assign(start, q);
+  Hold(start);
 }
 
 void SolverEngine::SlowAnimate() {

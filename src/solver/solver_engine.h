@@ -50,7 +50,8 @@ class SolverEngine {
   SolverEngine& operator=(const SolverEngine&) = delete;
 
   // The stage as play begins: the set-up (blocks on conveyors set moving) and
-  // the first frame, which never reads a direction.
+  // the first frame, which never reads a direction. For a search from a
+  // stage in play, that stage as it stands.
   void Start();
   // A packed state at `clock` into the working stage; the character idle.
   void Load(const uint8_t* packed, size_t size, int64_t clock);
@@ -145,6 +146,7 @@ class SolverEngine {
   bool pushSensitive_ = false;
   bool flyerSensitive_ = false;
   std::vector<uint8_t> scratch_;
+  mutable std::vector<uint8_t> packRoom_;
   bool enter_[256][4] = {};
   bool breaks_[256] = {};
   bool settles_[256] = {};

@@ -23,9 +23,10 @@ bool GroundCanChange(uint8_t folded) { return folded == 7 || folded == 10 || IsH
 
 }  // namespace
 
-void BuildLayout(const Stage& loaded, int32_t speed, SolverLayout* layout) {
+void BuildLayout(const Stage& loaded, int32_t speed, bool fromPlay, SolverLayout* layout) {
   SolverLayout& l = *layout;
   l.speed = speed;
+  l.fromPlay = fromPlay;
   l.stepFrames = (32 + speed - 1) / speed;
   l.stepUnits = l.stepFrames * speed;
   const int32_t half = HalfSpeed(speed);
@@ -62,6 +63,10 @@ void BuildLayout(const Stage& loaded, int32_t speed, SolverLayout* layout) {
       l.mutableStart.push_back(g);
     }
     if (changes || IsGoalOrPit(g) || g == kGroundSpoiledPit) l.clearCells.push_back(static_cast<uint16_t>(i));
+  }
+  // In play, an arrow block may be in the air.
+  for (int32_t i = 0; i < b.flyerCount; ++i) {
+    if (IsArrowBlock(b.flyers[i].carried)) l.hasArrows = true;
   }
   if (l.maxX < 0) l.minX = l.minY = l.maxX = l.maxY = 0;
   l.warpFrom.assign(kGridCells, false);

@@ -31,6 +31,9 @@ struct SolverLayout {
   int32_t warpUnits = 0;
   // Arrow blocks turn with the slow timer, so the time matters to pushes.
   bool hasArrows = false;
+  // The search starts from a stage in play (at an idle frame's direction
+  // read, blocks perhaps moving) rather than from the stage as loaded.
+  bool fromPlay = false;
 
   // The loaded stage with every ground code folded: the start of every
   // working stage.
@@ -55,4 +58,5 @@ struct SolverLayout {
 };
 
 // Builds the layout of a stage record as loaded from its file.
-void BuildLayout(const Stage& loaded, int32_t speed, SolverLayout* layout);
+// With `fromPlay`, `loaded` is a stage in play at an idle frame's read.
+void BuildLayout(const Stage& loaded, int32_t speed, bool fromPlay, SolverLayout* layout);

@@ -61,8 +61,8 @@ struct ClockSet {
 
 class SolverSearch {
  public:
-  SolverSearch(const Stage& loaded, const SolveOptions& options) : options_(options) {
-    BuildLayout(loaded, options.speed, &layout_);
+  SolverSearch(const Stage& loaded, const SolveOptions& options, bool fromPlay) : options_(options) {
+    BuildLayout(loaded, options.speed, fromPlay, &layout_);
     engine_ = std::make_unique<SolverEngine>(layout_);
     bounds_ = std::make_unique<SolverBounds>(layout_);
     table_.KeepClocks(layout_.hasArrows);
@@ -98,8 +98,11 @@ class SolverSearch {
   void AddChild(uint32_t parent, int32_t g, const ClockSet& clock, int64_t delta, uint8_t kind, int32_t cell,
                 uint8_t letter, uint8_t layer);
   // The state in packed_ as a child of `parent`.
-  void AddPacked(uint32_t parent, int32_t g, const ClockSet& clock, uint8_t kind, int32_t cell, uint8_t letter,
+  void AddPacked(uint32_t parent, int32_t g, const ClockSet& arrived, uint8_t kind, int32_t cell, uint8_t letter,
                  uint8_t layer, bool settled, bool goal);
+  // Whether some arrow block of the state in packed_ may still be pushed or
+  // land (the engine holds the state, for its grounds).
+  bool PackedClockMatters() const;
   // The child of a push that only moves the block one cell, added without
   // the engine; false when the push is not so plain.
   bool PlainPush(uint32_t parent, int32_t cell, int32_t d, int32_t walked);
@@ -150,7 +153,7 @@ class SolverSearch {
   void Walk(int32_t from, bool twoLayers);
 
   // The line to a goal.
-  bool Reconstruct(uint32_t goal, std::string* line);
+  bool Reconstruct(uint32_t goal, std::string* line, std::string* stepLetters);
   bool ReplayFrom(size_t index, const std::vector<uint32_t>& path, int64_t clock, int32_t player, std::string* line);
   bool PathTo(int32_t from, int32_t to, int32_t layer, std::string* letters, int32_t* waitCell, size_t* waitAt);
   // The letters of the time-indexed walk from the loaded state to `cell` at
@@ -316,10 +319,28 @@ void SolverSearch::AddChild(uint32_t parent, int32_t g, const ClockSet& arrived,
   AddPacked(parent, g, clock, kind, cell, letter, layer, settled, goal);
 }
 
-void SolverSearch::AddPacked(uint32_t parent, int32_t g, const ClockSet& clock, uint8_t kind, int32_t cell,
+bool SolverSearch::PackedClockMatters() const {
+  const uint8_t* p = packed_.data();
+  const Stage& s = engine_->Work();
+  const uint8_t* q = p + kPackedHeader;
+  for (int32_t i = 0; i < PackedObjects(p); ++i, q += kPackedObject) {
+    const int32_t cell = q[0] | (q[1] << 8);
+    if (IsArrowBlock(q[2]) && !IsGoalOrPit(s.groundTiles[cell])) return true;
+  }
+  q += static_cast<size_t>(PackedGrounds(p)) * kPackedGround + static_cast<size_t>(PackedMovers(p)) * kPackedMover;
+  for (int32_t i = 0; i < PackedFlyers(p); ++i, q += kPackedFlyer) {
+    if (IsArrowBlock(q[11])) return true;
+  }
+  return false;
+}
+
+void SolverSearch::AddPacked(uint32_t parent, int32_t g, const ClockSet& arrived, uint8_t kind, int32_t cell,
                              uint8_t letter, uint8_t layer, bool settled, bool goal) {
   if (settled && !options_.noBounds) bounds_->Canonicalize(&packed_);
   const size_t stateLength = packed_.size();
+  // Once no arrow block is left that a rule could still push or land, the
+  // time no longer changes anything: every clock leads on alike.
+  const ClockSet clock = layout_.hasArrows && !PackedClockMatters() ? ClockSet{arrived.lo, kUnboundedTurns} : arrived;
   if (layout_.hasArrows) {
     // The clock key goes with the bytes.
     if (!clock.Unbounded()) {
@@ -954,7 +975,7 @@ bool SolverSearch::TimedPath(int32_t from, int32_t cell, int64_t frame, std::str
   return true;
 }
 
-bool SolverSearch::Reconstruct(uint32_t goal, std::string* line) {
+bool SolverSearch::Reconstruct(uint32_t goal, std::string* line, std::string* stepLetters) {
   std::vector<uint32_t> path;
   for (uint32_t id = goal;; id = table_.Node(id).parent) {
     path.push_back(id);
@@ -969,12 +990,15 @@ bool SolverSearch::Reconstruct(uint32_t goal, std::string* line) {
   // And the whole line once more from the true start, as play will take it.
   engine_->Start();
   int32_t steps = 0;
+  stepLetters->clear();
   for (const char c : *line) {
     const int32_t k = LetterIndex(c);
     if (k == 4) {
       if (engine_->RunWait() == SolverEngine::kWaitEndless) return false;
     } else {
-      steps += engine_->RunLetter(kDx[k], kDy[k]);
+      const int32_t took = engine_->RunLetter(kDx[k], kDy[k]);
+      if (took > 0) stepLetters->push_back(c);
+      steps += took;
     }
   }
   if (engine_->Moving() && engine_->RunWait() == SolverEngine::kWaitEndless && !engine_->Cleared()) return false;
@@ -1028,7 +1052,7 @@ int32_t SolverSearch::Run(SolveResult* result) {
   result->memoryBytes = static_cast<int64_t>(table_.MemoryBytes());
   if (found != StateTable::kNone) {
     std::string line;
-    if (!Reconstruct(found, &line)) {
+    if (!Reconstruct(found, &line, &result->stepLetters)) {
       result->code = kSolveInternalError;
       result->message = "the line found does not replay as it was searched";
     } else {
@@ -1047,7 +1071,7 @@ int32_t SolverSearch::Run(SolveResult* result) {
   return result->code;
 }
 
-int32_t RunSolverSearch(const Stage& loaded, const SolveOptions& options, SolveResult* result) {
-  SolverSearch search(loaded, options);
+int32_t RunSolverSearch(const Stage& loaded, const SolveOptions& options, bool fromPlay, SolveResult* result) {
+  SolverSearch search(loaded, options, fromPlay);
   return search.Run(result);
 }

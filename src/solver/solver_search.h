@@ -6,4 +6,5 @@
 #include "play/stage.h"
 #include "solver/solver.h"
 
-int32_t RunSolverSearch(const Stage& loaded, const SolveOptions& options, SolveResult* result);
+// `fromPlay`: `loaded` is a stage in play at an idle frame's direction read.
+int32_t RunSolverSearch(const Stage& loaded, const SolveOptions& options, bool fromPlay, SolveResult* result);

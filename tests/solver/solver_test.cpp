@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 #include "play/line_runner.h"
@@ -16,6 +17,7 @@
 #include "play/play_simulator.h"
 #include "play/play_stage.h"
 #include "play/stage.h"
+#include "solver/hint_search.h"
 #include "solver/solver.h"
 #include "stage/stage_text.h"
 
@@ -213,6 +215,109 @@ int32_t SlowFewestSteps(const Stage& loaded, int32_t speed, size_t budget) {
     }
   }
   return best;
+}
+
+// Plays `prefix` from the stage's start through the game's own loop and
+// leaves the global stage at the direction read after it; false when the
+// prefix already cleared the stage.
+bool PlayPrefix(LineRunner& runner, const Stage& loaded, const std::string& prefix, int32_t speed) {
+  auto start = std::make_unique<Stage>(loaded);
+  PrepareStageStart(*start, 0);
+  runner.Start(*start, 0, speed);
+  runner.Frame(kNoRead, speed);  // the first frame never reads
+  if (runner.ClearedNext()) return false;
+  for (const char c : prefix) {
+    if (RunSlowLetter(runner, c, speed) != 0) return false;
+  }
+  return true;
+}
+
+TEST(SolverTest, GoesOnFromAStageInPlay) {
+  // From every read along a fewest-steps line, blocks moving or not, the
+  // rest of the line is the fewest from there, and the two together clear
+  // the stage in the game's own loop.
+  const char* kStages[] = {kKnown[1].text, kKnown[2].text, kKnown[3].text, kKnown[4].text,
+                           kKnown[5].text, kKnown[6].text, kKnown[7].text};
+  for (const char* text : kStages) {
+    SCOPED_TRACE(text);
+    const std::unique_ptr<Stage> s = Compile(text);
+    SolveResult whole;
+    ASSERT_EQ(Solve(*s, SolveOptions{}, &whole), kSolveSolved) << whole.message;
+    EXPECT_EQ(whole.stepLetters.size(), static_cast<size_t>(whole.steps));
+    for (size_t k = 0; k < whole.moves.size(); ++k) {
+      const std::string prefix = whole.moves.substr(0, k);
+      SCOPED_TRACE(prefix);
+      LineRunner runner;
+      if (!PlayPrefix(runner, *s, prefix, 4)) continue;
+      const int32_t taken = progress.stepCount;
+      const Stage now = stage;
+      SolveResult rest;
+      ASSERT_EQ(SolveFromPlay(now, SolveOptions{}, &rest), kSolveSolved) << rest.message;
+      EXPECT_EQ(rest.steps, whole.steps - taken) << rest.moves;
+      EXPECT_TRUE(rest.optimal);
+      const SimulationResult check = SimulateStage(*s, prefix + rest.moves, 4);
+      EXPECT_EQ(check.cleared, 1) << rest.moves;
+      EXPECT_EQ(check.steps, whole.steps) << rest.moves;
+    }
+  }
+}
+
+TEST(SolverTest, ProvesAStageInPlayLost) {
+  // The block pushed into the corner: nothing clears from there.
+  const std::unique_ptr<Stage> s = Compile("map\n######\n#@$.x#\n#....#\n######\nend\n");
+  LineRunner runner;
+  ASSERT_TRUE(PlayPrefix(runner, *s, "DRRUL", 4));
+  const Stage now = stage;
+  SolveResult r;
+  EXPECT_EQ(SolveFromPlay(now, SolveOptions{}, &r), kSolveUnsolvable);
+}
+
+// Hints run the solver on a thread of their own while the game plays on the
+// main thread: the two must not share the stage or the play services.
+int32_t WaitForHint(const HintSearch& hint, SolveResult* r) {
+  int32_t state = hint.Poll(r);
+  while (state == kHintRunning) {
+    std::this_thread::yield();
+    state = hint.Poll(r);
+  }
+  return state;
+}
+
+TEST(HintSearchThreaded, FindsTheNextStepWhilePlayGoesOn) {
+  const std::unique_ptr<Stage> s = Compile(kKnown[7].text);  // one-way: DDRRU
+  LineRunner runner;
+  ASSERT_TRUE(PlayPrefix(runner, *s, "DD", 4));
+  const Stage now = stage;
+  HintSearch hint;
+  hint.Start(now, 4, 0, 0);
+  // The game's own loop meanwhile, on this thread.
+  const SimulationResult played = SimulateStage(*s, "DDRRU", 4);
+  EXPECT_EQ(played.cleared, 1);
+  SolveResult r;
+  ASSERT_EQ(WaitForHint(hint, &r), kHintFound) << r.message;
+  EXPECT_EQ(r.steps, 3);
+  EXPECT_EQ(r.stepLetters.substr(0, 1), "R");
+
+  // Again from a lost state: proven, not given up.
+  LineRunner lost;
+  const std::unique_ptr<Stage> corner = Compile("map\n######\n#@$.x#\n#....#\n######\nend\n");
+  ASSERT_TRUE(PlayPrefix(lost, *corner, "DRRUL", 4));
+  hint.Start(stage, 4, 0, 0);
+  EXPECT_EQ(WaitForHint(hint, &r), kHintNone);
+}
+
+TEST(HintSearchThreaded, CancelEndsTheSearch) {
+  std::string text = "map\n##########\n";
+  for (int row = 0; row < 6; ++row) text += row == 0 ? "#@.$..$..#\n" : "#.$.$x.x.#\n";
+  text += "##########\nend\n";
+  const std::unique_ptr<Stage> s = Compile(text);
+  HintSearch hint;
+  hint.Start(*s, 4, 0, 0);
+  hint.Cancel();
+  SolveResult r;
+  EXPECT_EQ(hint.Poll(&r), kHintIdle);
+  // A search left running is stopped and joined by the destructor.
+  hint.Start(*s, 4, 0, 0);
 }
 
 // A small walled room of random grounds with a goal and one or two blocks,

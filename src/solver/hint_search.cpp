@@ -1,0 +1,40 @@
+#include "solver/hint_search.h"
+
+HintSearch::~HintSearch() { Cancel(); }
+
+void HintSearch::Cancel() {
+  cancel_.store(true);
+  if (thread_.joinable()) thread_.join();
+  state_.store(kHintIdle);
+}
+
+void HintSearch::Start(const Stage& now, int32_t speed, double maxSeconds, int64_t maxStates) {
+  Cancel();
+  cancel_.store(false);
+  stage_ = std::make_unique<Stage>(now);
+  result_ = SolveResult{};
+  state_.store(kHintRunning);
+  thread_ = std::thread([this, speed, maxSeconds, maxStates] {
+    SolveOptions options;
+    options.speed = speed;
+    options.maxSeconds = maxSeconds;
+    options.maxStates = maxStates;
+    options.cancel = &cancel_;
+    SolveFromPlay(*stage_, options, &result_);
+    int32_t end = kHintGaveUp;
+    if (result_.code == kSolveSolved) {
+      end = kHintFound;
+    } else if (result_.code == kSolveUnsolvable) {
+      end = kHintNone;
+    } else if (result_.code == kSolveCancelled) {
+      end = kHintIdle;
+    }
+    state_.store(end, std::memory_order_release);
+  });
+}
+
+int32_t HintSearch::Poll(SolveResult* result) const {
+  const int32_t state = state_.load(std::memory_order_acquire);
+  if (state != kHintRunning && state != kHintIdle && result != nullptr) *result = result_;
+  return state;
+}
