@@ -23,7 +23,7 @@ sound:    packed platform
 input:    platform
 display:  input sound packed platform play text
 stage:    display sound packed platform play text
-app:      stage display input sound packed platform play help text
+app:      stage display input sound packed platform play help text solver
 menus:    app stage display input sound packed platform play text
 "
 

@@ -1,4 +1,5 @@
 // The game's own services behind the play loop.
+#include "app/game_hint.h"
 #include "app/game_hooks.h"
 #include "app/main_frame.h"
 #include "app/play_keys.h"
@@ -26,6 +27,7 @@ void GameDrawMiniMap() { screenUi.DrawMiniMap(); }
 void GameDrawPlayFrame(const CharacterMotion& m) {
   DrawSprites(m.stepPixelX, m.stepPixelY);
   DrawView(m.scrollPixelX, m.scrollPixelY, false, &displayDevice.backBuffer, true);
+  gameHint.Draw(m);
   screenUi.DrawPanel(1);
   displayDevice.Present();
 }
@@ -45,11 +47,17 @@ int32_t GameReadKey(int32_t consume) {
   return key;
 }
 // The key read of each frame: cancel opens the pause menu; the Help key shows
-// the controls page over the frozen play screen.
+// the controls page over the frozen play screen; the Hint key asks for a hint
+// or takes the hinted step.
 int32_t GameCancelPressed(int32_t consume) {
   const int32_t key = GameReadKey(consume);
+  if (consume == 1) gameHint.Poll();
   if (consume == 1 && KeyIsAction(key, kActionHelp)) {
     mainFrame.ShowControls();
+    return 0;
+  }
+  if (consume == 1 && KeyIsAction(key, kActionHint)) {
+    gameHint.Press();
     return 0;
   }
   return KeyIsAction(key, kActionCancel) ? 1 : 0;
@@ -59,6 +67,7 @@ int32_t GameCancelPressed(int32_t consume) {
 // a tap the character could not take yet comes before what is held.
 int32_t GameReadDirection(bool blocksMoving, int32_t* dx, int32_t* dy) {
   if (HarnessDirectionRead(blocksMoving, dx, dy) != 0) return kDirectionHeld;
+  if (gameHint.AtRead(dx, dy)) return kDirectionHeld;
   inputDevices.ReadHeld(*dx, *dy, mainFrame.button);
   playKeys.FilterDirection(dx, dy);
   return kDirectionHeld;
@@ -67,6 +76,7 @@ int32_t GameReadDirection(bool blocksMoving, int32_t* dx, int32_t* dy) {
 int32_t GamePlayAction() { return playKeys.Action(HalfSpeed(mainFrame.motion.speed)); }
 
 void GameTraceAction(int32_t action, int32_t steps) {
+  gameHint.Forget();
   if (action == kHistoryUndo) HarnessTrace("undo steps=%d", steps);
   if (action == kHistoryRedo) HarnessTrace("redo steps=%d", steps);
   if (action == kHistoryRestart) HarnessTrace("restart");
@@ -81,6 +91,7 @@ bool GameStoodStill() { return displayDevice.TakeStoodStill(); }
 int32_t GameFrameDone() { return 0; }
 void GameTrace(int32_t result, int32_t steps, uint32_t time) {
   playKeys.EndAttempt();
+  gameHint.Forget();
   HarnessTrace("play-result %d steps=%d time=%u", result, steps, time);
   // Letters a script still holds belong to this attempt, not the next one.
   HarnessEndMoves();
