@@ -582,7 +582,7 @@ TEST_F(MenuSession, EveryTextOfEveryScreenFitsInEveryLanguage) {
     screenUi.DrawPanel(1);
     check(from, 500, 0, kScreenWidth, 450, "panel");
     // A replay's marks on the panel, the window after a clear (both kinds,
-    // every best) and the records screen's notices.
+    // every best), the records screen's notices and the hint's.
     from = texts.size();
     DrawReplayMarks();
     check(from, 500, 0, kScreenWidth, 450, "panel replay marks");
@@ -593,7 +593,7 @@ TEST_F(MenuSession, EveryTextOfEveryScreenFitsInEveryLanguage) {
       onScreen(at.x, at.y, "result banner");
       if (at.x + 16 * screenUi.windowColumns > 480) problems.push_back("result banner: wider than the stage view");
     }
-    for (const char* id : {"replay.none", "replay.damaged", "replay.stage_changed"}) {
+    for (const char* id : {"replay.none", "replay.damaged", "replay.stage_changed", "hint.none", "hint.gave_up"}) {
       from = texts.size();
       const WindowSpot at = mainFrame.DrawNotice({Text(id)});
       checkWindow(from, id);
