@@ -24,6 +24,7 @@
 //   records-u16 OFFSET VALUE | records-u24 OFFSET VALUE
 //   records-from-trace OFFSET PREFIX   the 3-byte steps and 3-byte time at OFFSET equal
 //                                 steps= and time= of the last trace line starting with PREFIX
+//   records-from-trace-nth OFFSET N PREFIX   the same with the N-th such line
 //   setting-is SECTION KEY VALUE | setting-absent SECTION KEY | settings-count N
 //   signal NAME AFTER             the next run gets signal NAME (TERM, INT, HUP, KILL)
 //                                 once its trace holds a line starting with AFTER
@@ -611,16 +612,18 @@ struct Runner {
       CheckBig(rest, 2);
     } else if (verb == "records-u24") {
       CheckBig(rest, 3);
-    } else if (verb == "records-from-trace") {
+    } else if (verb == "records-from-trace" || verb == "records-from-trace-nth") {
       std::istringstream w(rest);
-      size_t offset;
+      size_t offset, nth = 0;
       std::string prefix;
       w >> offset;
+      if (verb == "records-from-trace-nth") w >> nth;
       std::getline(w >> std::ws, prefix);
       const std::string* line = nullptr;
+      size_t seen = 0;
       for (const std::string& l : trace)
-        if (l.compare(0, prefix.size(), prefix) == 0) line = &l;
-      if (line == nullptr) return Fail("no trace line \"" + prefix + "\"");
+        if (l.compare(0, prefix.size(), prefix) == 0 && (nth == 0 || ++seen <= nth)) line = &l;
+      if (line == nullptr || seen < nth) return Fail("no trace line \"" + prefix + "\"");
       long long steps = Field(*line, "steps"), time = Field(*line, "time");
       std::vector<uint8_t> r = Records();
       if (offset + 6 > r.size()) return Fail("records file too short");
