@@ -367,16 +367,21 @@ TEST(StageCoverage, MissingKindsAndDamagedFiles) {
   std::vector<unsigned char> stage(12300, 0);
   for (int i = 0; i < 4096; ++i) stage[i] = 1;  // all wall
   stage[65] = 0;
+  stage[66] = 7;
   stage[4096 + 66] = 1;
-  {
-    std::ofstream(dir / "plain.map", std::ios::binary)
+  auto write = [&](const char* name) {
+    std::ofstream(dir / name, std::ios::binary)
         .write(reinterpret_cast<char*>(stage.data()), static_cast<std::streamsize>(stage.size()));
-  }
+  };
+  write("plain.map");
+  stage[66] = 0;
+  write("second.map");
   std::string err;
-  EXPECT_EQ(CheckStageCoverage({(dir / "plain.map").string()}, err), 0);
-  EXPECT_NE(err.find("ice"), std::string::npos) << err;
+  EXPECT_EQ(CheckStageCoverage({(dir / "plain.map").string(), (dir / "second.map").string()}, err), 0);
+  EXPECT_NE(err.find("fewer than two"), std::string::npos) << err;
+  EXPECT_NE(err.find("ice"), std::string::npos) << err;  // in one stage only
   EXPECT_NE(err.find("warps"), std::string::npos) << err;
-  EXPECT_EQ(err.find("floor,"), std::string::npos) << err;  // floor is there
+  EXPECT_EQ(err.find("floor,"), std::string::npos) << err;  // floor is in both
 
   std::vector<unsigned char> cut(stage.begin(), stage.begin() + 9000);
   std::ofstream(dir / "cut.map", std::ios::binary)
@@ -385,8 +390,7 @@ TEST(StageCoverage, MissingKindsAndDamagedFiles) {
   EXPECT_NE(err.find("at least 12300"), std::string::npos) << err;
 
   stage[12289] = 65;  // more warps than a stage holds
-  std::ofstream(dir / "warps.map", std::ios::binary)
-      .write(reinterpret_cast<char*>(stage.data()), static_cast<std::streamsize>(stage.size()));
+  write("warps.map");
   EXPECT_EQ(CheckStageCoverage({(dir / "warps.map").string()}, err), 0);
   EXPECT_NE(err.find("warp"), std::string::npos) << err;
 

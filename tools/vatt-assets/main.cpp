@@ -7,7 +7,7 @@
 //   vatt-assets icons    OUTDIR APPID            the application icon at every size, as
 //                                               OUTDIR/hicolor/<N>x<N>/apps/APPID.png
 //   vatt-assets coverage FILE.map...            ground and object codes per stage; exit 1
-//                                               unless every kind appears somewhere
+//                                               unless every kind appears in two stages
 //
 // Exit 0 on success; exit 1 with one line on standard error otherwise.
 #include <cstdio>

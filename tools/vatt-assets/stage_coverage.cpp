@@ -8,6 +8,9 @@
 namespace {
 
 constexpr size_t kLayer = 4096;
+// A kind a player meets only once is not learnt; every kind appears at least
+// this often.
+constexpr size_t kMinStages = 2;
 constexpr size_t kFixedBytes = 12300;  // three layers, the warp count and the tail
 
 struct Kind {
@@ -74,7 +77,7 @@ int CheckStageCoverage(const std::vector<std::string>& files, std::string& error
   }
   const size_t kindCount = std::size(kKinds);
   std::vector<std::vector<std::string>> where(kindCount);
-  bool anyWarp = false;
+  size_t warpStages = 0;
   for (const std::string& path : files) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -99,7 +102,7 @@ int CheckStageCoverage(const std::vector<std::string>& files, std::string& error
     const std::string name = BaseName(path);
     std::printf("%s: ground %s; objects %s; warps %zu\n", name.c_str(), Join(ground).c_str(), Join(objects).c_str(),
                 warps);
-    if (warps > 0) anyWarp = true;
+    if (warps > 0) ++warpStages;
     for (size_t k = 0; k < kindCount; ++k) {
       const std::set<int>& codes = kKinds[k].object ? objects : ground;
       auto it = codes.lower_bound(kKinds[k].first);
@@ -111,14 +114,14 @@ int CheckStageCoverage(const std::vector<std::string>& files, std::string& error
     std::string list;
     for (const std::string& n : where[k]) list += " " + n;
     std::printf("%-22s%s\n", kKinds[k].name, list.empty() ? " (none)" : list.c_str());
-    if (where[k].empty()) missing += std::string(missing.empty() ? "" : ", ") + kKinds[k].name;
+    if (where[k].size() < kMinStages) missing += std::string(missing.empty() ? "" : ", ") + kKinds[k].name;
   }
-  std::printf("%-22s%s\n", "warps", anyWarp ? " yes" : " (none)");
-  if (!anyWarp) missing += std::string(missing.empty() ? "" : ", ") + "warps";
+  std::printf("%-22s %zu stages\n", "warps", warpStages);
+  if (warpStages < kMinStages) missing += std::string(missing.empty() ? "" : ", ") + "warps";
   if (!missing.empty()) {
-    error = "kinds not used by any stage: " + missing;
+    error = "kinds used by fewer than two stages: " + missing;
     return 0;
   }
-  std::printf("every kind is covered (%zu kinds and warps)\n", kindCount);
+  std::printf("every kind is in at least two stages (%zu kinds and warps)\n", kindCount);
   return 1;
 }
