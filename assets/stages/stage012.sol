@@ -1,0 +1,2 @@
+# each line pushes until the blocks stop; . waits for them
+RRDDDRDLDLLURRUUUULLDRURDDDDUURRDRDDLLL

@@ -1,0 +1,4 @@
+# each line pushes until the blocks stop; . waits for them
+DRRRURRRRDRRRRRRRDDUULLDLLLDDLLDDRRU.
+UUDDDDRRRRRULLLUURRRURDDRDL.
+RDLULLDLLU

@@ -1,0 +1,3 @@
+# each line pushes until the blocks stop; . waits for them
+DRDLDDRURRURRDDLDRDLLLUULURLLUURDDDDUURRRRRRDRUUULLLDLLULULD
+DLDRRRRRR
