@@ -41,6 +41,13 @@ ctest --test-dir "$root/build/fuzz" --output-on-failure -j "$jobs" -L fuzz
 # The release build and its Debian package, looked into (dpkg-deb -c, lintian).
 bash "$root/scripts/package.sh"
 
+# How hard every stage is, measured by the solver on the release build (under
+# a sanitizer the search takes many times as long): the table goes to
+# build/release/stage-difficulty.txt.
+if [ -d "$root/src/solver" ]; then
+  bash "$root/scripts/stage_difficulty.sh" "$root/build/release"
+fi
+
 cmake -S "$root" -B "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DVATT_SANITIZE=ON -DVATT_BENCH=OFF
 cmake --build "$root/build/asan" -j "$jobs"
 ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs"

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Measures every stage of a build's data set with the solver and writes the
+# table of difficulty (stage, fewest steps, shipped solution's steps, states
+# the search visited, seconds) to BUILD/stage-difficulty.txt; fails when a
+# stage is not proven, or the curve of difficulty is broken (see
+# tests/data/check_difficulty.cmake).  Usage: stage_difficulty.sh BUILD
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "$1" && pwd)
+# Stages that may be easier than the median of the five before them: a
+# breather after a hard one. The README's stage table says why for each.
+breathers=""
+cmake -DVATT_STAGE="$build/tools/vatt-stage/vatt-stage" -DPLAIN="$build/data-work/plain" \
+  -DSTAGES="$root/assets/stages" -DOUT="$build/stage-difficulty.txt" -DSECONDS=120 \
+  -DOPTIMAL_UP_TO=25 -DHARD_FROM=26 -DHARD_STEPS=80 -DBREATHERS="$breathers" \
+  -P "$root/tests/data/check_difficulty.cmake"
