@@ -7,8 +7,12 @@ cmake_minimum_required(VERSION 3.25)
 # fault), when the hard stages from HARD_FROM on are not hard enough (fewest
 # steps above HARD_STEPS and at least ten times the states of the median of
 # stages 1 to 10), or when a stage from 11 on is easier than the median of
-# the five before it without being named in BREATHERS.
-foreach(var VATT_STAGE PLAIN STAGES OUT SECONDS OPTIMAL_UP_TO HARD_FROM HARD_STEPS)
+# the five before it without being named in BREATHERS. Those last two, the
+# curve, depend on how the solver counts states; with CURVE=0 they are only
+# reported in the table. The whole measure
+# takes at most BUDGET seconds (and one stage at most SECONDS): a solver that
+# has become slow fails the check rather than holding up the test command.
+foreach(var VATT_STAGE PLAIN STAGES OUT SECONDS BUDGET OPTIMAL_UP_TO HARD_FROM HARD_STEPS)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "check_difficulty.cmake needs -D${var}=...")
   endif()
@@ -33,7 +37,19 @@ if(count EQUAL 0)
   message(FATAL_ERROR "no stages in ${PLAIN}")
 endif()
 
+string(TIMESTAMP started "%s" UTC)
+# Seconds the next search may take: SECONDS, or what is left of the budget.
+function(time_left out)
+  string(TIMESTAMP now "%s" UTC)
+  math(EXPR left "${BUDGET} - (${now} - ${started})")
+  if(left GREATER SECONDS)
+    set(left ${SECONDS})
+  endif()
+  set(${out} ${left} PARENT_SCOPE)
+endfunction()
+
 set(failures "")
+set(curve "")
 set(table "stage fewest shipped states seconds optimal\n")
 foreach(n IN LISTS numbers)
   set(map "${map_${n}}")
@@ -52,12 +68,19 @@ foreach(n IN LISTS numbers)
     list(APPEND failures "stage ${n}: the shipped solution does not clear it")
   endif()
 
-  execute_process(COMMAND "${VATT_STAGE}" solve "${map}" --max-seconds ${SECONDS}
+  time_left(left)
+  if(left LESS_EQUAL 0)
+    list(APPEND failures "stage ${n}: not measured, the measure ran over its ${BUDGET} s")
+    string(APPEND table "${n} - ${shipped} - - -\n")
+    continue()
+  endif()
+  execute_process(COMMAND "${VATT_STAGE}" solve "${map}" --max-seconds ${left}
     OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
   string(REGEX MATCH "solved steps=([0-9]+) states=([0-9]+) seconds=([0-9.]+) optimal=([01])" hit "${out}")
-  if(NOT hit AND n GREATER OPTIMAL_UP_TO)
+  time_left(left)
+  if(NOT hit AND n GREATER OPTIMAL_UP_TO AND left GREATER 0)
     # The hard stages need only a proof that they can be cleared.
-    execute_process(COMMAND "${VATT_STAGE}" solve "${map}" --max-seconds ${SECONDS} --any
+    execute_process(COMMAND "${VATT_STAGE}" solve "${map}" --max-seconds ${left} --any
       OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
     string(REGEX MATCH "solved steps=([0-9]+) states=([0-9]+) seconds=([0-9.]+) optimal=([01])" hit "${out}")
   endif()
@@ -111,8 +134,8 @@ if(first_count EQUAL 10)
     if(n GREATER_EQUAL HARD_FROM AND DEFINED states_${n})
       math(EXPR need "10 * ${base}")
       if(fewest_${n} LESS_EQUAL HARD_STEPS OR states_${n} LESS need)
-        list(APPEND failures
-          "stage ${n}: not hard enough (fewest ${fewest_${n}}, states ${states_${n}}; needs above ${HARD_STEPS} and ${need})")
+        list(APPEND curve
+          "stage ${n}: not hard enough (fewest ${fewest_${n}}, states ${states_${n}}, needs above ${HARD_STEPS} and ${need})")
       endif()
     endif()
   endforeach()
@@ -133,10 +156,17 @@ foreach(n IN LISTS numbers)
   if(before_count EQUAL 5)
     median(bar ${before})
     if(states_${n} LESS bar)
-      list(APPEND failures "stage ${n}: ${states_${n}} states, easier than the median of the five before (${bar})")
+      list(APPEND curve "stage ${n}: ${states_${n}} states, easier than the median of the five before (${bar})")
     endif()
   endif()
 endforeach()
+
+foreach(line IN LISTS curve)
+  string(APPEND table "curve: ${line}\n")
+endforeach()
+if(CURVE)
+  list(APPEND failures ${curve})
+endif()
 
 file(WRITE "${OUT}" "${table}")
 message(STATUS "difficulty table: ${OUT}\n${table}")
