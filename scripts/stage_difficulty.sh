@@ -10,10 +10,9 @@ build=$(cd "$1" && pwd)
 # Stages that may be easier than the median of the five before them: a
 # breather after a hard one. The README's stage table says why for each.
 breathers=""
-# The curve is reported in the table but does not fail the check yet: the
-# solver's way of counting states is still changing, and the order of the
-# stages is set by it.
-curve=0
+# The order of the stages is set by the states the solver visits, so the
+# curve depends on how it counts them: curve=0 only reports it in the table.
+curve=1
 cmake -DVATT_STAGE="$build/tools/vatt-stage/vatt-stage" -DPLAIN="$build/data-work/plain" \
   -DSTAGES="$root/assets/stages" -DOUT="$build/stage-difficulty.txt" -DSECONDS=120 -DBUDGET=900 \
   -DOPTIMAL_UP_TO=25 -DHARD_FROM=26 -DHARD_STEPS=80 -DBREATHERS="$breathers" -DCURVE=$curve \

@@ -1,10 +1,9 @@
-# each line pushes until the blocks stop; . waits for them
-DRR.
-RRURRDDLDDDL.
-LLUUUDDDDLLURDRURRRUURRR.
-LLUUULLDLLULLDRR.
-RRURRDDLDDDLLLUUUDDDLLUURLDDRRRRRUURRR.
-URRRDURRDLLDLULLLLUUULLDLLULLDRR.
-RRURRDDLDDDLLLUUUDDDRRRUURRR.
-URRRDRRULDLLLLLLUUULLDLLULLDRR.
-RRURRDD
+# onto the ice and after it: the block comes back and stops in front of you
+RRR RR .
+DRU
+# the second block up into the lane, then the same again one goal further
+LLLLL DDRR U
+DLLUUR R RRRR .
+DRU
+# the last block along the corridor and down
+LLLLLLLD RRRRR URD
