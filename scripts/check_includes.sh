@@ -25,6 +25,7 @@ display:  input sound packed platform play text
 stage:    display sound packed platform play text
 app:      stage display input sound packed platform play help text solver
 menus:    app stage display input sound packed platform play text
+editor:   menus app stage display input sound packed platform play solver text
 "
 
 declare -A may

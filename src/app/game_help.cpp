@@ -107,7 +107,12 @@ const CommandHelp& GameHelp() {  // NOLINT(readability-function-size): one table
                "XDG_DATA_HOME is not set); the SaveDir setting moves it.\n"
                "$XDG_DATA_HOME/vatterbine/replays\tThe replays of the best clears (stageNNN-steps.vrp, "
                "stageNNN-time.vrp) and the saved game's history (suspended.vrp), beside the records; vatt-stage "
-               "verify checks them.\n" VATT_DATA_INSTALL_DIR
+               "verify checks them.\n"
+               "$XDG_DATA_HOME/vatterbine/stages\tThe player's own stages, made with the stage editor or dropped in "
+               "as stage texts: name.txt, with name.map compiled from it and name.sol, the line of a cleared test "
+               "play.\n"
+               "user-records.dat\tThe best steps and times of the player's own stages, in the folder of "
+               "common.sav.\n" VATT_DATA_INSTALL_DIR
                "\tThe installed data files; the music as WAVE files is in the folder wav "
                "beside it.\n"
                "/usr/share/fonts/X11/misc/shnm8x16r.pcf.gz\tThe 16-dot font the game draws its text with "

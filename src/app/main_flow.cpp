@@ -22,8 +22,13 @@
 #include "sound/music_player.h"
 #include "stage/records_file.h"
 #include "stage/replay_run.h"
+#include "stage/sha256.h"
 #include "stage/stage_file.h"
+#include "stage/stage_file_format.h"
 #include "stage/stage_view.h"
+#include "stage/user_records.h"
+#include "stage/user_stages.h"
+#include "text/text_catalogue.h"
 
 namespace {
 
@@ -39,6 +44,10 @@ void Blank() {
   displayDevice.Present();
   displayDevice.backBuffer.Fill(0);
 }
+
+// The stage a run plays instead of the data set's (a player's own, or the
+// editor's in test play), while one is set.
+const Stage* ownStage = nullptr;
 
 void SaveRecords(bool withSuspend) {
   HarnessTrace("records-write suspend=%d", withSuspend ? 1 : 0);
@@ -60,6 +69,8 @@ int32_t StartStage(bool resumed) {
     ResumeSuspendedStage(loaded.get());
     mainFrame.suspendedStage = 0;
     historyResumed = replayStore.ResumeSuspended(*loaded, attemptHistory) == 1;
+  } else if (ownStage != nullptr) {
+    LoadOwnStage(*ownStage);
   } else {
     LoadStage(progress.currentStage);
   }
@@ -191,6 +202,79 @@ void ShowStageIntro() {
   d.Present();
 }
 
+void LoadOwnStage(const Stage& start) {
+  stage = start;
+  stage.stageNumber = 0;
+  stage.animPhase = 0;
+  stage.MarkAllForRedraw();
+  LoadStageAssets();
+}
+
+bool OwnStageAssetsExist(const Stage& s, std::string* missing) {
+  if (s.tileSetNumber >= dataSetTileSets) {
+    *missing = TileSetFileName(s.tileSetNumber);
+    return false;
+  }
+  if (s.musicNumber > dataSetTunes) {
+    *missing = StageMusicName(s.tileSetNumber, s.musicNumber);
+    return false;
+  }
+  return true;
+}
+
+int32_t PlayOwnStage(const Stage& start) {
+  const int32_t current = progress.currentStage;
+  // As the custom stage: the pause menu offers no other stage and no suspend.
+  progress.currentStage = 0;
+  ownStage = &start;
+  FadeOut();
+  mainFrame.playState = kPlayStatePlaying;
+  Blank();
+  int32_t result = kPlayToTitle;
+  for (;;) {
+    result = StartStage(false);
+    if (result != kPlayRetry && result != kPlayPreviousStage && result != kPlayNextStage) break;
+    FadeOut();
+    Blank();
+  }
+  ownStage = nullptr;
+  progress.currentStage = current;
+  FadeOut();
+  Blank();
+  mainFrame.playState = kPlayStateMenus;
+  return result;
+}
+
+void PlayUserStage(const std::string& name) {
+  const int32_t at = userStageFolder.Find(name);
+  if (at < 0 || !userStageFolder.Stages()[at].error.empty()) return;
+  const UserStage& own = userStageFolder.Stages()[at];
+  auto start = std::make_unique<Stage>();
+  std::string why;
+  if (!ParseStageFile(own.file.data(), own.file.size(), *start, &why)) return;
+  if (!OwnStageAssetsExist(*start, &why)) {
+    ShowPlayerNotice(TextFormat("message.own_stage_missing_data", {name, why}));
+    return;
+  }
+  const Sha256Digest hash = Sha256Of(own.file.data(), own.file.size());
+  // The panel shows the stage's own bests as the custom stage's.
+  const UserRecord* best = userRecords.Find(name, hash);
+  progress.bestSteps[0] = best != nullptr ? best->bestSteps : kDefaultBestSteps;
+  progress.bestTimes[0] = best != nullptr ? best->bestTime : kDefaultBestTimes;
+  HarnessTrace("user-stage-start %s", name.c_str());
+  const int32_t result = PlayOwnStage(*start);
+  progress.bestSteps[0] = kDefaultBestSteps;
+  progress.bestTimes[0] = kDefaultBestTimes;
+  if (result != kPlayCleared) return;
+  bool newSteps = false, newTime = false;
+  userRecords.RecordClear(name, hash, static_cast<uint32_t>(progress.stepCount), progress.timeCount, &newSteps,
+                          &newTime);
+  if (newSteps || newTime) {
+    HarnessTrace("user-records-write %s steps=%d time=%u", name.c_str(), progress.stepCount, progress.timeCount);
+    userRecords.Write();
+  }
+}
+
 // The suspended game's layers, positions and counts came from the records
 // file, which holds neither warps nor the start camera; those come from the
 // stage's own file, so that the resumed stage plays with its warps.
@@ -279,6 +363,14 @@ void MainFlow() {
         Blank();
         return;
       case kTitleEnding: Ending(); break;
+      case kTitleEditor:
+        FadeOut();
+        Blank();
+        mainFrame.StageEditor();
+        FadeOut();
+        Blank();
+        break;
+      case kTitleUserStage: PlayUserStage(mainFrame.chosenUserStage); break;
       default:  // the chosen stage (2) or anything else: the stage already set
         RunStages(false);
         break;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // What the title menu returns.
 enum TitleChoice : int32_t {
@@ -14,6 +15,8 @@ enum TitleChoice : int32_t {
   kTitleQuit = 6,
   kTitleEnding = 7,
   kTitleCustomStage = 8,
+  kTitleEditor = 9,      // the stage editor on CMainFrame::chosenUserStage ("" for a new stage)
+  kTitleUserStage = 10,  // play the player's stage CMainFrame::chosenUserStage
 };
 
 struct Progress;
@@ -37,6 +40,22 @@ void ResumeSuspendedStage(Stage* loaded = nullptr);
 // the panel, then the fade-in with the zoom into the view (which animates the
 // tiles as it goes).
 void ShowStageIntro();
+
+// A stage not of the data set (the player's own, the editor's in test play)
+// played as the game plays its stages: the fade, the zoom, the attempt,
+// retried as the pause menu asks, until it is cleared or left. The pause menu
+// offers no other stage and no suspend, as on the custom stage; nothing is
+// recorded. Returns kPlayCleared or kPlayToTitle; the screen ends black.
+int32_t PlayOwnStage(const Stage& start);
+// The stage record from `start` (a stage as loaded from its file), then its
+// tile set and music.
+void LoadOwnStage(const Stage& start);
+// Whether the data holds the stage's tile set and tune (a stage from a text
+// written by hand may ask for any); *missing names what is not there.
+bool OwnStageAssetsExist(const Stage& stage, std::string* missing);
+// The player's stage `name` played from the stage chooser; a clear that
+// beats its record goes into the player's stages' records file.
+void PlayUserStage(const std::string& name);
 
 // Runs until the player quits. Called once, after start-up.
 void MainFlow();

@@ -27,6 +27,9 @@ class CMainFrame {
   int32_t cursorToX = 0, cursorToY = 0;
   int32_t button = 0;  // button state of the direction read (moveX/moveY are in motion)
   int32_t suspendedStage = 0;
+  // The player's stage chosen on the title menu: to play, or to edit ("" a
+  // new one).
+  std::string chosenUserStage;
   CharacterMotion motion;
 
   // Settings (defaults as an empty profile gives them).
@@ -77,9 +80,20 @@ class CMainFrame {
   // The windows of those two on viewSurface; where they stand.
   WindowSpot DrawResultBanner(int32_t stageNumber, int32_t steps, uint32_t time, bool bestSteps, bool bestTime);
   WindowSpot DrawNotice(const std::vector<std::string>& linesUtf8);
+  // The list of the player's stages over the title menu, to open one in the
+  // editor: -1 when cancelled, 0 for a new stage, else 1 + the stage's index
+  // in userStageFolder.
+  int32_t EditorStageList();
+  // The stage editor on the stage chosenUserStage names (a new one when it
+  // is empty), until the player leaves it (src/editor).
+  void StageEditor();
 };
 
 extern CMainFrame mainFrame;
+
+// A failure or refusal the player must see: a message box (its text, UTF-8,
+// also goes to standard error), and a trace line for scripted runs.
+void ShowPlayerNotice(const std::string& text);
 
 // 1 while the game is the active application; written only by the foreground
 // handler on the main thread.
@@ -90,3 +104,7 @@ extern int32_t clearFlag;
 extern int32_t customStageEnabled;
 // [Play] ResultBanner: the steps and time shown after a clear.
 extern int32_t resultBanner;
+// The tile sets (part00 ...) and tunes (s00001 ...) the data holds: the stage
+// editor offers these, and a player's stage that asks for more is not played.
+extern int32_t dataSetTileSets;
+extern int32_t dataSetTunes;

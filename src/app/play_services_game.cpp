@@ -11,6 +11,7 @@
 #include "input/key_bindings.h"
 #include "platform/harness.h"
 #include "play/attempt_history.h"
+#include "play/move_queue.h"
 #include "play/play_services.h"
 #include "play/play_stage.h"
 #include "play/tile_rules.h"
@@ -63,10 +64,16 @@ int32_t GameCancelPressed(int32_t consume) {
   return KeyIsAction(key, kActionCancel) ? 1 : 0;
 }
 
-// A script's moves come first; the devices answer only when it has none, and
-// a tap the character could not take yet comes before what is held.
+// Moves shown to the player (a solution watched): they hold the directions
+// until they run out, then the player plays on.
+MoveQueue demoMoves;
+
+// A script's moves come first, then moves being shown, then a hinted step;
+// the devices answer only when none has any, and a tap the character could
+// not take yet comes before what is held.
 int32_t GameReadDirection(bool blocksMoving, int32_t* dx, int32_t* dy) {
   if (HarnessDirectionRead(blocksMoving, dx, dy) != 0) return kDirectionHeld;
+  if (demoMoves.Take(blocksMoving, dx, dy) != 0) return kDirectionHeld;
   if (gameHint.AtRead(dx, dy)) return kDirectionHeld;
   inputDevices.ReadHeld(*dx, *dy, mainFrame.button);
   playKeys.FilterDirection(dx, dy);
@@ -95,11 +102,17 @@ void GameTrace(int32_t result, int32_t steps, uint32_t time) {
   HarnessTrace("play-result %d steps=%d time=%u", result, steps, time);
   // Letters a script still holds belong to this attempt, not the next one.
   HarnessEndMoves();
+  demoMoves.Clear();
 }
 
 }  // namespace
 
 AttemptHistory attemptHistory;
+
+void SetDemoMoves(const std::string& moves) {
+  demoMoves.Clear();
+  demoMoves.Append(moves);
+}
 
 PlayServices GamePlayServices() {
   PlayServices s;

@@ -1,6 +1,7 @@
 // Start-up, shutdown and the window's handlers for keys, focus and closing.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +27,8 @@
 #include "sound/music_player.h"
 #include "sound/sound_device.h"
 #include "stage/stage_count.h"
+#include "stage/user_records.h"
+#include "stage/user_stages.h"
 #include "text/text_catalogue.h"
 
 CMainFrame mainFrame;
@@ -34,20 +37,12 @@ int32_t appActive = 1;
 int32_t clearFlag = 0;
 int32_t customStageEnabled = 0;
 int32_t resultBanner = 1;
+int32_t dataSetTileSets = 1;
+int32_t dataSetTunes = 1;
 
 namespace {
 
 bool settingsUnreadable = false;
-
-// A failure the player must see: a message box (its text also goes to
-// standard error), and a trace line for scripted runs.
-void ShowPlayerNotice(const std::string& text) {
-  PlatformMessageBox(text, "Vatterbine Version 2");
-  std::string traced = text;
-  for (char& c : traced)
-    if (c == '\n') c = ' ';
-  HarnessTrace("message %s", traced.c_str());
-}
 
 constexpr uint32_t kControlsHintMs = 60000;
 
@@ -71,7 +66,34 @@ GameSettings CurrentSettings() {
   return s;
 }
 
+// The player's own stages: their folder read (texts dropped in by hand are
+// compiled now) and their records.
+void ReadUserStages() {
+  userStageFolder.SetFolder(PlatformDefaultSaveDir() + "/stages");
+  std::string failure;
+  if (!userStageFolder.Scan(&failure) || !failure.empty())
+    std::fprintf(stderr, "vatterbine: the folder of the player's stages: %s\n", failure.c_str());
+  for (const UserStage& s : userStageFolder.Stages()) {
+    if (s.error.empty()) {
+      HarnessTrace("user-stage %s ok", s.name.c_str());
+    } else {
+      HarnessTrace("user-stage %s error %s", s.name.c_str(), s.error.c_str());
+      std::fprintf(stderr, "vatterbine: the player's stage %s is left out: %s\n", s.name.c_str(), s.error.c_str());
+    }
+  }
+  userRecords.path = mainFrame.saveDir + "/user-records.dat";
+  userRecords.Read();
+}
+
 }  // namespace
+
+void ShowPlayerNotice(const std::string& text) {
+  PlatformMessageBox(text, "Vatterbine Version 2");
+  std::string traced = text;
+  for (char& c : traced)
+    if (c == '\n') c = ' ';
+  HarnessTrace("message %s", traced.c_str());
+}
 
 void EndProcess(int code) {
   // Whatever way the game ends (a forced exit skips Shutdown), no thread is
@@ -125,6 +147,8 @@ int CMainFrame::Startup() {
   // stages keeps the old default: the loader then says what is missing.
   int32_t dataSetStages = CountDataSetStages(appOptions.dataDir, archiveBase);
   if (dataSetStages < 1) dataSetStages = 10;
+  dataSetTileSets = std::max(1, CountDataSetTileSets(appOptions.dataDir, archiveBase));
+  dataSetTunes = std::max(1, CountDataSetTunes(appOptions.dataDir, archiveBase));
   const GameSettings s = ReadSettings(settingsStore, PlatformDefaultSaveDir(), dataSetStages);
   sasamiMode = s.sasamiMode;
   sasamiInter = s.sasamiInter;
@@ -151,6 +175,8 @@ int CMainFrame::Startup() {
   RemoveStaleReplaceTemporaries(appOptions.configPath);
   RemoveStaleReplaceTemporaries(saveDir + "/common.sav");
   ReplayStore::RemoveStaleTemporaries(saveDir);
+  RemoveStaleReplaceTemporaries(saveDir + "/user-records.dat");
+  ReadUserStages();
   PlatformRemoveStaleTempDirs();
 
   PumpMessage();

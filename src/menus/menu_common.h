@@ -100,7 +100,7 @@ std::string& KeyBindingNote();
 int32_t MenuReadKey();
 
 // ---- title menu ------------------------------------------------------------
-constexpr int32_t kTitleItems = 9;
+constexpr int32_t kTitleItems = 10;
 constexpr int32_t kTitleOpensSettings = -1;
 // The code confirm returns for an item (kTitleOpensSettings for the settings).
 int32_t TitleChoiceCode(int32_t item);
@@ -134,6 +134,9 @@ const char* SettingsRowName(int32_t row);
 // ---- stage chooser and records ---------------------------------------------
 // What the stage chooser returns when it is left without a stage.
 constexpr int32_t kNoStageChosen = -1;
+// What the stage chooser returns when a stage of the player's own was chosen
+// (CMainFrame::chosenUserStage names it).
+constexpr int32_t kStageSelectUser = -2;
 // The stage number a direction key makes of n (1..reached).
 int32_t StageSelectStep(int32_t n, int32_t key, int32_t reachedStage);
 constexpr int32_t kStagesPerPage = 45;
@@ -141,5 +144,18 @@ constexpr int32_t kStagesPerPage = 45;
 // `first`, onto overlaySurface.
 void DrawRecordsHeadings();
 void DrawRecordsEntries(int32_t first);
+// ---- the player's own stages ---------------------------------------------
+struct UserStage;
+// What a list says of a stage: its best record, or why it cannot be played
+// (Shift-JIS).
+std::string OwnStageInfo(const UserStage& stage);
+// A Shift-JIS text cut (at a whole character) to at most `width` pixels.
+std::string FitText(const std::string& sjis, int32_t width);
+// The list the editor opens a stage from (`selected` 0 is the new stage,
+// entries from `top` shown), and the stage chooser's second list on stage
+// `index` of userStageFolder.
+void DrawEditorList(int32_t selected, int32_t top, bool rebuild);
+void DrawOwnStageSelect(int32_t index, int32_t rebuild);
+
 // One entry of the records screen, Shift-JIS.
 std::string StageInfoEntry(int32_t stageNumber, uint32_t bestTime, uint32_t bestSteps);

@@ -15,6 +15,7 @@
 #include "platform/harness.h"
 #include "platform/platform.h"
 #include "sound/sound_device.h"
+#include "stage/user_stages.h"
 
 namespace {
 
@@ -89,6 +90,23 @@ std::string StageInfoEntry(int32_t stageNumber, uint32_t bestTime, uint32_t best
   return Utf8ToSjis(buffer);
 }
 
+void DrawOwnStageSelect(int32_t index, int32_t rebuild) {
+  if (rebuild == 1) screenUi.BuildWindow(14, 6, 1);
+  const std::vector<UserStage>& stages = userStageFolder.Stages();
+  constexpr int32_t kWidth = 14 * 16 - 32;
+  DrawTextBold(GameTextFormat("editor.list.count", {stages.empty() ? 0 : index + 1, static_cast<int>(stages.size())}),
+               16, 20, kColourSelected, 1);
+  if (stages.empty()) {
+    DrawTextBold(GameText("editor.list.none"), 16, 40, kColourAvailable, 1);
+  } else {
+    const UserStage& s = stages[index];
+    DrawTextBold(FitText(Utf8ToSjis(s.name), kWidth), 16, 40, s.error.empty() ? kColourSelected : kColourUnavailable,
+                 1);
+    DrawTextBold(FitText(OwnStageInfo(s), kWidth), 16, 60, s.error.empty() ? kColourAvailable : kColourUnavailable, 1);
+  }
+  screenUi.ShowWindow(kChooserX, kChooserY, kTargetView);
+}
+
 void CMainFrame::DrawStageSelect(int32_t stageNumber, int32_t rebuild) {
   const std::string& hint = GameText("select.hint");
   const std::string number = GameTextFormat("select.stage", {stageNumber, HighestChoosable()});
@@ -113,19 +131,47 @@ int32_t CMainFrame::StageSelect() {
   // then press keys.
   HarnessTrace("menu stage-select");
 
-  for (;;) {
-    const int32_t key = MenuReadKey();
-    if (TakeRedrawPending()) {
-      DrawTitleMenu(kTitleItemSelect, 1);
+  // The player's own stages are the second list, right of the highest
+  // stage; Left from it comes back.
+  bool own = false;
+  int32_t index = 0;
+  auto redraw = [&]() {
+    DrawTitleMenu(kTitleItemSelect, 1);
+    if (own) {
+      DrawOwnStageSelect(index, 1);
+    } else {
       DrawStageSelect(n, 1);
     }
+  };
+  for (;;) {
+    const int32_t key = MenuReadKey();
+    if (TakeRedrawPending()) redraw();
     if (KeyIsDown(key) || KeyIsUp(key) || KeyIsLeft(key) || KeyIsRight(key)) {
-      n = StageSelectStep(n, key, progress.reachedStage);
+      const int32_t count = static_cast<int32_t>(userStageFolder.Stages().size());
+      if (own) {
+        if (KeyIsLeft(key)) {
+          own = false;
+          n = HighestChoosable();
+        } else if (count > 0 && (KeyIsDown(key) || KeyIsUp(key))) {
+          index = (index + (KeyIsDown(key) ? 1 : count - 1)) % count;
+        }
+      } else if (KeyIsRight(key) && n == HighestChoosable()) {
+        std::string failure;
+        userStageFolder.Scan(&failure);  // stages saved or dropped in since
+        own = true;
+        index = 0;
+      } else {
+        n = StageSelectStep(n, key, progress.reachedStage);
+      }
       soundDevice.PlayEffect(kEffectCursor);
       CopyFull(displayDevice.viewSurface, displayDevice.savedScreen);
-      DrawTitleMenu(kTitleItemSelect, 1);
-      DrawStageSelect(n, 1);
-      HarnessTrace("stage-select %d", n);
+      redraw();
+      if (!own) {
+        HarnessTrace("stage-select %d", n);
+      } else {
+        const std::vector<UserStage>& stages = userStageFolder.Stages();
+        HarnessTrace("stage-select user %s", stages.empty() ? "-" : stages[index].name.c_str());
+      }
     }
     if (inputDevices.CancelPressed(0) == 1) {
       soundDevice.PlayEffect(kEffectCancel);
@@ -134,10 +180,17 @@ int32_t CMainFrame::StageSelect() {
       return kNoStageChosen;
     }
     if (inputDevices.ConfirmPressed(1) == 1) {
-      soundDevice.PlayEffect(kEffectConfirm);
-      cursorAtX = cursorAtY = kCursorX;
-      inputDevices.ReadKey(1);
-      return n;
+      const std::vector<UserStage>& stages = userStageFolder.Stages();
+      if (own && (stages.empty() || !stages[index].error.empty())) {
+        soundDevice.PlayEffect(kEffectCancel);  // nothing to play: the reason is on show
+      } else {
+        soundDevice.PlayEffect(kEffectConfirm);
+        cursorAtX = cursorAtY = kCursorX;
+        inputDevices.ReadKey(1);
+        if (!own) return n;
+        mainFrame.chosenUserStage = stages[index].name;
+        return kStageSelectUser;
+      }
     }
     MenuFrame(kCursorX, kCursorY);
   }

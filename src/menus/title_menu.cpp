@@ -12,6 +12,7 @@
 #include "menus/menu_common.h"
 #include "platform/harness.h"
 #include "sound/sound_device.h"
+#include "stage/user_stages.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ constexpr int32_t kCursorTop = 170;
 constexpr int32_t kItemSelect = 2;
 constexpr int32_t kItemSettings = 5;
 constexpr int32_t kWindowColumns = 14;  // as wide as the Japanese texts need
+constexpr int32_t kItemEditor = 9;
 
 int32_t CursorY(int32_t item) { return kCursorTop + 20 * item; }
 
@@ -32,9 +34,9 @@ void CopyFull(Surface& dest, const Surface& src) {
 }  // namespace
 
 int32_t TitleChoiceCode(int32_t item) {
-  static const int32_t codes[kTitleItems] = {kTitleFirstStage, kTitleLastStage,   kTitleChosenStage,
-                                             kTitleStageInfo,  kTitleResume,      kTitleOpensSettings,
-                                             kTitleEnding,     kTitleCustomStage, kTitleQuit};
+  static const int32_t codes[kTitleItems] = {
+      kTitleFirstStage,    kTitleLastStage, kTitleChosenStage, kTitleStageInfo, kTitleResume,
+      kTitleOpensSettings, kTitleEnding,    kTitleCustomStage, kTitleQuit,      kTitleEditor};
   return (item >= 0 && item < kTitleItems) ? codes[item] : kTitleOpensSettings;
 }
 
@@ -73,6 +75,7 @@ std::string TitleItemText(int32_t item) {
     case 6: return GameText("title.ending");
     case 7: return GameText("title.custom_stage");
     case 8: return GameText("title.quit");
+    case 9: return GameText("title.editor");
     default: return std::string();
   }
 }
@@ -81,7 +84,8 @@ void CMainFrame::DrawTitleMenu(int32_t item, int32_t rebuild) {
   if (rebuild == 1) {
     int32_t widest = 0;
     for (int32_t i = 0; i < kTitleItems; ++i) widest = std::max(widest, TextWidth(TitleItemText(i)));
-    screenUi.BuildWindow(ColumnsToFit(kWindowColumns, kTextX + widest), 14, 1);
+    // One row more than the nine items of old took, for the tenth.
+    screenUi.BuildWindow(ColumnsToFit(kWindowColumns, kTextX + widest), 15, 1);
   }
   for (int32_t i = 0; i < kTitleItems; ++i) {
     uint32_t colour = i == item ? kColourSelected : kColourAvailable;
@@ -121,6 +125,11 @@ int32_t CMainFrame::TitleMenu() {
         cursorAtX = kCursorX;
         cursorAtY = CursorY(kItemSelect);
         const int32_t chosen = StageSelect();
+        if (chosen == kStageSelectUser) {
+          FlyCursor(kCursorX, CursorY(kItemSelect), kCursorAway, kCursorAway);
+          HarnessTrace("title-choice %d", kTitleUserStage);
+          return kTitleUserStage;
+        }
         if (chosen != kNoStageChosen) {
           FlyCursor(kCursorX, CursorY(kItemSelect), kCursorAway, kCursorAway);
           progress.currentStage = chosen;
@@ -130,6 +139,20 @@ int32_t CMainFrame::TitleMenu() {
         CopyFull(displayDevice.viewSurface, displayDevice.savedScreen);
         DrawTitleMenu(kItemSelect, 1);
         FlyCursor(cursorAtX, cursorAtY, kCursorX, CursorY(kItemSelect));
+        HarnessTrace("menu title");
+      } else if (item == kItemEditor) {
+        cursorAtX = kCursorX;
+        cursorAtY = CursorY(kItemEditor);
+        const int32_t chosen = EditorStageList();
+        if (chosen >= 0) {
+          chosenUserStage = chosen == 0 ? std::string() : userStageFolder.Stages()[chosen - 1].name;
+          FlyCursor(cursorAtX, cursorAtY, kCursorAway, kCursorAway);
+          HarnessTrace("title-choice %d", kTitleEditor);
+          return kTitleEditor;
+        }
+        CopyFull(displayDevice.viewSurface, displayDevice.savedScreen);
+        DrawTitleMenu(kItemEditor, 1);
+        FlyCursor(cursorAtX, cursorAtY, kCursorX, CursorY(kItemEditor));
         HarnessTrace("menu title");
       } else if (item == kItemSettings) {
         cursorAtX = kCursorX;

@@ -15,7 +15,10 @@ enum PlayerNoticeKind : int32_t {
   kNoticeRecordsDamaged = 2,
   kNoticeSettingsUnreadable = 3,
   kNoticeSettingsUnsaved = 4,
-  kNoticeKindCount = 5,
+  kNoticeUserRecordsUnreadable = 5,
+  kNoticeUserRecordsUnwritable = 6,
+  kNoticeUserStagesUnwritable = 7,
+  kNoticeKindCount = 8,
 };
 
 // Shows `textUtf8` through the hook, at most once a run for each kind.

@@ -183,8 +183,8 @@ int32_t RecordsFile::Read(Progress& p, Stage& s) {
   return Parse(bytes.data(), got, p, s);
 }
 
-int RecordsFile::KeepDamagedCopy(std::string* kept, std::string* failure) {
-  const std::string target = ResolveWriteTarget(Path());
+int KeepDamagedFile(const std::string& path, std::string* kept, std::string* failure) {
+  const std::string target = ResolveWriteTarget(path);
   char stamp[32];
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -235,7 +235,7 @@ int RecordsFile::Write(bool withSuspend, const Progress& p, const Stage& s) {
     std::error_code ec;
     if (!saveDir.empty()) std::filesystem::create_directories(saveDir, ec);
     std::string kept;
-    if (damaged_ && !KeepDamagedCopy(&kept, &failure)) {
+    if (damaged_ && !KeepDamagedFile(path, &kept, &failure)) {
       failure = "cannot keep the damaged file aside: " + failure;
     } else {
       if (damaged_ && !kept.empty()) {

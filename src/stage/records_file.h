@@ -68,9 +68,6 @@ class RecordsFile {
   static bool LooksDamaged(size_t size, int32_t suspended);
 
  private:
-  // Keeps the damaged file beside it before the first write replaces it.
-  int KeepDamagedCopy(std::string* kept, std::string* failure);
-
   bool warned_ = false;
   bool leftAlone_ = false;        // the file exists but could not be read: never replaced this run
   bool damaged_ = false;          // the file read looked damaged and is not kept yet
@@ -82,6 +79,11 @@ extern RecordsFile recordsFile;
 // The game's calls: the global progress and stage record and recordsFile.
 int32_t ReadRecords();
 void WriteRecords(bool withSuspend);
+
+// Keeps a damaged file beside itself, as "NAME.damaged-YYYYMMDD-HHMMSS" (a
+// second name for the same bytes, or a copy), before a write replaces it.
+// Returns 1 (*kept empty when the file had gone meanwhile); 0 with the reason.
+int KeepDamagedFile(const std::string& path, std::string* kept, std::string* failure);
 
 // The number of best records the file holds for a "maxstage" value (the
 // entries 1..maxStage that fit the tables; none for a value below 1).

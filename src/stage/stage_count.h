@@ -10,3 +10,11 @@
 // compared without regard to case) or as a loose file; 0 when it holds no
 // stage 1.
 int32_t CountDataSetStages(const std::string& dataDir, const std::string& archiveBase);
+// The same for any numbered data files: how many of nameOf(first),
+// nameOf(first + 1), ... the folder holds without a gap (fewer than 1000).
+int32_t CountDataFiles(const std::string& dataDir, const std::string& archiveBase, std::string (*nameOf)(int32_t),
+                       int32_t first);
+// The tile sets part00, part01, ... and the tunes s00001, s00002, ... of a
+// data folder, for the stage editor's choices.
+int32_t CountDataSetTileSets(const std::string& dataDir, const std::string& archiveBase);
+int32_t CountDataSetTunes(const std::string& dataDir, const std::string& archiveBase);

@@ -52,6 +52,14 @@
 //   replays-verify SUMMARY        vatt-stage verify over the data and save folders:
 //                                 its last line is SUMMARY, its exit status the failures
 //   replays-report TEXT           a line of that report starts with TEXT
+//   file FOLDER NAME ... end-file a file of these lines, taken as they stand ('#' too)
+//   file-is FOLDER NAME ... end-file  the file holds exactly these lines
+//   copy FOLDER NAME COPY         a copy of a file beside it
+//   file-holds FOLDER NAME TEXT   a line of the file is TEXT
+//   user-record NAME STEPS [TIME] the player's stages' records file holds this record
+//   trace-count TEXT N            exactly N trace lines of the last run start with TEXT
+// FOLDER is save, config, tmp, share ($XDG_DATA_HOME/vatterbine) or stages
+// (the player's own stages in it).
 // In the names, "@deadpid" is the id of a process that has ended and "@livepid"
 // that of the runner; "@work" (also in scripts) is the session's own folder. The game's temporary folder (TMPDIR) is
 // the session's own.
@@ -356,6 +364,8 @@ struct Runner {
     if (which == "save") return saveDir;
     if (which == "config") return work;
     if (which == "tmp") return work + "/tmp";
+    if (which == "stages") return work + "/share/vatterbine/stages";
+    if (which == "share") return work + "/share/vatterbine";
     Fail("no folder " + which);
     return std::string();
   }
@@ -598,6 +608,61 @@ struct Runner {
       };
       const std::string ca = read(a), cb = read(b);
       if (ca.empty() || ca != cb) Fail(a + " and " + b + " differ (or are missing)");
+    } else if (verb == "file-holds") {
+      std::istringstream w(rest);
+      std::string which, name, text;
+      w >> which >> name;
+      std::getline(w >> std::ws, text);
+      std::ifstream in(Folder(which) + "/" + name);
+      bool found = false;
+      for (std::string l; !found && std::getline(in, l);) found = l == text;
+      if (!found) Fail(which + "/" + name + " holds no line \"" + text + "\"");
+    } else if (verb == "copy") {
+      std::istringstream w(rest);
+      std::string which, name, copy;
+      w >> which >> name >> copy;
+      std::error_code ec;
+      fs::copy_file(Folder(which) + "/" + name, Folder(which) + "/" + copy, fs::copy_options::overwrite_existing, ec);
+      if (ec) Fail("cannot copy " + which + "/" + name + ": " + ec.message());
+    } else if (verb == "user-record") {
+      // The layout of docs/stages.md: magic, version, count, then name length,
+      // name, 32-byte stage hash, steps, time (little-endian); a check sum.
+      std::istringstream w(rest);
+      std::string name;
+      uint32_t steps = 0, time = 0;
+      std::string timeText;
+      w >> name >> steps >> timeText;
+      const bool anyTime = timeText.empty();
+      time = static_cast<uint32_t>(std::strtoul(timeText.c_str(), nullptr, 10));
+      std::ifstream in(saveDir + "/user-records.dat", std::ios::binary);
+      const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), {});
+      auto little = [&b](size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24; };
+      bool found = false;
+      if (b.size() >= 40 && std::memcmp(b.data(), "VUR\x1A", 4) == 0) {
+        const size_t count = b[6] | b[7] << 8;
+        size_t at = 8;
+        for (size_t i = 0; i < count && at < b.size(); ++i) {
+          const size_t length = b[at];
+          if (at + 1 + length + 40 > b.size()) break;
+          const std::string got(b.begin() + static_cast<long>(at) + 1, b.begin() + static_cast<long>(at + 1 + length));
+          at += 1 + length + 32;
+          if (got == name) {
+            found = true;
+            if (little(at) != steps || (!anyTime && little(at + 4) != time))
+              Fail("the record of " + name + " is steps " + std::to_string(little(at)) + " time " +
+                   std::to_string(little(at + 4)));
+          }
+          at += 8;
+        }
+      }
+      if (!found) Fail("no record of " + name + " in user-records.dat");
+    } else if (verb == "trace-count") {
+      const size_t space = rest.find_last_of(' ');
+      const std::string text = rest.substr(0, space);
+      const long want = std::strtol(rest.c_str() + space + 1, nullptr, 10);
+      long n = 0;
+      for (const std::string& l : trace) n += l.compare(0, text.size(), text) == 0;
+      if (n != want) Fail(std::to_string(n) + " trace lines \"" + text + "\", expected " + std::to_string(want));
     } else if (verb == "no-trace") {
       for (const std::string& l : trace)
         if (l.compare(0, rest.size(), rest) == 0) return Fail("unexpected trace line \"" + l + "\"");
@@ -677,8 +742,28 @@ struct Runner {
     configPath = work + "/settings.ini";
     saveDir = work + "/save";
     bool inScript = false;
+    std::string filePath;  // a file block being written or compared
+    std::string fileText;
+    bool fileCompare = false;
     for (std::string line; std::getline(in, line);) {
       ++lineNumber;
+      if (!filePath.empty()) {
+        if (line == "end-file") {
+          if (fileCompare) {
+            std::ifstream got(filePath, std::ios::binary);
+            const std::string have((std::istreambuf_iterator<char>(got)), std::istreambuf_iterator<char>());
+            if (have != fileText) Fail(filePath + " holds:\n" + have + "instead of:\n" + fileText);
+          } else {
+            fs::create_directories(fs::path(filePath).parent_path());
+            std::ofstream(filePath, std::ios::binary) << fileText;
+          }
+          filePath.clear();
+          fileText.clear();
+        } else {
+          fileText += line + "\n";
+        }
+        continue;
+      }
       if (inScript) {
         std::string t = line.substr(0, line.find('#'));
         if (t.find_first_not_of(" \t") != std::string::npos && t.substr(t.find_first_not_of(" \t")) == "end")
@@ -699,6 +784,12 @@ struct Runner {
       if (verb == "script") {
         inScript = true;
         scriptLines.clear();
+      } else if (verb == "file" || verb == "file-is") {
+        std::istringstream w(rest);
+        std::string which, name;
+        w >> which >> name;
+        filePath = Folder(which) + "/" + name;
+        fileCompare = verb == "file-is";
       } else {
         Command(verb, rest);
       }

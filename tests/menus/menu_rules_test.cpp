@@ -42,11 +42,11 @@ TEST(MenuTitle, ItemAvailabilityAndCodes) {
     const char* choosable;  // 'y' can be chosen, '.' ignores confirm
   };
   const Case cases[] = {
-      {"fresh records", 0, 0, 0, 0, "....r.rr.", "y..y.y..y"},
-      {"only stage 1 reached", 1, 0, 0, 0, ".rr.r.rr.", "yyyy.y..y"},
-      {"mid game with a suspended game", 12, 3, 0, 0, "......rr.", "yyyyyy..y"},
-      {"cleared, custom stage on", 50, 0, 1, 1, "....r....", "yyyy.yyyy"},
-      {"settings values other than 0 and 1", 5, 0, 2, 7, "....r.rr.", "yyyy.yyyy"},
+      {"fresh records", 0, 0, 0, 0, "....r.rr..", "y..y.y..yy"},
+      {"only stage 1 reached", 1, 0, 0, 0, ".rr.r.rr..", "yyyy.y..yy"},
+      {"mid game with a suspended game", 12, 3, 0, 0, "......rr..", "yyyyyy..yy"},
+      {"cleared, custom stage on", 50, 0, 1, 1, "....r.....", "yyyy.yyyyy"},
+      {"settings values other than 0 and 1", 5, 0, 2, 7, "....r.rr..", "yyyy.yyyyy"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -60,7 +60,7 @@ TEST(MenuTitle, ItemAvailabilityAndCodes) {
       EXPECT_EQ(TitleItemChoosable(item), c.choosable[item] == 'y');
     }
   }
-  const int32_t codes[kTitleItems] = {0, 1, 2, 3, 4, kTitleOpensSettings, 7, 8, 6};
+  const int32_t codes[kTitleItems] = {0, 1, 2, 3, 4, kTitleOpensSettings, 7, 8, 6, 9};
   for (int32_t item = 0; item < kTitleItems; ++item) EXPECT_EQ(TitleChoiceCode(item), codes[item]);
 }
 
@@ -71,7 +71,8 @@ TEST(MenuTitle, LastStageItemShowsTheNumberOnlyBeyondStageOne) {
   progress.reachedStage = 23;
   EXPECT_EQ(Utf8(TitleItemText(1)), "最後の面から始める(23面)");
   EXPECT_EQ(Utf8(TitleItemText(8)), "終了");
-  EXPECT_EQ(TitleItemText(9), "");
+  EXPECT_EQ(Utf8(TitleItemText(9)), "ステージを作る");  // the new item comes last
+  EXPECT_EQ(TitleItemText(10), "");
 }
 
 TEST(MenuPause, ItemAvailability) {

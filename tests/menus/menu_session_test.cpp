@@ -180,12 +180,13 @@ std::string Keys(const std::vector<std::string>& names) {
 
 TEST_F(MenuSession, TitleMenuWrapsBothWays) {
   Session s;
-  EXPECT_EQ(RunTitle(Keys({"Up", "Return"}), &s), 6);  // up from the first item: "終了"
+  // Up from the first item: "ステージを作る", the last; once more: "終了".
+  EXPECT_EQ(RunTitle(Keys({"Up", "Up", "Return"}), &s), 6);
   EXPECT_GE(s.Find("title-choice 6"), 0);
-  std::vector<std::string> nine(9, "Down");
-  nine.push_back("Space");
-  EXPECT_EQ(RunTitle(Keys(nine), &s), 0);  // nine downs come back to the first item
-  EXPECT_EQ(s.Count("effect select.wav.af3"), 9);
+  std::vector<std::string> ten(10, "Down");
+  ten.push_back("Space");
+  EXPECT_EQ(RunTitle(Keys(ten), &s), 0);  // ten downs come back to the first item
+  EXPECT_EQ(s.Count("effect select.wav.af3"), 10);
   EXPECT_EQ(s.Count("effect ok.wav.af3"), 1);
 }
 
@@ -225,17 +226,20 @@ TEST_F(MenuSession, DisplayLossRebuildsTheWindowsAndBlendsThemAgain) {
     std::vector<std::string> windows;  // windows blended fresh after the restore
   };
   const Case cases[] = {
-      {"title menu", [] { mainFrame.TitleMenu(); }, "key Up\nwait 2\nkey Return\n", {"window 14 14 130"}},
+      {"title menu",
+       [] { mainFrame.TitleMenu(); },
+       "key Up\nwait 2\nkey Up\nwait 2\nkey Return\n",
+       {"window 14 15 130"}},
       {"pause menu", [] { mainFrame.PauseMenu(); }, "key Escape\n", {"window 10 11 130"}},
       {"settings over the title",
        [] { mainFrame.SettingsScreen(kSettingsOverTitle); },
        "key Escape\n",
-       {"window 14 14 130", "window 17 15 130"}},
+       {"window 14 15 130", "window 17 15 130"}},
       {"settings over the pause menu",
        [] { mainFrame.SettingsScreen(kSettingsOverPause); },
        "key Escape\n",
        {"window 10 11 130", "window 17 15 130"}},
-      {"stage chooser", [] { mainFrame.StageSelect(); }, "key Escape\n", {"window 14 14 130", "window 14 6 130"}},
+      {"stage chooser", [] { mainFrame.StageSelect(); }, "key Escape\n", {"window 14 15 130", "window 14 6 130"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -344,7 +348,7 @@ TEST_F(MenuSession, LanguageRowSwitchesAtOnceAndStopsAtEitherEnd) {
   // Each of the three changes drew the title menu and the settings window
   // again: blended
   // anew, as a rebuilt window is (a step at either end changes nothing).
-  EXPECT_EQ(s.Count("window 14 14 130"), 3);
+  EXPECT_EQ(s.Count("window 14 15 130"), 3);
   if (fontOpen_) {
     // The window now shows the English labels; the widest scale made it wider.
     EXPECT_GT(screenUi.windowColumns, 17);
@@ -628,7 +632,9 @@ TEST_F(MenuSession, EveryTextOfEveryScreenFitsInEveryLanguage) {
     for (const std::string& id : TextIds(language)) {
       std::string letters;
       FormDirectives(Text(id.c_str()), &letters);
-      if (!letters.empty() || id.rfind("message.", 0) == 0 || id.rfind("pad.", 0) == 0) continue;
+      // The stage editor's screens have a test of their own (tests/editor).
+      if (!letters.empty() || id.rfind("message.", 0) == 0 || id.rfind("pad.", 0) == 0 || id.rfind("editor.", 0) == 0)
+        continue;
       const std::string& text = GameText(id.c_str());
       bool found = false;
       for (const Drawn& d : texts) found = found || d.text.sjis.find(text) != std::string::npos;

@@ -47,4 +47,16 @@ check 1 "usage" "$tool" play "$work/good.map"
 check 1 "usage" "$tool" frobnicate
 check 0 "" "$tool" check "$work/good.map"
 [ -e "$work/x.map" ] && { echo "FAIL: a failed compile wrote its output"; failed=1; }
+
+# A stage that loads but has problems: check passes it and prints warnings.
+printf 'warp 2 1 0 0\nmap\n#@.$x#\nend\n' > "$work/walled.txt"
+"$tool" compile "$work/walled.txt" -o "$work/walled.map"
+out=$("$tool" check "$work/walled.map") || { echo "FAIL: check refused a stage with warnings"; failed=1; }
+case "$out" in
+  *"walled.map: warning: a warp leads into a wall at (0, 0)"*) ;;
+  *) echo "FAIL: check said '$out', wanted the warp's warning"; failed=1 ;;
+esac
+case "$("$tool" check "$work/good.map")" in
+  *warning*) echo "FAIL: a sound stage has warnings"; failed=1 ;;
+esac
 exit $failed

@@ -15,7 +15,7 @@ tree() {
   local dir=$work/$1
   shift
   mkdir -p "$dir/src"
-  for f in app menus display stage play platform packed sound input solver; do mkdir -p "$dir/src/$f"; done
+  for f in app menus editor display stage play platform packed sound input solver; do mkdir -p "$dir/src/$f"; done
   while [ $# -gt 0 ]; do
     printf '%s\n' "$2" >"$dir/src/$1"
     shift 2
@@ -46,8 +46,8 @@ expect "SDL outside the platform fails" 1 "$(tree sdl sound/s.cpp '#include <SDL
   "only src/platform/ may include"
 expect "SDL inside the platform passes" 0 "$(tree sdl_ok platform/p.cpp '#include <SDL.h>')"
 dir=$(tree unknown)
-mkdir -p "$dir/src/editor"
-expect "a folder missing from the table fails" 1 "$dir" "src/editor/ has no line"
+mkdir -p "$dir/src/unlisted"
+expect "a folder missing from the table fails" 1 "$dir" "src/unlisted/ has no line"
 
 [ "$failures" = 0 ] || exit 1
 echo "include check: all cases passed"

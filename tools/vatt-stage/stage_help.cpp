@@ -33,7 +33,10 @@ const CommandHelp& StageToolHelp() {
               {"decompile", "FILE.map", "Print the stage file FILE.map in the stage text format.", {}},
               {"check",
                "FILE.map",
-               "Check the stage file FILE.map and print its warps, start cell, extent, view and tile set.",
+               "Check the stage file FILE.map and print its warps, start cell, extent, view and tile set, then a "
+               "warning for each thing that keeps it from playing as meant: a start cell the character cannot stand "
+               "on, a warp into a wall or off the stage, no goal and no pit, too few blocks for the goals and pits, "
+               "a way out of the stage's extent. Warnings do not change the exit status.",
                {}},
               {"play",
                "FILE.map --moves LETTERS [--speed N] [--out FINAL.map] [--events]",

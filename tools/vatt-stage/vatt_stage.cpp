@@ -23,6 +23,7 @@
 #include "stage/replay_file.h"
 #include "stage/replay_run.h"
 #include "stage/sha256.h"
+#include "stage/stage_check.h"
 #include "stage/stage_file_format.h"
 #include "stage/stage_text.h"
 #include "stage_help.h"
@@ -130,6 +131,8 @@ int Check(int argc, char** argv) {
   if (!LoadStageFile(argv[0], *s)) return 1;
   std::printf("%s: ok: %d warps, start %d,%d, extent %dx%d, view %d,%d, tile set %d\n", argv[0], s->warpCount,
               s->playerX, s->playerY, s->stageWidth, s->stageHeight, s->viewStartX, s->viewStartY, s->tileSetNumber);
+  // What loads may still not play as meant: warnings, not a refusal.
+  for (const StageProblem& p : CheckStage(*s)) std::printf("%s: warning: %s\n", argv[0], DescribeProblem(p).c_str());
   return 0;
 }
 

@@ -1,0 +1,399 @@
+// The editor's windows over its frozen screen: the menu (test play, the
+// check, saving, the stage's settings, leaving), the name of a stage being
+// saved, the question before leaving an unsaved stage, and the controls.
+#include <algorithm>
+#include <memory>
+
+#include "app/main_frame.h"
+#include "app/settings.h"
+#include "display/display_device.h"
+#include "display/screen_effects.h"
+#include "display/screen_ui.h"
+#include "display/text_renderer.h"
+#include "editor/editor_screen.h"
+#include "input/input_devices.h"
+#include "input/key_bindings.h"
+#include "menus/menu_common.h"
+#include "platform/harness.h"
+#include "platform/platform.h"
+#include "platform/player_notice.h"
+#include "sound/sound_device.h"
+#include "stage/stage_text.h"
+#include "stage/user_stages.h"
+#include "text/text_catalogue.h"
+
+namespace {
+
+enum MenuItem : int32_t {
+  kMenuBack = 0,
+  kMenuTest,
+  kMenuSolve,
+  kMenuWatch,
+  kMenuSave,
+  kMenuSaveAs,
+  kMenuWidth,
+  kMenuHeight,
+  kMenuViewX,
+  kMenuViewY,
+  kMenuTileSet,
+  kMenuMusic,
+  kMenuParts,
+  kMenuLeave,
+  kMenuItems
+};
+
+constexpr int32_t kMenuX = 208;
+constexpr int32_t kMenuY = 64;
+constexpr int32_t kMenuColumns = 14;
+constexpr int32_t kMenuRows = 20;
+constexpr int32_t kNameX = 176;
+constexpr int32_t kNameY = 184;
+constexpr int32_t kNameColumns = 18;
+constexpr int32_t kNameRows = 7;
+constexpr int32_t kLeaveX = 208;
+constexpr int32_t kLeaveY = 192;
+
+int32_t MenuCursorY(int32_t item) { return kMenuY + 20 + 20 * item; }
+
+void CopyFull(Surface& dest, const Surface& src) {
+  dest.Copy(0, 0, src, Rect{0, 0, kScreenWidth, kScreenHeight}, false);
+}
+
+// The screen as it stands becomes the background of the windows.
+void FreezeScreen() {
+  DisplayDevice& d = displayDevice;
+  CopyFull(d.viewSurface, d.backBuffer);
+  CopyFull(d.savedScreen, d.viewSurface);
+  d.SaveBackup(9);
+}
+
+// The characters a name may take, in the order a controller steps them.
+constexpr char kNameCharacters[] = "abcdefghijklmnopqrstuvwxyz0123456789-_";
+
+// The character a key types into a name, or 0.
+char NameCharacter(int32_t key) {
+  static const int32_t minus = PlatformKeyFromName("-");
+  if ((key & (kKeyModCtrl | kKeyModAlt)) != 0) return 0;
+  const int32_t base = key & kKeyCodeMask;
+  const bool shift = (key & kKeyModShift) != 0;
+  if (base >= 'A' && base <= 'Z') return static_cast<char>(shift ? base : base - 'A' + 'a');
+  if (base >= '0' && base <= '9' && !shift) return static_cast<char>(base);
+  if (minus != 0 && base == (minus & kKeyCodeMask)) return shift ? '_' : '-';
+  return 0;
+}
+
+constexpr int32_t kHelpLines = 8;
+constexpr int32_t kHelpColumns = 28;
+std::string HelpId(int32_t line) { return "editor.help." + std::to_string(line); }
+
+// The first free name of the form stage-N.
+std::string FreeName() {
+  for (int32_t n = 1;; ++n) {
+    std::string name = "stage-" + std::to_string(n);
+    if (userStageFolder.Find(name) < 0) return name;
+  }
+}
+
+}  // namespace
+
+std::string EditorScreen::MenuItemText(int32_t i) const {
+  const EditHeader& h = doc_.Header();
+  switch (i) {
+    case kMenuBack: return GameText("editor.menu.back");
+    case kMenuTest: return GameText("editor.menu.test");
+    case kMenuSolve: return GameText("editor.menu.solve");
+    case kMenuWatch: return GameText("editor.menu.watch");
+    case kMenuSave: return GameText("editor.menu.save");
+    case kMenuSaveAs: return GameText("editor.menu.save_as");
+    case kMenuWidth: return GameTextFormat("editor.menu.width", {h.width});
+    case kMenuHeight: return GameTextFormat("editor.menu.height", {h.height});
+    case kMenuViewX: return GameTextFormat("editor.menu.view_x", {h.viewX});
+    case kMenuViewY: return GameTextFormat("editor.menu.view_y", {h.viewY});
+    case kMenuTileSet: return GameTextFormat("editor.menu.tile_set", {h.tileSet});
+    case kMenuMusic:
+      return h.music == 0 ? GameText("editor.menu.music_own") : GameTextFormat("editor.menu.music", {h.music});
+    case kMenuParts: return GameText("editor.menu.parts");
+    default: return GameText("editor.menu.leave");
+  }
+}
+
+void EditorScreen::DrawMenu(int32_t item, bool rebuild) {
+  if (rebuild) {
+    CopyFull(displayDevice.viewSurface, displayDevice.savedScreen);
+    int32_t widest = 0;
+    for (int32_t i = 0; i < kMenuItems; ++i) widest = std::max(widest, TextWidth(MenuItemText(i)));
+    screenUi.BuildWindow(ColumnsToFit(kMenuColumns, kTextX + widest), kMenuRows, 1);
+  }
+  for (int32_t i = 0; i < kMenuItems; ++i) {
+    const bool available = i != kMenuWatch || solveState_ == kEditorSolveSolvable;
+    const std::string text = MenuItemText(i);
+    const uint32_t colour = !available ? kColourUnavailable : i == item ? kColourSelected : kColourAvailable;
+    DrawTextBold(text, kTextX, 20 + 20 * i, colour, 1);
+  }
+  screenUi.ShowWindow(kMenuX, kMenuY, kTargetView);
+}
+
+// A setting row's value one step to the left (-1) or right (+1).
+bool EditorScreen::AdjustSetting(int32_t item, int32_t direction) {
+  const EditHeader& h = doc_.Header();
+  switch (item) {
+    case kMenuWidth: return doc_.SetSize(h.width + direction, h.height);
+    case kMenuHeight: return doc_.SetSize(h.width, h.height + direction);
+    case kMenuViewX: return doc_.SetViewStart(h.viewX + direction, h.viewY);
+    case kMenuViewY: return doc_.SetViewStart(h.viewX, h.viewY + direction);
+    case kMenuTileSet: {
+      // Only the tile sets the data holds; one beyond them (from a text
+      // written by hand) comes back into range.
+      const int32_t last = std::max(0, dataSetTileSets - 1);
+      return doc_.SetTileSet(std::clamp(std::min(h.tileSet, last) + direction, 0, last));
+    }
+    case kMenuMusic: return doc_.SetMusic(std::clamp(std::min(h.music, dataSetTunes) + direction, 0, dataSetTunes));
+    default: return false;
+  }
+}
+
+void EditorScreen::OpenMenu() {
+  inputDevices.ReadKey(1);
+  Draw(true);
+  FreezeScreen();
+  screenEffects.WaitFrames(1, 1, 1);
+  DrawMenu(0, true);
+  displayDevice.SaveBackup(1);
+  displayDevice.SaveBackup(8);
+  mainFrame.FlyCursor(kCursorAway, kCursorAway, kMenuX, MenuCursorY(0));
+  HarnessTrace("menu editor-menu");
+  int32_t item = 0;
+  int32_t chosen = -1;
+  while (chosen < 0) {
+    const int32_t key = inputDevices.ReadKey(0);
+    if (TakeRedrawPending()) DrawMenu(item, true);
+    if (KeyIsDown(key) || KeyIsUp(key)) {
+      item = KeyIsDown(key) ? (item + 1) % kMenuItems : (item + kMenuItems - 1) % kMenuItems;
+      DrawMenu(item, false);
+      soundDevice.PlayEffect(kEffectCursor);
+    } else if ((KeyIsLeft(key) || KeyIsRight(key)) && AdjustSetting(item, KeyIsLeft(key) ? -1 : 1)) {
+      AfterChange();
+      DrawMenu(item, true);
+      soundDevice.PlayEffect(kEffectCursor);
+      HarnessTrace("editor-setting %d %d %d %d %d %d %d", doc_.Header().width, doc_.Header().height,
+                   doc_.Header().viewX, doc_.Header().viewY, doc_.Header().tileSet, doc_.Header().music, item);
+    }
+    if (inputDevices.CancelPressed(0) == 1) {
+      soundDevice.PlayEffect(kEffectCancel);
+      inputDevices.ReadKey(1);
+      chosen = kMenuBack;
+    } else if (inputDevices.ConfirmPressed(1) == 1 && item != kMenuWidth && item != kMenuHeight && item != kMenuViewX &&
+               item != kMenuViewY && item != kMenuTileSet && item != kMenuMusic &&
+               (item != kMenuWatch || solveState_ == kEditorSolveSolvable)) {
+      soundDevice.PlayEffect(kEffectConfirm);
+      chosen = item;
+    }
+    if (chosen < 0) MenuFrame(kMenuX, MenuCursorY(item));
+  }
+  mainFrame.FlyCursor(kMenuX, MenuCursorY(item), kCursorAway, kCursorAway);
+  HarnessTrace("editor-menu-choice %d", chosen);
+  drawnCameraX_ = -1;  // the windows were drawn over the stage's ring of cells
+  panelDirty_ = true;
+  switch (chosen) {
+    case kMenuTest: TestPlay(std::string()); break;
+    case kMenuSolve: StartSolve(); break;
+    case kMenuWatch: TestPlay(solution_); break;
+    case kMenuSave: Save(false); break;
+    case kMenuSaveAs: Save(true); break;
+    case kMenuParts: paletteFocus_ = true; break;
+    case kMenuLeave: leave_ = ConfirmLeave(); break;
+    default: break;
+  }
+}
+
+void EditorScreen::DrawNameWindow(const std::string& name, const char* messageId, bool error) {
+  CopyFull(displayDevice.viewSurface, displayDevice.savedScreen);
+  const std::string& title = GameText("editor.name.title");
+  const std::string field = Utf8ToSjis("> " + name + "_");
+  const std::string& message = GameText(messageId);
+  const int32_t widest = std::max({TextWidth(title), TextWidth(field), TextWidth(message)});
+  screenUi.BuildWindow(ColumnsToFit(kNameColumns, kTextX + widest), kNameRows, 1);
+  DrawTextBold(title, kTextX, 16, kColourSelected, 1);
+  DrawTextBold(field, kTextX, 40, kColourSelected, 1);
+  DrawTextBold(message, kTextX, 64, error ? kColourUnavailable : kColourAvailable, 1);
+  screenUi.ShowWindow(kNameX, kNameY, kTargetView);
+}
+
+bool EditorScreen::AskName(std::string* name) {
+  inputDevices.ReadKey(1);
+  Draw(true);
+  FreezeScreen();
+  std::string typed = name->empty() ? FreeName() : *name;
+  const char* message = "editor.name.rule";
+  bool error = false;
+  DrawNameWindow(typed, message, error);
+  HarnessTrace("menu editor-name");
+  for (;;) {
+    const int32_t key = inputDevices.ReadKey(1);
+    bool changed = false;
+    if (TakeRedrawPending()) changed = true;
+    const char typedChar = NameCharacter(key);
+    if (typedChar != 0) {
+      if (typed.size() < kMaxStageNameLength) typed += typedChar;
+      changed = true;
+    } else if ((key & kKeyCodeMask) == VK_BACK || KeyIsLeft(key)) {
+      if (!typed.empty()) typed.pop_back();
+      changed = true;
+    } else if (KeyIsRight(key)) {
+      if (typed.size() < kMaxStageNameLength) typed += kNameCharacters[0];
+      changed = true;
+    } else if ((KeyIsUp(key) || KeyIsDown(key)) && !typed.empty()) {
+      // A controller steps the last character through the ones a name takes.
+      const std::string all = kNameCharacters;
+      const size_t at = all.find(static_cast<char>(std::tolower(static_cast<unsigned char>(typed.back()))));
+      const size_t count = all.size();
+      const size_t next = at == std::string::npos ? 0 : (at + (KeyIsDown(key) ? 1 : count - 1)) % count;
+      typed.back() = all[next];
+      changed = true;
+    } else if (KeyIsAction(key, kActionCancel)) {
+      soundDevice.PlayEffect(kEffectCancel);
+      HarnessTrace("editor-name-cancel");
+      drawnCameraX_ = -1;
+      return false;
+    } else if (KeyIsAction(key, kActionConfirm)) {
+      const int32_t taken = userStageFolder.Find(typed);
+      if (!ValidStageName(typed)) {
+        message = "editor.name.rule";
+        error = true;
+      } else if (taken >= 0 && !SameStageName(typed, name_)) {
+        // Two stages of one name would be one file, or one too many.
+        message = "editor.name.taken";
+        error = true;
+        HarnessTrace("editor-name-taken %s", typed.c_str());
+      } else {
+        soundDevice.PlayEffect(kEffectConfirm);
+        *name = typed;
+        drawnCameraX_ = -1;
+        return true;
+      }
+      soundDevice.PlayEffect(kEffectCancel);
+      changed = true;
+    }
+    if (changed) {
+      if (error && key != 0 && !KeyIsAction(key, kActionConfirm)) {
+        message = "editor.name.rule";
+        error = false;
+      }
+      DrawNameWindow(typed, message, error);
+    }
+    CopyViewToBack();
+    displayDevice.Present();
+    screenEffects.WaitFrames(2, 0, 1);
+  }
+}
+
+void EditorScreen::DrawLeaveWindow(int32_t item, bool rebuild) {
+  const std::string& title = GameText("editor.leave.title");
+  const std::string& yes = GameText("editor.leave.yes");
+  const std::string& no = GameText("editor.leave.no");
+  if (rebuild) {
+    CopyFull(displayDevice.viewSurface, displayDevice.savedScreen);
+    const int32_t widest = std::max({TextWidth(title), TextWidth(yes), TextWidth(no)});
+    screenUi.BuildWindow(ColumnsToFit(14, kTextX + widest), 6, 1);
+  }
+  DrawTextBold(title, kTextX, 16, kColourUnavailable, 1);
+  DrawTextBold(yes, kTextX, 40, item == 0 ? kColourSelected : kColourAvailable, 1);
+  DrawTextBold(no, kTextX, 60, item == 1 ? kColourSelected : kColourAvailable, 1);
+  screenUi.ShowWindow(kLeaveX, kLeaveY, kTargetView);
+}
+
+void EditorScreen::DrawHelpWindow() {
+  CopyFull(displayDevice.viewSurface, displayDevice.savedScreen);
+  int32_t widest = 0;
+  for (int32_t i = 1; i <= kHelpLines; ++i) widest = std::max(widest, TextWidth(GameText(HelpId(i).c_str())));
+  // A margin of a row above and below the lines.
+  constexpr int32_t kRows = (2 * 16 + 20 * kHelpLines + 15) / 16;
+  screenUi.BuildWindow(ColumnsToFit(kHelpColumns, kTextX + widest), kRows, 1);
+  for (int32_t i = 1; i <= kHelpLines; ++i)
+    DrawTextBold(GameText(HelpId(i).c_str()), kTextX, 16 + 20 * (i - 1), kColourSelected, 1);
+  screenUi.ShowWindow(kHelpX, kHelpY, kTargetView);
+}
+
+bool EditorScreen::ConfirmLeave() {
+  if (!doc_.Dirty()) return true;
+  inputDevices.ReadKey(1);
+  Draw(true);
+  FreezeScreen();
+  int32_t item = 1;  // going on is the safe choice
+  auto draw = [&](bool rebuild) { DrawLeaveWindow(item, rebuild); };
+  draw(true);
+  HarnessTrace("menu editor-leave");
+  for (;;) {
+    const int32_t key = inputDevices.ReadKey(0);
+    if (TakeRedrawPending()) draw(true);
+    if (KeyIsDown(key) || KeyIsUp(key)) {
+      item = 1 - item;
+      draw(false);
+      soundDevice.PlayEffect(kEffectCursor);
+    }
+    if (inputDevices.CancelPressed(0) == 1) {
+      inputDevices.ReadKey(1);
+      soundDevice.PlayEffect(kEffectCancel);
+      drawnCameraX_ = -1;
+      return false;
+    }
+    if (inputDevices.ConfirmPressed(1) == 1) {
+      soundDevice.PlayEffect(kEffectConfirm);
+      drawnCameraX_ = -1;
+      return item == 0;
+    }
+    MenuFrame(kLeaveX, kLeaveY + 40 + 20 * item);
+  }
+}
+
+bool EditorScreen::Save(bool askName) {
+  if (!doc_.Header().hasStart) {
+    SetStatus(GameText("editor.need_start"), true);
+    return false;
+  }
+  std::string name = name_;
+  if ((askName || name.empty()) && !AskName(&name)) return false;
+  std::string text = openedText_;
+  if (text.empty() || doc_.Dirty() || !SameStageName(name, name_)) {
+    auto s = std::make_unique<Stage>();
+    doc_.ToStage(s.get());
+    text = DecompileStage(*s);
+  }
+  std::string failure;
+  if (!userStageFolder.Save(name, text, &failure)) {
+    SetStatus(GameText("editor.save_failed"), true);
+    HarnessTrace("editor-save-failed %s", name.c_str());
+    std::fprintf(stderr, "vatterbine: cannot save the stage %s: %s\n", name.c_str(), failure.c_str());
+    TellPlayer(kNoticeUserStagesUnwritable, TextFormat("editor.unwritable", {userStageFolder.Folder(), failure}));
+    return false;
+  }
+  name_ = name;
+  openedText_ = text;
+  doc_.MarkSaved();
+  SetStatus(GameText("editor.saved"), false);
+  HarnessTrace("editor-save %s", name_.c_str());
+  if (!playedLine_.empty()) {
+    if (userStageFolder.SaveSolution(name_, playedLine_, playedSteps_, &failure)) {
+      HarnessTrace("editor-solution %s steps=%d", name_.c_str(), playedSteps_);
+    }
+    playedLine_.clear();
+  }
+  return true;
+}
+
+void EditorScreen::OpenHelp() {
+  inputDevices.ReadKey(1);
+  Draw(true);
+  FreezeScreen();
+  auto draw = [this]() { DrawHelpWindow(); };
+  draw();
+  HarnessTrace("menu editor-help");
+  // Any key (or button) closes it.
+  while (inputDevices.ReadKey(1) == 0) {
+    if (TakeRedrawPending()) draw();
+    CopyViewToBack();
+    displayDevice.Present();
+    screenEffects.WaitFrames(2, 0, 1);
+  }
+  drawnCameraX_ = -1;
+}

@@ -1,0 +1,72 @@
+#include "editor/editor_solve.h"
+
+#if __has_include("solver/solver.h")
+#include "solver/solver.h"
+#define VATT_HAVE_SOLVER 1
+#endif
+
+EditorSolver::~EditorSolver() { Cancel(); }
+
+bool EditorSolver::Available() {
+#ifdef VATT_HAVE_SOLVER
+  return true;
+#else
+  return false;
+#endif
+}
+
+void EditorSolver::Start(const std::vector<uint8_t>& stageFile, double maxSeconds) {
+  Cancel();
+  cancel_.store(false);
+  done_.store(false);
+  progress_.store(0);
+  state_ = kEditorSolveRunning;
+  moves_.clear();
+  steps_ = 0;
+  thread_ = std::thread([this, stageFile, maxSeconds] {
+    int32_t state = kEditorSolveFailed;
+    std::string moves;
+    int32_t steps = 0;
+#ifdef VATT_HAVE_SOLVER
+    SolveOptions options;
+    options.maxSeconds = maxSeconds;
+    options.cancel = &cancel_;
+    options.progress = &progress_;
+    SolveResult result;
+    SolveStageFile(stageFile.data(), stageFile.size(), options, &result);
+    switch (result.code) {
+      case kSolveSolved:
+        state = kEditorSolveSolvable;
+        moves = result.moves;
+        steps = result.steps;
+        break;
+      case kSolveUnsolvable: state = kEditorSolveUnsolvable; break;
+      case kSolveGaveUp: state = kEditorSolveUndecided; break;
+      case kSolveCancelled: state = kEditorSolveCancelled; break;
+      default: state = kEditorSolveFailed; break;
+    }
+#else
+    (void)maxSeconds;
+#endif
+    state_ = state;
+    moves_ = std::move(moves);
+    steps_ = steps;
+    done_.store(true, std::memory_order_release);
+  });
+}
+
+void EditorSolver::Cancel() {
+  if (!thread_.joinable()) return;
+  cancel_.store(true);
+  thread_.join();
+  state_ = kEditorSolveCancelled;
+}
+
+bool EditorSolver::TakeResult(int32_t* state, std::string* moves, int32_t* steps) {
+  if (!thread_.joinable() || !done_.load(std::memory_order_acquire)) return false;
+  thread_.join();
+  *state = state_;
+  *moves = moves_;
+  *steps = steps_;
+  return true;
+}

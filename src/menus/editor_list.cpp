@@ -1,0 +1,141 @@
+// The list of the player's own stages over the title menu, from which the
+// stage editor opens one (or a new one); and what both it and the stage
+// chooser say of a stage: its best record, or why it cannot be played.
+#include <algorithm>
+#include <cstdio>
+
+#include "app/main_frame.h"
+#include "display/display_device.h"
+#include "display/screen_effects.h"
+#include "display/screen_ui.h"
+#include "display/text_renderer.h"
+#include "input/input_devices.h"
+#include "menus/menu_common.h"
+#include "platform/harness.h"
+#include "platform/platform.h"
+#include "sound/sound_device.h"
+#include "stage/sha256.h"
+#include "stage/user_records.h"
+#include "stage/user_stages.h"
+
+namespace {
+
+constexpr int32_t kListX = 160;
+constexpr int32_t kListY = 96;
+constexpr int32_t kListColumns = 20;
+constexpr int32_t kListRows = 17;
+constexpr int32_t kListLines = 8;  // entries shown at once, then two lines on the chosen one
+constexpr int32_t kTextLeft = 16;
+
+int32_t CursorY(int32_t line) { return kListY + 40 + 20 * line; }
+
+void CopyFull(Surface& dest, const Surface& src) {
+  dest.Copy(0, 0, src, Rect{0, 0, kScreenWidth, kScreenHeight}, false);
+}
+
+}  // namespace
+
+void DrawEditorList(int32_t selected, int32_t top, bool rebuild) {
+  if (rebuild) {
+    CopyFull(displayDevice.viewSurface, displayDevice.savedScreen);
+    screenUi.BuildWindow(kListColumns, kListRows, 1);
+  }
+  const std::vector<UserStage>& stages = userStageFolder.Stages();
+  const int32_t entries = 1 + static_cast<int32_t>(stages.size());
+  const int32_t width = kListColumns * 16 - 2 * kTextLeft;
+  DrawTextBold(GameText("editor.list.title"), kTextLeft, 16, kColourSelected, 1);
+  for (int32_t line = 0; line < kListLines && top + line < entries; ++line) {
+    const int32_t i = top + line;
+    const bool broken = i > 0 && !stages[i - 1].error.empty();
+    const uint32_t colour = broken ? kColourUnavailable : i == selected ? kColourSelected : kColourAvailable;
+    const std::string text = i == 0 ? GameText("editor.list.new") : Utf8ToSjis(stages[i - 1].name);
+    DrawTextBold(FitText(text, width), kTextLeft, 40 + 20 * line, colour, 1);
+  }
+  if (selected > 0) {
+    const UserStage& s = stages[selected - 1];
+    const uint32_t colour = s.error.empty() ? kColourSelected : kColourUnavailable;
+    const std::string info = OwnStageInfo(s);
+    const std::string first = FitText(info, width);
+    DrawTextBold(first, kTextLeft, 40 + 20 * kListLines + 4, colour, 1);
+    if (first.size() < info.size())
+      DrawTextBold(FitText(info.substr(first.size()), width), kTextLeft, 40 + 20 * kListLines + 24, colour, 1);
+  }
+  screenUi.ShowWindow(kListX, kListY, kTargetView);
+}
+
+std::string FitText(const std::string& sjis, int32_t width) {
+  std::string text = sjis;
+  int32_t w = 0, h = 0;
+  MeasureText(text, &w, &h);
+  while (!text.empty() && w > width) {
+    // Drop the last character (a Shift-JIS lead byte takes its trail along).
+    size_t i = 0, last = 0;
+    while (i < text.size()) {
+      last = i;
+      const uint8_t b = static_cast<uint8_t>(text[i]);
+      i += ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) ? 2 : 1;
+    }
+    text.resize(last);
+    MeasureText(text, &w, &h);
+  }
+  return text;
+}
+
+std::string OwnStageInfo(const UserStage& s) {
+  if (!s.error.empty()) return GameTextFormat("editor.list.error", {s.error.c_str()});
+  const UserRecord* r = userRecords.Find(s.name, Sha256Of(s.file.data(), s.file.size()));
+  if (r == nullptr) return GameText("editor.list.no_best");
+  const uint32_t t = r->bestTime;
+  char time[32];
+  std::snprintf(time, sizeof time, "%02u:%02u.%02u", t / 3600, (t / 60) % 60, (t % 60) * 166666u / 100000u);
+  return GameTextFormat("editor.list.best", {static_cast<int>(r->bestSteps), time});
+}
+
+int32_t CMainFrame::EditorStageList() {
+  redrawPending = 0;
+  std::string failure;
+  userStageFolder.Scan(&failure);  // stages saved or dropped in since
+  const int32_t entries = 1 + static_cast<int32_t>(userStageFolder.Stages().size());
+  int32_t selected = 0, top = 0;
+  screenEffects.WaitFrames(1, 1, 1);
+  DrawEditorList(selected, top, true);
+  displayDevice.SaveBackup(1);
+  displayDevice.SaveBackup(8);
+  FlyCursor(cursorAtX, cursorAtY, kListX, CursorY(0));
+  HarnessTrace("menu editor");
+  for (;;) {
+    const int32_t key = inputDevices.ReadKey(0);
+    if (TakeRedrawPending()) {
+      DrawTitleMenu(kTitleItems - 1, 1);
+      DrawEditorList(selected, top, true);
+    }
+    if (KeyIsDown(key) || KeyIsUp(key)) {
+      selected = KeyIsDown(key) ? (selected + 1) % entries : (selected + entries - 1) % entries;
+      top = std::clamp(top, selected - kListLines + 1, selected);
+      DrawEditorList(selected, top, true);
+      soundDevice.PlayEffect(kEffectCursor);
+      HarnessTrace("editor-list %s", selected == 0 ? "-" : userStageFolder.Stages()[selected - 1].name.c_str());
+    }
+    const int32_t cursorY = CursorY(selected - top);
+    if (inputDevices.CancelPressed(0) == 1) {
+      soundDevice.PlayEffect(kEffectCancel);
+      cursorAtX = kListX;
+      cursorAtY = cursorY;
+      inputDevices.ReadKey(1);
+      return kNoStageChosen;
+    }
+    if (inputDevices.ConfirmPressed(1) == 1) {
+      if (selected > 0 && !userStageFolder.Stages()[selected - 1].error.empty()) {
+        // Its text does not compile: the error is on show, nothing opens.
+        soundDevice.PlayEffect(kEffectCancel);
+      } else {
+        soundDevice.PlayEffect(kEffectConfirm);
+        cursorAtX = kListX;
+        cursorAtY = cursorY;
+        inputDevices.ReadKey(1);
+        return selected;
+      }
+    }
+    MenuFrame(kListX, cursorY);
+  }
+}

@@ -1,0 +1,169 @@
+#include "stage/user_records.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/file_replace.h"
+#include "platform/player_notice.h"
+#include "stage/records_file.h"
+#include "stage/user_stages.h"
+#include "text/text_catalogue.h"
+
+UserRecords userRecords;
+
+namespace {
+
+constexpr size_t kHeaderSize = 8;
+
+uint32_t Little(const uint8_t* p, int32_t width) {
+  uint32_t v = 0;
+  for (int32_t i = width - 1; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+
+void PutLittle(std::vector<uint8_t>& out, uint32_t v, int32_t width) {
+  for (int32_t i = 0; i < width; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+}  // namespace
+
+int ParseUserRecords(const uint8_t* data, size_t size, std::vector<UserRecord>* out, std::string* reason) {
+  auto fail = [reason](const std::string& why) {
+    if (reason) *reason = why;
+    return 0;
+  };
+  out->clear();
+  if (data == nullptr || size < kHeaderSize + 32) return fail("too short to be a records file");
+  if (std::memcmp(data, kUserRecordsMagic, 4) != 0) return fail("not a records file of the player's stages");
+  if (Little(data + 4, 2) != kUserRecordsVersion)
+    return fail("version " + std::to_string(Little(data + 4, 2)) + " is not known");
+  const Sha256Digest sum = Sha256Of(data, size - 32);
+  if (std::memcmp(sum.data(), data + size - 32, 32) != 0) return fail("its check sum differs");
+  const size_t count = Little(data + 6, 2);
+  if (count > kMaxUserRecords) return fail("more than " + std::to_string(kMaxUserRecords) + " records");
+  const size_t end = size - 32;
+  size_t at = kHeaderSize;
+  for (size_t i = 0; i < count; ++i) {
+    if (at + 1 > end) return fail("cut short");
+    const size_t length = data[at++];
+    if (length == 0 || length > kMaxStageNameLength || at + length + 32 + 8 > end) return fail("a record is damaged");
+    UserRecord r;
+    r.name.assign(reinterpret_cast<const char*>(data + at), length);
+    at += length;
+    std::memcpy(r.stageHash.data(), data + at, 32);
+    at += 32;
+    r.bestSteps = Little(data + at, 4);
+    r.bestTime = Little(data + at + 4, 4);
+    at += 8;
+    out->push_back(std::move(r));
+  }
+  if (at != end) return fail("bytes after the last record");
+  return 1;
+}
+
+std::vector<uint8_t> BuildUserRecords(const std::vector<UserRecord>& records) {
+  std::vector<uint8_t> out(kUserRecordsMagic, kUserRecordsMagic + 4);
+  PutLittle(out, kUserRecordsVersion, 2);
+  const size_t count = records.size() < kMaxUserRecords ? records.size() : kMaxUserRecords;
+  size_t kept = 0;
+  for (size_t i = 0; i < count; ++i)
+    if (!records[i].name.empty() && records[i].name.size() <= kMaxStageNameLength) ++kept;
+  PutLittle(out, static_cast<uint32_t>(kept), 2);
+  for (size_t i = 0; i < count; ++i) {
+    const UserRecord& r = records[i];
+    if (r.name.empty() || r.name.size() > kMaxStageNameLength) continue;
+    out.push_back(static_cast<uint8_t>(r.name.size()));
+    out.insert(out.end(), r.name.begin(), r.name.end());
+    out.insert(out.end(), r.stageHash.begin(), r.stageHash.end());
+    PutLittle(out, r.bestSteps, 4);
+    PutLittle(out, r.bestTime, 4);
+  }
+  const Sha256Digest sum = Sha256Of(out.data(), out.size());
+  out.insert(out.end(), sum.begin(), sum.end());
+  return out;
+}
+
+int UserRecords::Read() {
+  records_.clear();
+  unreadable_ = damaged_ = false;
+  std::vector<uint8_t> bytes;
+  std::string why;
+  if (!ReadSmallFile(path, kUserRecordsMaxFileSize, &bytes, &why)) {
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return 1;  // no records yet
+    unreadable_ = true;
+  } else if (!ParseUserRecords(bytes.data(), bytes.size(), &records_, &why)) {
+    records_.clear();
+    damaged_ = true;
+  } else {
+    return 1;
+  }
+  std::fprintf(stderr, "vatterbine: the records of the player's stages %s %s (%s); they start empty\n", path.c_str(),
+               unreadable_ ? "cannot be read" : "are damaged", why.c_str());
+  TellPlayer(kNoticeUserRecordsUnreadable, TextFormat("message.user_records_unreadable", {path, why}));
+  return 0;
+}
+
+int UserRecords::Write() {
+  const std::vector<uint8_t> bytes = BuildUserRecords(records_);
+  std::string failure;
+  bool written = false;
+  if (unreadable_) {
+    failure = "the file could not be read, so it is not replaced";
+  } else {
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+    std::string kept;
+    if (damaged_ && !KeepDamagedFile(path, &kept, &failure)) {
+      failure = "cannot keep the damaged file aside: " + failure;
+    } else {
+      if (!kept.empty()) std::fprintf(stderr, "vatterbine: the damaged records file is kept as %s\n", kept.c_str());
+      damaged_ = false;
+      written = ReplaceFileContents(path, bytes.data(), bytes.size(), &failure) == 1;
+    }
+  }
+  if (written) return 1;
+  if (!warned_) {
+    warned_ = true;
+    std::fprintf(stderr,
+                 "vatterbine: cannot write the records of the player's stages %s (%s); they are kept in memory only\n",
+                 path.c_str(), failure.c_str());
+    TellPlayer(kNoticeUserRecordsUnwritable, TextFormat("message.user_records_unwritable", {path, failure}));
+  }
+  return 0;
+}
+
+const UserRecord* UserRecords::Find(const std::string& name, const Sha256Digest& stageHash) const {
+  for (const UserRecord& r : records_)
+    if (r.name == name && r.stageHash == stageHash) return &r;
+  return nullptr;
+}
+
+void UserRecords::RecordClear(const std::string& name, const Sha256Digest& stageHash, uint32_t steps, uint32_t time,
+                              bool* newSteps, bool* newTime) {
+  *newSteps = *newTime = false;
+  for (UserRecord& r : records_) {
+    if (r.name != name) continue;
+    if (r.stageHash != stageHash) {
+      // The stage has changed since: its old record means nothing now.
+      r = UserRecord{name, stageHash, steps, time};
+      *newSteps = *newTime = true;
+      return;
+    }
+    if (steps < r.bestSteps) {
+      r.bestSteps = steps;
+      *newSteps = true;
+    }
+    if (time < r.bestTime) {
+      r.bestTime = time;
+      *newTime = true;
+    }
+    return;
+  }
+  records_.push_back(UserRecord{name, stageHash, steps, time});
+  *newSteps = *newTime = true;
+}

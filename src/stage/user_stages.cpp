@@ -1,0 +1,201 @@
+#include "stage/user_stages.h"
+
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "platform/file_replace.h"
+#include "play/stage.h"
+#include "stage/stage_file_format.h"
+#include "stage/stage_text.h"
+
+UserStageFolder userStageFolder;
+
+namespace {
+
+constexpr size_t kMaxStageFileBytes = kStageFileBaseSize + 4 * kMaxWarps;
+constexpr size_t kSolutionLineLetters = 64;
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+int Write(const std::string& path, const void* data, size_t size, std::string* failure) {
+  std::string why;
+  if (ReplaceFileContents(path, data, size, &why)) return 1;
+  if (failure) *failure = path + ": " + why;
+  return 0;
+}
+
+// The stage file of a text, or its first error.
+bool CompileText(const std::string& text, std::vector<uint8_t>* file, std::string* error) {
+  auto s = std::make_unique<Stage>();
+  if (!CompileStageText(text, *s, error)) return false;
+  *file = WriteStageFile(*s);
+  return true;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+bool ValidStageName(const std::string& name) {
+  if (name.empty() || name.size() > kMaxStageNameLength || name[0] == '-') return false;
+  for (char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool SameStageName(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+}
+
+int ReadSmallFile(const std::string& path, size_t limit, std::vector<uint8_t>* bytes, std::string* failure) {
+  auto fail = [&](const std::string& why) {
+    if (failure) *failure = why;
+    return 0;
+  };
+  // Not blocking: a pipe put where a file should be must not hang the game.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return fail(std::strerror(errno));
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail("not a plain file");
+  }
+  if (static_cast<uint64_t>(st.st_size) > limit) {
+    ::close(fd);
+    return fail("larger than " + std::to_string(limit) + " bytes");
+  }
+  bytes->assign(limit + 1, 0);
+  size_t got = 0;
+  while (got < bytes->size()) {
+    const ssize_t n = ::read(fd, bytes->data() + got, bytes->size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      return fail(std::strerror(error));
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  if (got > limit) return fail("larger than " + std::to_string(limit) + " bytes");  // it grew meanwhile
+  bytes->resize(got);
+  return 1;
+}
+
+int UserStageFolder::Scan(std::string* failure) {
+  stages_.clear();
+  std::error_code ec;
+  std::filesystem::create_directories(folder_, ec);
+  if (ec) {
+    if (failure) *failure = folder_ + ": " + ec.message();
+    return 0;
+  }
+  std::vector<std::string> names;
+  for (std::filesystem::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string file = it->path().filename().string();
+    if (file.empty() || file[0] == '.' || !EndsWith(file, ".txt") || file.size() == 4) continue;
+    names.push_back(file.substr(0, file.size() - 4));
+  }
+  if (ec) {
+    if (failure) *failure = folder_ + ": " + ec.message();
+    return 0;
+  }
+  std::sort(names.begin(), names.end());
+  bool told = false;
+  for (const std::string& name : names) {
+    UserStage entry;
+    entry.name = name;
+    const int32_t earlier = Find(name);
+    std::string text;
+    if (earlier >= 0) {
+      entry.error = "the same name as " + stages_[earlier].name;
+    } else if (!ValidStageName(name)) {
+      entry.error = "a stage name is 1 to 32 letters, digits, - and _";
+    } else if (!ReadText(name, &text, &entry.error)) {
+      // The reason stays in entry.error.
+    } else if (CompileText(text, &entry.file, &entry.error)) {
+      RemoveStaleReplaceTemporaries(TextPath(name));
+      RemoveStaleReplaceTemporaries(MapPath(name));
+      std::vector<uint8_t> old;
+      std::string why;
+      const bool same = ReadSmallFile(MapPath(name), kMaxStageFileBytes, &old, &why) && old == entry.file;
+      if (!same && !Write(MapPath(name), entry.file.data(), entry.file.size(), told ? nullptr : failure)) told = true;
+    }
+    if (!entry.error.empty()) entry.file.clear();
+    entry.hasSolution = entry.error.empty() && FileExists(SolutionPath(name));
+    stages_.push_back(std::move(entry));
+  }
+  return 1;
+}
+
+int32_t UserStageFolder::Find(const std::string& name) const {
+  for (size_t i = 0; i < stages_.size(); ++i)
+    if (SameStageName(stages_[i].name, name)) return static_cast<int32_t>(i);
+  return -1;
+}
+
+int UserStageFolder::ReadText(const std::string& name, std::string* text, std::string* failure) const {
+  std::vector<uint8_t> bytes;
+  std::string why;
+  if (!ReadSmallFile(TextPath(name), kMaxStageTextBytes, &bytes, &why)) {
+    if (failure) *failure = name + ".txt: " + why;
+    return 0;
+  }
+  text->assign(bytes.begin(), bytes.end());
+  return 1;
+}
+
+int UserStageFolder::Save(const std::string& name, const std::string& text, std::string* failure) {
+  UserStage entry;
+  entry.name = name;
+  std::string error;
+  if (!ValidStageName(name)) {
+    if (failure) *failure = "\"" + name + "\" is no stage name";
+    return 0;
+  }
+  if (!CompileText(text, &entry.file, &error)) {
+    if (failure) *failure = name + ".txt: " + error;
+    return 0;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(folder_, ec);
+  if (!Write(TextPath(name), text.data(), text.size(), failure)) return 0;
+  if (!Write(MapPath(name), entry.file.data(), entry.file.size(), failure)) return 0;
+  const int32_t at = Find(name);
+  if (at >= 0) {
+    entry.hasSolution = stages_[at].hasSolution;
+    stages_[at] = std::move(entry);
+  } else {
+    auto place = std::lower_bound(stages_.begin(), stages_.end(), name,
+                                  [](const UserStage& s, const std::string& n) { return s.name < n; });
+    stages_.insert(place, std::move(entry));
+  }
+  return 1;
+}
+
+int UserStageFolder::SaveSolution(const std::string& name, const std::string& moves, int32_t steps,
+                                  std::string* failure) {
+  std::string text = "# " + name + ": " + std::to_string(steps) + " steps\n";
+  for (size_t i = 0; i < moves.size(); i += kSolutionLineLetters) text += moves.substr(i, kSolutionLineLetters) + "\n";
+  if (!Write(SolutionPath(name), text.data(), text.size(), failure)) return 0;
+  const int32_t at = Find(name);
+  if (at >= 0) stages_[at].hasSolution = true;
+  return 1;
+}

@@ -1,0 +1,207 @@
+// The editor's stage and its history: every edit undoes and redoes exactly
+// (checked against snapshots over a random session), a stroke is one step, a
+// step that changed nothing is no step, and the saved mark follows the
+// history. Saving and reopening gives the same text and stage file.
+#include "editor/edit_document.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "editor/palette.h"
+#include "stage/stage_file_format.h"
+#include "stage/stage_text.h"
+
+namespace {
+
+std::vector<uint8_t> FileOf(const EditDocument& d) {
+  auto s = std::make_unique<Stage>();
+  d.ToStage(s.get());
+  return WriteStageFile(*s);
+}
+
+// What the document holds, whole: its stage file and whether it has a start.
+std::vector<uint8_t> Snapshot(const EditDocument& d) {
+  std::vector<uint8_t> bytes = FileOf(d);
+  bytes.push_back(d.Header().hasStart ? 1 : 0);
+  return bytes;
+}
+
+}  // namespace
+
+TEST(EditDocumentTest, RandomEditsUndoAndRedoExactly) {
+  std::mt19937 random(18);
+  EditDocument d;
+  std::vector<std::vector<uint8_t>> states{Snapshot(d)};
+  for (int32_t i = 0; i < 400; ++i) {
+    const int32_t x = static_cast<int32_t>(random() % 20), y = static_cast<int32_t>(random() % 20);
+    const int32_t what = static_cast<int32_t>(random() % 7);
+    bool changed = false;
+    if (what == 0) {
+      d.Begin();  // a stroke over a few cells
+      for (int32_t k = 0; k < 4; ++k) changed |= ApplyPaletteItem(d, kPalette[random() % kPaletteSize], x + k, y);
+      d.End();
+    } else if (what == 1) {
+      changed = d.PlaceWarp(x, y, static_cast<int32_t>(random() % 20), static_cast<int32_t>(random() % 20));
+    } else if (what == 2) {
+      changed = d.SetSize(1 + static_cast<int32_t>(random() % 64), 1 + static_cast<int32_t>(random() % 64));
+    } else if (what == 3) {
+      changed = d.SetViewStart(x, y);
+    } else if (what == 4) {
+      d.Begin();
+      changed = d.SetTileSet(static_cast<int32_t>(random() % 3));
+      changed |= d.SetMusic(static_cast<int32_t>(random() % 8));
+      d.End();
+    } else if (what == 5) {
+      changed = d.Erase(x, y);
+    } else if (d.CanUndo() && random() % 3 == 0) {
+      // Undo a little and go on from there: the redo tail goes.
+      ASSERT_TRUE(d.Undo());
+      states.pop_back();
+      ASSERT_EQ(Snapshot(d), states.back());
+      continue;
+    }
+    if (changed) states.push_back(Snapshot(d));
+    ASSERT_EQ(d.UndoSteps() + 1, states.size()) << "a step that changed nothing was kept, or one was lost";
+  }
+  // All the way back, and forward again.
+  for (size_t i = states.size() - 1; i > 0; --i) {
+    ASSERT_TRUE(d.Undo());
+    ASSERT_EQ(Snapshot(d), states[i - 1]) << i;
+  }
+  EXPECT_FALSE(d.Undo());
+  for (size_t i = 1; i < states.size(); ++i) {
+    ASSERT_TRUE(d.Redo());
+    ASSERT_EQ(Snapshot(d), states[i]) << i;
+  }
+  EXPECT_FALSE(d.Redo());
+}
+
+TEST(EditDocumentTest, CellsWarpsAndTheStart) {
+  EditDocument d;
+  EXPECT_FALSE(d.Header().hasStart);
+  EXPECT_EQ(d.Ground(0, 0), 1);
+  EXPECT_EQ(d.Ground(1, 1), 0);
+  EXPECT_EQ(d.Ground(64, 0), 1);  // outside the grid: wall, and never written
+  EXPECT_FALSE(d.SetGround(64, 0, 0));
+  EXPECT_FALSE(d.SetGround(1, 1, kRedrawMarker));
+
+  ASSERT_TRUE(d.SetObject(3, 3, 1));
+  ASSERT_TRUE(d.PlaceStart(3, 3));  // the block on the start goes
+  EXPECT_EQ(d.Object(3, 3), 0);
+  EXPECT_FALSE(d.PlaceStart(3, 3));
+
+  ASSERT_TRUE(d.PlaceWarp(2, 2, 5, 5));
+  ASSERT_TRUE(d.PlaceWarp(2, 2, 6, 6));  // the same entry: its exit moves
+  ASSERT_EQ(d.Header().warps.size(), 1u);
+  EXPECT_EQ(d.Header().warps[0].toX, 6);
+  for (int32_t i = 1; i < kMaxWarps; ++i) ASSERT_TRUE(d.PlaceWarp(i % 64, 10 + i / 64, 1, 1));
+  EXPECT_FALSE(d.PlaceWarp(20, 20, 1, 1)) << "a 65th warp";
+
+  // Erasing takes the block first, then the warps, then the ground.
+  ASSERT_TRUE(d.SetObject(2, 2, 7));
+  ASSERT_TRUE(d.Erase(2, 2));
+  EXPECT_EQ(d.Object(2, 2), 0);
+  EXPECT_EQ(d.Header().warps.size(), 64u);
+  ASSERT_TRUE(d.Erase(2, 2));
+  EXPECT_EQ(d.Header().warps.size(), 63u);
+  ASSERT_TRUE(d.SetGround(2, 2, 30));
+  ASSERT_TRUE(d.Erase(2, 2));
+  EXPECT_EQ(d.Ground(2, 2), 0);
+  EXPECT_FALSE(d.Erase(2, 2));
+}
+
+TEST(EditDocumentTest, TheExtentKeepsTheViewStartOnTheStage) {
+  EditDocument d;
+  ASSERT_TRUE(d.SetSize(40, 30));
+  ASSERT_TRUE(d.SetViewStart(35, 25));
+  ASSERT_TRUE(d.SetSize(20, 64));
+  EXPECT_EQ(d.Header().viewX, 19);
+  EXPECT_EQ(d.Header().viewY, 25);
+  EXPECT_FALSE(d.SetSize(20, 99)) << "clamped to 1..64: no change";
+  EXPECT_TRUE(d.SetSize(0, 0));
+  EXPECT_EQ(d.Header().width, 1);
+  EXPECT_EQ(d.Header().viewX, 0);
+  ASSERT_TRUE(d.Undo());  // the view start comes back with the extent
+  EXPECT_EQ(d.Header().width, 20);
+  EXPECT_EQ(d.Header().viewX, 19);
+  EXPECT_EQ(d.Header().viewY, 25);
+}
+
+TEST(EditDocumentTest, SavedMarkFollowsTheHistory) {
+  EditDocument d;
+  EXPECT_FALSE(d.Dirty());
+  d.SetGround(1, 1, 7);
+  EXPECT_TRUE(d.Dirty());
+  d.MarkSaved();
+  EXPECT_FALSE(d.Dirty());
+  d.Undo();
+  EXPECT_TRUE(d.Dirty());
+  d.Redo();
+  EXPECT_FALSE(d.Dirty());
+  d.Undo();
+  d.SetGround(2, 2, 7);  // the saved stage is no longer on the way
+  EXPECT_TRUE(d.Dirty());
+  d.Undo();
+  d.Redo();
+  EXPECT_TRUE(d.Dirty());
+}
+
+// Made in the editor, saved (decompiled), opened (compiled) and saved again:
+// the same text and the same stage file.
+TEST(EditDocumentTest, SaveReopenSaveGivesTheSameTextAndFile) {
+  EditDocument d;
+  d.SetSize(20, 18);
+  d.PlaceStart(2, 2);
+  for (int32_t i = 0; i < kPaletteSize; ++i) ApplyPaletteItem(d, kPalette[i], 1 + i % 13, 3 + i / 13);
+  d.PlaceWarp(4, 4, 9, 9);
+  d.SetGround(63, 63, 0);  // beyond the extent
+  d.SetMusic(5);
+  d.SetTileSet(2);
+  auto first = std::make_unique<Stage>();
+  d.ToStage(first.get());
+  const std::string text = DecompileStage(*first);
+
+  auto compiled = std::make_unique<Stage>();
+  std::string error;
+  ASSERT_TRUE(CompileStageText(text, *compiled, &error)) << error;
+  EditDocument reopened;
+  reopened.Load(*compiled);
+  auto second = std::make_unique<Stage>();
+  reopened.ToStage(second.get());
+  EXPECT_EQ(DecompileStage(*second), text);
+  EXPECT_EQ(WriteStageFile(*second), WriteStageFile(*first));
+  EXPECT_EQ(FileOf(reopened), FileOf(d));
+}
+
+// A text written by hand (every shipped stage), opened in the editor and
+// written out again: the text changes, the stage it compiles to does not.
+TEST(EditDocumentTest, HandWrittenTextsKeepTheirMeaningThroughTheEditor) {
+  int checked = 0;
+  for (int n = 0; n <= 99; ++n) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%s/assets/stages/stage%03d.txt", VATT_SOURCE_DIR, n);
+    std::ifstream in(name);
+    if (!in) continue;
+    std::stringstream text;
+    text << in.rdbuf();
+    auto original = std::make_unique<Stage>();
+    std::string error;
+    ASSERT_TRUE(CompileStageText(text.str(), *original, &error)) << name << ": " << error;
+    EditDocument d;
+    d.Load(*original);
+    auto out = std::make_unique<Stage>();
+    d.ToStage(out.get());
+    auto again = std::make_unique<Stage>();
+    ASSERT_TRUE(CompileStageText(DecompileStage(*out), *again, &error)) << name << ": " << error;
+    EXPECT_EQ(WriteStageFile(*again), WriteStageFile(*original)) << name;
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+}
