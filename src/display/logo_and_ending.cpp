@@ -120,10 +120,10 @@ void ScreenEffects::DrawParticles() {
         // A new sprite enters along the top or the left edge.
         particleX[i] = -15;
         particleY[i] = -15;
-        if (std::rand() % 10 >= 5)
-          particleX[i] = std::rand() % 640 - 15;
+        if (spriteRandom.Next() % 10 >= 5)
+          particleX[i] = spriteRandom.Next() % 640 - 15;
         else
-          particleY[i] = std::rand() % 480 - 15;
+          particleY[i] = spriteRandom.Next() % 480 - 15;
         continue;
       }
       const int32_t top = 16 * particleFrame[i];
@@ -144,7 +144,7 @@ void ScreenEffects::DrawParticles() {
       particleY[i] += l.speed;
       if (particleX[i] > 640 || particleY[i] > 480) particleX[i] = kFree;
     }
-    if (std::rand() % 50 > 30 && particleCount[layer] < kMaxLive) ++particleCount[layer];
+    if (spriteRandom.Next() % 50 > 30 && particleCount[layer] < kMaxLive) ++particleCount[layer];
   }
 }
 
@@ -152,7 +152,7 @@ void ScreenEffects::PlayLogo() {
   DisplayDevice& d = displayDevice;
   HarnessTrace("logo");
   frameFraction = 0.0f;
-  std::srand(PlatformTicks());
+  spriteRandom.Seed(PlatformTicks());
   LoadLogo();
   uint32_t frameStart = PlatformTicks();
   inputDevices.ReadKey(1);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "display/sprite_random.h"
+
 class ScreenEffects {
  public:
   // Frame clock.
@@ -22,6 +24,7 @@ class ScreenEffects {
   int32_t particleX[kLayers * kLayerEntries] = {};
   int32_t particleY[kLayers * kLayerEntries] = {};
   int32_t particleFrame[kLayers * kLayerEntries] = {};
+  SpriteRandom spriteRandom;  // seeded by the logo, drawn on by the ending too
 
   void LoadLogo();
   void DrawParticles();

@@ -1,12 +1,14 @@
 // The credits table, the ring geometry of the ending and the drifting sprites.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 
 #include "display/display_device.h"
 #include "display/logo_and_ending.h"
 #include "display/screen_effects.h"
+#include "display/sprite_random.h"
 #include "platform/platform.h"
 
 namespace {
@@ -141,6 +143,18 @@ TEST_F(Particles, NewSpritesEnterAlongAnEdgeAndLayersFillUp) {
     }
   }
   for (int32_t layer = 0; layer < 3; ++layer) EXPECT_EQ(fx.particleCount[layer], 34);
+}
+
+// The sprites draw the C library's own sequence from their own generator, so
+// the skies look as they always did while no other thread can disturb them.
+TEST(SpriteRandom, SameSequenceAsTheCLibrary) {
+  for (const uint32_t seed : {0u, 1u, 2u, 12345u, 0x7FFFFFFFu, 0x80000001u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(seed);
+    SpriteRandom own;
+    own.Seed(seed);
+    std::srand(seed);
+    for (int32_t i = 0; i < 2000; ++i) ASSERT_EQ(own.Next(), std::rand()) << "draw " << i;
+  }
 }
 
 }  // namespace
