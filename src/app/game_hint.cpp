@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/main_frame.h"
+#include "app/replay_store.h"
 #include "display/display_device.h"
 #include "platform/harness.h"
 #include "play/stage.h"
@@ -102,6 +103,7 @@ void GameHint::Poll() {
   if (state == kHintFound && !r.stepLetters.empty()) {
     found_ = true;
     letters_ = r.stepLetters;
+    replayStore.NoteHint();
     HarnessTrace("hint %c steps=%d", letters_[0], r.steps);
   } else if (state == kHintNone) {
     HarnessTrace("hint-none");

@@ -67,6 +67,8 @@ void ReplayStore::BeginAttempt(int32_t stageNumber, const Sha256Digest& stageHas
   stageHash_ = stageHash;
   fromStageStart_ = fromStageStart;
   scroll_ = scroll;
+  hinted_ = resumedHinted_;
+  resumedHinted_ = false;
 }
 
 bool ReplayStore::MakeReplay(const AttemptHistory& h, const Progress& p, bool cleared, Replay* r) {
@@ -90,6 +92,7 @@ bool ReplayStore::MakeReplay(const AttemptHistory& h, const Progress& p, bool cl
     return false;
   }
   r->cleared = static_cast<uint8_t>(res.cleared);
+  r->hinted = hinted_ ? 1 : 0;
   r->steps = static_cast<uint32_t>(res.steps);
   r->time = res.time;
   r->frames = static_cast<uint32_t>(res.frames);
@@ -188,6 +191,7 @@ int32_t ReplayStore::ResumeSuspended(const Stage& loaded, AttemptHistory& h) {
     }
     if (reaches) {
       progress.timeCount = wholeTime;
+      resumedHinted_ = r.hinted != 0;
       ok = 1;
     } else {
       h.Clear();

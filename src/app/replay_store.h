@@ -44,6 +44,8 @@ class ReplayStore {
   // counts as the records file gave them (one line on standard error) and
   // returns 0. The file is used once either way.
   int32_t ResumeSuspended(const Stage& loaded, AttemptHistory& history);
+  // A hint was shown in the attempt: its replays say so.
+  void NoteHint() { hinted_ = true; }
 
  private:
   // The replay of the history's line with its result from a re-run; false
@@ -57,6 +59,8 @@ class ReplayStore {
   bool fromStageStart_ = false;
   int32_t scroll_ = 0;
   bool warned_ = false;
+  bool hinted_ = false;
+  bool resumedHinted_ = false;  // the suspended line taken up had shown hints
 };
 
 extern ReplayStore replayStore;

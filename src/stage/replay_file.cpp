@@ -43,7 +43,7 @@ std::vector<uint8_t> BuildReplay(const Replay& r) {
   Put(out, kReplayVersion, 2);
   Put(out, kReplayHeaderSize, 2);
   Put(out, static_cast<uint32_t>(r.stageNumber), 2);
-  Put(out, r.cleared, 2);
+  Put(out, static_cast<uint32_t>(r.cleared | (r.hinted << 1)), 2);
   out.insert(out.end(), r.stageHash.begin(), r.stageHash.end());
   out.push_back(r.speedRule);
   out.push_back(r.startSpeed);
@@ -104,8 +104,9 @@ int ParseReplay(const uint8_t* data, size_t size, Replay* out, std::string* reas
   r.playerX = static_cast<uint16_t>(Get(data + 64, 2));
   r.playerY = static_cast<uint16_t>(Get(data + 66, 2));
   if (r.stageNumber > 999) return Refuse(reason, "stage number out of range");
-  if (flags > 1) return Refuse(reason, "unknown flags");
-  r.cleared = static_cast<uint8_t>(flags);
+  if (flags > 3) return Refuse(reason, "unknown flags");
+  r.cleared = static_cast<uint8_t>(flags & 1);
+  r.hinted = static_cast<uint8_t>(flags >> 1);
   if (r.speedRule > 6 && r.speedRule != kSpeedRuleFixed) return Refuse(reason, "speed rule out of range");
   if (r.startSpeed < 1 || r.startSpeed > kReplayMaxSpeed) return Refuse(reason, "start speed out of range");
   if (r.frames > kReplayMaxFrames) return Refuse(reason, "more frames than any line of play");

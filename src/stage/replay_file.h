@@ -39,6 +39,7 @@ struct Replay {
   uint16_t introCalls = 0;  // tile animation calls of 2 before play (the stage intro)
   // The result the line gave.
   uint8_t cleared = 0;
+  uint8_t hinted = 0;  // the attempt showed hints (which changes nothing of the line)
   uint32_t steps = 0;
   uint32_t time = 0;         // the line's own time in refreshes
   uint32_t attemptTime = 0;  // the whole attempt's, undone play included

@@ -81,6 +81,15 @@ TEST(ReplayFile, RoundTrip) {
   EXPECT_EQ(back.speedChanges[2].frame, 51u);
   EXPECT_EQ(back.speedChanges[2].speed, 16);
   EXPECT_EQ(back.reads, r.reads);
+  EXPECT_EQ(back.hinted, 0);
+  // An attempt that showed hints says so in the flags, beside the clear.
+  Replay hinted = r;
+  hinted.hinted = 1;
+  const std::vector<uint8_t> marked = BuildReplay(hinted);
+  EXPECT_EQ(marked[10], 3);
+  ASSERT_EQ(ParseReplay(marked.data(), marked.size(), &back, &reason), 1) << reason;
+  EXPECT_EQ(back.cleared, 1);
+  EXPECT_EQ(back.hinted, 1);
 }
 
 // Every single byte changed is refused: the check sum covers all of them.
@@ -125,6 +134,12 @@ TEST(ReplayFile, DamagedFilesNameTheirFault) {
          return resum(b);
        },
        "version 2"},
+      {"a flag no version knows",
+       [&](std::vector<uint8_t> b) {
+         b[10] = 4;
+         return resum(b);
+       },
+       "unknown flags"},
       {"cut in the header",
        [](std::vector<uint8_t> b) {
          b.resize(50);
