@@ -14,7 +14,10 @@ GameHint gameHint;
 namespace {
 
 // A search that takes longer than this is given up: the player is waiting.
+// The states bound keeps a search on a large custom stage to a few hundred
+// megabytes beside the game.
 constexpr double kHintSeconds = 30;
+constexpr int64_t kHintStates = 3000000;
 
 constexpr uint16_t kNextColour = 0xFFE0;   // yellow
 constexpr uint16_t kLaterColour = 0x7BC0;  // a dim olive: the steps after it
@@ -89,7 +92,7 @@ bool GameHint::AtRead(int32_t* dx, int32_t* dy) {
     askedSteps_ = progress.stepCount;
     askedCell_ = CellIndex(stage.playerX, stage.playerY);
     HarnessTrace("hint-start");
-    search_.Start(stage, mainFrame.motion.speed, kHintSeconds, 0);
+    search_.Start(stage, mainFrame.motion.speed, kHintSeconds, kHintStates);
   }
   return false;
 }
