@@ -187,10 +187,16 @@ class SolverSearch {
   std::chrono::steady_clock::time_point start_;
 
   // Walk scratch.
-  std::vector<int32_t> dist_[2];
-  std::vector<int32_t> from_[2];  // previous cell (-1 at the start), layer switch kept in fromLayer_
-  std::vector<uint8_t> fromLayer_[2];
-  std::vector<int32_t> visitStamp_[2];
+  // Per layer, per cell: the walk that reached it (stamp), its distance, and
+  // the cell before (-1 at the start) with that cell's layer; together, so a
+  // visit touches one place.
+  struct WalkCell {
+    int32_t stamp = 0;
+    int32_t dist = 0;
+    int32_t from = -1;
+    uint8_t fromLayer = 0;
+  };
+  std::vector<WalkCell> walk_[2];
   int32_t stamp_ = 0;
   std::vector<std::pair<int32_t, int32_t>> reached_;  // (cell, layer) in visiting order
   std::vector<std::pair<int32_t, int32_t>> level_, nextLevel_, waits_;
@@ -505,12 +511,7 @@ void SolverSearch::Walk(int32_t from, bool twoLayers) {
   candidates_.clear();
   const int32_t layers = twoLayers ? 2 : 1;
   for (int32_t l = 0; l < layers; ++l) {
-    if (visitStamp_[l].empty()) {
-      visitStamp_[l].assign(kGridCells, 0);
-      dist_[l].assign(kGridCells, 0);
-      from_[l].assign(kGridCells, -1);
-      fromLayer_[l].assign(kGridCells, 0);
-    }
+    if (walk_[l].empty()) walk_[l].assign(kGridCells, WalkCell{});
   }
   // Breadth-first, one distance after the other; the free layer change
   // (waiting costs no step) joins the distance it is made at.
@@ -520,11 +521,9 @@ void SolverSearch::Walk(int32_t from, bool twoLayers) {
   next.clear();
   auto visit = [&](std::vector<std::pair<int32_t, int32_t>>& into, int32_t cell, int32_t layer, int32_t d, int32_t prev,
                    int32_t prevLayer) {
-    if (visitStamp_[layer][cell] == stamp_) return;
-    visitStamp_[layer][cell] = stamp_;
-    dist_[layer][cell] = d;
-    from_[layer][cell] = prev;
-    fromLayer_[layer][cell] = static_cast<uint8_t>(prevLayer);
+    WalkCell& w = walk_[layer][cell];
+    if (w.stamp == stamp_) return;
+    w = WalkCell{stamp_, d, prev, static_cast<uint8_t>(prevLayer)};
     into.emplace_back(cell, layer);
   };
   visit(level, from, 0, 0, -1, 0);
@@ -537,11 +536,22 @@ void SolverSearch::Walk(int32_t from, bool twoLayers) {
       const bool breaks = engine_->BreaksBehind(s.groundTiles[cell]);
       const int32_t x = cell % kGridSize, y = cell / kGridSize;
       for (int32_t k = 0; k < 4; ++k) {
-        const StepKind kind = KindOfStep(cell, k);
+        // Onto an empty cell the grounds alone decide (as KindOfStep would);
+        // anything else asks KindOfStep.
+        const int32_t tx = x + kDx[k], ty = y + kDy[k];
+        if (!InGrid(tx, ty)) continue;
+        const int32_t target = CellIndex(tx, ty);
+        StepKind kind;
+        if (s.objectTiles[target] == 0) {
+          if (!engine_->MayEnter(s.groundTiles[target], k)) continue;
+          kind = breaks ? kStepAction : kStepInert;
+        } else {
+          kind = KindOfStep(cell, k);
+        }
         if (kind == kStepAction) {
           candidates_.push_back({cell, k, layer, d});
         } else if (kind == kStepInert && !breaks) {
-          visit(next, CellIndex(x + kDx[k], y + kDy[k]), layer, d + 1, cell, layer);
+          visit(next, target, layer, d + 1, cell, layer);
         }
       }
     }
@@ -563,7 +573,7 @@ void SolverSearch::ExpandSettled(uint32_t id) {
     for (const auto& [cell, layer] : reached_) {
       if (layer == 0 && cell != player) {
         const int32_t mask = WaitMask(cell);
-        if (mask != 0 && mask != 15) waits.emplace_back(cell, dist_[0][cell]);
+        if (mask != 0 && mask != 15) waits.emplace_back(cell, walk_[0][cell].dist);
       }
     }
   }
@@ -573,7 +583,7 @@ void SolverSearch::ExpandSettled(uint32_t id) {
   expandList_.swap(candidates_);
   for (const Candidate& c : expandList_) {
     // A walk that could wait on the way does better than one that could not.
-    if (c.layer == 0 && twoLayers && visitStamp_[1][c.cell] == stamp_ && dist_[1][c.cell] == c.dist) continue;
+    if (c.layer == 0 && twoLayers && walk_[1][c.cell].stamp == stamp_ && walk_[1][c.cell].dist == c.dist) continue;
     if (!loaded) LoadNode(id, clock.lo);
     loaded = true;
     if (PlainPush(id, c.cell, c.dir, c.dist)) continue;
@@ -812,15 +822,15 @@ void SolverSearch::Expand(uint32_t id) {
 bool SolverSearch::PathTo(int32_t from, int32_t to, int32_t layer, std::string* letters, int32_t* waitCell,
                           size_t* waitAt) {
   Walk(from, layer == 1);
-  if (visitStamp_[layer][to] != stamp_) return false;
+  if (walk_[layer][to].stamp != stamp_) return false;
   // Back from the end to the start; the layer switch is the cell waited on.
   std::string reversed;
   int32_t cell = to, l = layer;
   *waitCell = -1;
   size_t afterWait = 0;
   while (!(cell == from && l == 0)) {
-    const int32_t prev = from_[l][cell];
-    const int32_t prevLayer = fromLayer_[l][cell];
+    const int32_t prev = walk_[l][cell].from;
+    const int32_t prevLayer = walk_[l][cell].fromLayer;
     if (prev == cell) {
       *waitCell = cell;
       afterWait = reversed.size();
