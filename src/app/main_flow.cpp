@@ -222,7 +222,7 @@ bool OwnStageAssetsExist(const Stage& s, std::string* missing) {
   return true;
 }
 
-int32_t PlayOwnStage(const Stage& start) {
+int32_t PlayOwnStage(const Stage& start, OwnStageClear recordClear) {
   const int32_t current = progress.currentStage;
   // As the custom stage: the pause menu offers no other stage and no suspend.
   progress.currentStage = 0;
@@ -237,6 +237,11 @@ int32_t PlayOwnStage(const Stage& start) {
     FadeOut();
     Blank();
   }
+  if (result == kPlayCleared) {
+    bool bestSteps = false, bestTime = false;
+    if (recordClear != nullptr) recordClear(&bestSteps, &bestTime);
+    if (resultBanner != 0) mainFrame.ResultBanner(0, progress.stepCount, progress.timeCount, bestSteps, bestTime);
+  }
   ownStage = nullptr;
   progress.currentStage = current;
   FadeOut();
@@ -244,6 +249,23 @@ int32_t PlayOwnStage(const Stage& start) {
   mainFrame.playState = kPlayStateMenus;
   return result;
 }
+
+namespace {
+
+// The player's stage in play, whose clear goes into its records.
+std::string playedName;
+Sha256Digest playedHash{};
+
+void RecordUserClear(bool* bestSteps, bool* bestTime) {
+  userRecords.RecordClear(playedName, playedHash, static_cast<uint32_t>(progress.stepCount), progress.timeCount,
+                          bestSteps, bestTime);
+  if (*bestSteps || *bestTime) {
+    HarnessTrace("user-records-write %s steps=%d time=%u", playedName.c_str(), progress.stepCount, progress.timeCount);
+    userRecords.Write();
+  }
+}
+
+}  // namespace
 
 void PlayUserStage(const std::string& name) {
   const int32_t at = userStageFolder.Find(name);
@@ -256,23 +278,16 @@ void PlayUserStage(const std::string& name) {
     ShowPlayerNotice(TextFormat("message.own_stage_missing_data", {name, why}));
     return;
   }
-  const Sha256Digest hash = Sha256Of(own.file.data(), own.file.size());
+  playedName = name;
+  playedHash = Sha256Of(own.file.data(), own.file.size());
   // The panel shows the stage's own bests as the custom stage's.
-  const UserRecord* best = userRecords.Find(name, hash);
+  const UserRecord* best = userRecords.Find(name, playedHash);
   progress.bestSteps[0] = best != nullptr ? best->bestSteps : kDefaultBestSteps;
   progress.bestTimes[0] = best != nullptr ? best->bestTime : kDefaultBestTimes;
   HarnessTrace("user-stage-start %s", name.c_str());
-  const int32_t result = PlayOwnStage(*start);
+  PlayOwnStage(*start, RecordUserClear);
   progress.bestSteps[0] = kDefaultBestSteps;
   progress.bestTimes[0] = kDefaultBestTimes;
-  if (result != kPlayCleared) return;
-  bool newSteps = false, newTime = false;
-  userRecords.RecordClear(name, hash, static_cast<uint32_t>(progress.stepCount), progress.timeCount, &newSteps,
-                          &newTime);
-  if (newSteps || newTime) {
-    HarnessTrace("user-records-write %s steps=%d time=%u", name.c_str(), progress.stepCount, progress.timeCount);
-    userRecords.Write();
-  }
 }
 
 // The suspended game's layers, positions and counts came from the records

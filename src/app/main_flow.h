@@ -44,9 +44,12 @@ void ShowStageIntro();
 // A stage not of the data set (the player's own, the editor's in test play)
 // played as the game plays its stages: the fade, the zoom, the attempt,
 // retried as the pause menu asks, until it is cleared or left. The pause menu
-// offers no other stage and no suspend, as on the custom stage; nothing is
-// recorded. Returns kPlayCleared or kPlayToTitle; the screen ends black.
-int32_t PlayOwnStage(const Stage& start);
+// offers no other stage and no suspend, as on the custom stage. A clear is
+// handed to `recordClear` (when given: it keeps the records and says which
+// bests fell) before the result banner shows over the last frame. Returns
+// kPlayCleared or kPlayToTitle; the screen ends black.
+using OwnStageClear = void (*)(bool* bestSteps, bool* bestTime);
+int32_t PlayOwnStage(const Stage& start, OwnStageClear recordClear = nullptr);
 // The stage record from `start` (a stage as loaded from its file), then its
 // tile set and music.
 void LoadOwnStage(const Stage& start);
