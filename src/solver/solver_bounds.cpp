@@ -475,6 +475,8 @@ void SolverBounds::PushDistances(const std::vector<char>& reach, Tables* slot) c
   }
 }
 
+const std::vector<uint8_t>& SolverBounds::RelevantCells(int32_t playerCell) { return TablesFor(playerCell).relevant; }
+
 int32_t SolverBounds::Quick(const uint8_t* packed) const {
   const uint8_t* q = packed + kPackedHeader + static_cast<size_t>(PackedObjects(packed)) * kPackedObject;
   for (int32_t i = 0; i < PackedGrounds(packed); ++i, q += kPackedGround) {

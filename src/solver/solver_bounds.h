@@ -50,6 +50,9 @@ class SolverBounds {
   // touch again from where the character is: a state that differs from
   // another only out there leads on alike.
   void Canonicalize(std::vector<uint8_t>* packed);
+  // The cells whose content a rule may still read or change, with the
+  // character at `playerCell` and nothing moving (1 for each such cell).
+  const std::vector<uint8_t>& RelevantCells(int32_t playerCell);
   // The clear test on a packed state where nothing moves.
   bool PackedCleared(const uint8_t* packed);
   // The bound of a packed state; for a state where blocks still move only

@@ -101,8 +101,8 @@ class SolverSearch {
   void AddPacked(uint32_t parent, int32_t g, const ClockSet& arrived, uint8_t kind, int32_t cell, uint8_t letter,
                  uint8_t layer, bool settled, bool goal);
   // Whether some arrow block of the state in packed_ may still be pushed or
-  // land (the engine holds the state, for its grounds).
-  bool PackedClockMatters() const;
+  // land.
+  bool PackedClockMatters();
   // The child of a push that only moves the block one cell, added without
   // the engine; false when the push is not so plain.
   bool PlainPush(uint32_t parent, int32_t cell, int32_t d, int32_t walked);
@@ -325,13 +325,17 @@ void SolverSearch::AddChild(uint32_t parent, int32_t g, const ClockSet& arrived,
   AddPacked(parent, g, clock, kind, cell, letter, layer, settled, goal);
 }
 
-bool SolverSearch::PackedClockMatters() const {
+bool SolverSearch::PackedClockMatters() {
+  // An arrow block on a goal can be pushed off it and turn with the time
+  // again, so only one that no rule can ever reach again (where nothing
+  // moves) leaves the time out; while blocks move, any arrow block keeps it.
   const uint8_t* p = packed_.data();
-  const Stage& s = engine_->Work();
+  const bool settled = PackedMovers(p) == 0 && PackedFlyers(p) == 0;
+  const std::vector<uint8_t>* relevant = settled ? &bounds_->RelevantCells(PackedPlayer(p)) : nullptr;
   const uint8_t* q = p + kPackedHeader;
   for (int32_t i = 0; i < PackedObjects(p); ++i, q += kPackedObject) {
     const int32_t cell = q[0] | (q[1] << 8);
-    if (IsArrowBlock(q[2]) && !IsGoalOrPit(s.groundTiles[cell])) return true;
+    if (IsArrowBlock(q[2]) && (relevant == nullptr || (*relevant)[cell] != 0)) return true;
   }
   q += static_cast<size_t>(PackedGrounds(p)) * kPackedGround + static_cast<size_t>(PackedMovers(p)) * kPackedMover;
   for (int32_t i = 0; i < PackedFlyers(p); ++i, q += kPackedFlyer) {
