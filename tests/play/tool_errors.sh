@@ -38,6 +38,8 @@ check 1 "damaged stage file: ground code 255 at (0, 0) cannot be drawn" "$tool" 
 check 1 "damaged stage file" "$tool" decompile "$work/short.map"
 check 1 "damaged stage file" "$tool" play "$work/short.map" --moves R
 check 1 "cannot be read" "$tool" check "$work/none.map"
+# A name's control characters would act on the terminal: they are shown as \xNN.
+check 1 'bad\x1B[2Jname.map: cannot be read' "$tool" check "$work/bad"$'\e'"[2Jname.map"
 check 1 "line 2, column 3: unknown map character '?'" "$tool" compile "$work/unknown.txt" -o "$work/x.map"
 check 1 "line 1, column 10: '70' is not a number 0..63" "$tool" compile "$work/warp.txt" -o "$work/x.map"
 check 1 "no start cell" "$tool" compile "$work/nostart.txt" -o "$work/x.map"
@@ -55,6 +57,11 @@ out=$("$tool" check "$work/walled.map") || { echo "FAIL: check refused a stage w
 case "$out" in
   *"walled.map: warning: a warp leads into a wall at (0, 0)"*) ;;
   *) echo "FAIL: check said '$out', wanted the warp's warning"; failed=1 ;;
+esac
+cp "$work/walled.map" "$work/bell"$'\a'".map"
+case "$("$tool" check "$work/bell"$'\a'".map")" in
+  *'bell\x07.map: ok'*'bell\x07.map: warning'*) ;;
+  *) echo "FAIL: check printed a control character of a name"; failed=1 ;;
 esac
 case "$("$tool" check "$work/good.map")" in
   *warning*) echo "FAIL: a sound stage has warnings"; failed=1 ;;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "help/printable_text.h"
 #include "pack_help.h"
 #include "packed/archive.h"
 #include "packed/packed_codec.h"
@@ -20,24 +21,8 @@ namespace {
 
 constexpr uint64_t kDefaultMaxSize = 256u << 20;
 
-// Control characters in a name (an archive entry, a file name from the
-// command line) would act on the terminal; they are shown as \xNN instead.
-std::string Printable(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c < 0x20 || c == 0x7F) {
-      char code[5];
-      std::snprintf(code, sizeof code, "\\x%02X", c);
-      out += code;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
 int Fail(const std::string& why) {
-  std::fprintf(stderr, "vatt-pack: %s\n", Printable(why).c_str());
+  std::fprintf(stderr, "vatt-pack: %s\n", PrintableText(why).c_str());
   return 1;
 }
 
@@ -186,7 +171,7 @@ int Archive(std::vector<std::string> args) {
     if (args.size() != 1) return Fail("archive list takes BASE");
     std::vector<ArchiveRecord> records;
     int ok = ReadArchiveList(args[0], &records, &error);
-    for (const ArchiveRecord& r : records) std::printf("%s %u %u\n", Printable(r.name).c_str(), r.start, r.end);
+    for (const ArchiveRecord& r : records) std::printf("%s %u %u\n", PrintableText(r.name).c_str(), r.start, r.end);
     std::fflush(stdout);
     return ok ? 0 : Fail(error);
   }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "help/printable_text.h"
 #include "packed/archive.h"
 #include "packed/packed_codec.h"
 #include "play/play_simulator.h"
@@ -38,7 +39,7 @@ int Usage() {
 }
 
 int Fail(const std::string& line) {
-  std::fprintf(stderr, "vatt-stage: %s\n", line.c_str());
+  std::fprintf(stderr, "vatt-stage: %s\n", PrintableText(line).c_str());
   return 1;
 }
 
@@ -129,10 +130,12 @@ int Check(int argc, char** argv) {
   if (argc != 1) return Usage();
   auto s = std::make_unique<Stage>();
   if (!LoadStageFile(argv[0], *s)) return 1;
-  std::printf("%s: ok: %d warps, start %d,%d, extent %dx%d, view %d,%d, tile set %d\n", argv[0], s->warpCount,
+  const std::string name = PrintableText(argv[0]);
+  std::printf("%s: ok: %d warps, start %d,%d, extent %dx%d, view %d,%d, tile set %d\n", name.c_str(), s->warpCount,
               s->playerX, s->playerY, s->stageWidth, s->stageHeight, s->viewStartX, s->viewStartY, s->tileSetNumber);
   // What loads may still not play as meant: warnings, not a refusal.
-  for (const StageProblem& p : CheckStage(*s)) std::printf("%s: warning: %s\n", argv[0], DescribeProblem(p).c_str());
+  for (const StageProblem& p : CheckStage(*s))
+    std::printf("%s: warning: %s\n", name.c_str(), DescribeProblem(p).c_str());
   return 0;
 }
 
@@ -380,7 +383,8 @@ int Verify(int argc, char** argv) {
       }
     }
     if (std::strcmp(verdict, "ok") != 0) ++failed;
-    std::printf("%s: %s%s%s\n", name.c_str(), verdict, difference.empty() ? "" : ": ", difference.c_str());
+    std::printf("%s: %s%s%s\n", PrintableText(name).c_str(), verdict, difference.empty() ? "" : ": ",
+                PrintableText(difference).c_str());
   }
   std::printf("%zu replays: %zu ok, %d failed\n", names.size(), names.size() - static_cast<size_t>(failed), failed);
   // The count of failures, held below the statuses that shells give meanings.

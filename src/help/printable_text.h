@@ -1,0 +1,8 @@
+// What the command-line tools print of outside text (file names, archive
+// entries, the reasons a file was refused, which may quote its bytes).
+#pragma once
+
+#include <string>
+
+// Control characters would act on the terminal; they come back as \xNN.
+std::string PrintableText(const std::string& text);
