@@ -571,29 +571,20 @@ bool SolverEngine::Cleared() const {
   return true;
 }
 
-bool SolverEngine::Settled() const {
-  const Stage& s = *ws_;
-  if (s.flyerCount > 0) return false;
-  for (int32_t i = 0; i < s.moverCount; ++i) {
-    const Mover& mv = s.movers[i];
-    if (mv.sinkStep != 0 || mv.landed != 0 || Reached(mv.offsetX, mv.offsetY)) return false;
-    if (IsConveyor(GroundAt(s, mv.fromX, mv.fromY))) {
-      if (GroundAt(s, mv.toX, mv.toY) != kGroundWall && ObjectAt(s, mv.toX, mv.toY) == 0) return false;
-    } else if (mv.stepX != 0 || mv.stepY != 0) {
-      return false;
-    }
-  }
-  return true;
-}
+bool SolverEngine::Settled() const { return StillUnless(false); }
 
-bool SolverEngine::StandsStill() const {
+bool SolverEngine::StandsStill() const { return StillUnless(true); }
+
+bool SolverEngine::StillUnless(bool characterStays) const {
   const Stage& s = *ws_;
   if (s.flyerCount > 0) return false;
   for (int32_t i = 0; i < s.moverCount; ++i) {
     const Mover& mv = s.movers[i];
     if (mv.sinkStep != 0 || mv.landed != 0 || Reached(mv.offsetX, mv.offsetY)) return false;
     if (IsConveyor(GroundAt(s, mv.fromX, mv.fromY))) {
-      const bool held = mv.toX == s.playerX && mv.toY == s.playerY;
+      // A block on a belt waits while its next cell is a wall or taken, and,
+      // as long as the character stays, while the character stands there.
+      const bool held = characterStays && mv.toX == s.playerX && mv.toY == s.playerY;
       if (!held && GroundAt(s, mv.toX, mv.toY) != kGroundWall && ObjectAt(s, mv.toX, mv.toY) == 0) return false;
     } else if (mv.stepX != 0 || mv.stepY != 0) {
       return false;

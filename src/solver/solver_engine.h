@@ -128,6 +128,9 @@ class SolverEngine {
   bool PushesOnto(uint8_t g) const { return pushes_[g]; }
 
  private:
+  // Settled (false) or StandsStill (true): no mover moves, counting a belt
+  // block that waits for the character's cell as still when characterStays.
+  bool StillUnless(bool characterStays) const;
   void Frame(bool read, int32_t dx, int32_t dy);
   void SlowAnimate();
   void MarkZone(int64_t frame);
