@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "bench_display.h"
 #include "display/display_device.h"
 #include "display/screen_ui.h"
 #include "display/text_renderer.h"
@@ -55,20 +56,7 @@ void MakeBusyStage() {
 bool SetUpOnce() {
   static int ready = -1;
   if (ready >= 0) return ready == 1;
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  PlatformOptions options;
-  options.window = true;
-  PlatformInit(options);
-  HarnessInit(HarnessOptions{});
-  displayDevice.Init();
-  ready = OpenGameFont();
-  for (int32_t y = 0; y < 480; ++y)
-    for (int32_t x = 0; x < 640; ++x) {
-      displayDevice.pictureSheet.Row(y)[x] = static_cast<uint16_t>(x * 97 + y * 31);
-      displayDevice.charSheet.Row(y)[x] = static_cast<uint16_t>(x * 13 + y * 71);
-    }
-  displayDevice.pictureSheet.SetColorKey(0xF81F);
-  displayDevice.charSheet.SetColorKey(0xF81F);
+  ready = SetUpBenchDisplay();
   MakeBusyStage();
   return ready == 1;
 }

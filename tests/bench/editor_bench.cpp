@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench_display.h"
 #include "display/display_device.h"
 #include "display/text_renderer.h"
 #include "editor/editor_screen.h"
@@ -66,23 +67,7 @@ std::string FullStage() {
 EditorScreen* Screen(int64_t which) {
   static std::unique_ptr<EditorScreen> screens[2];
   static int font = -1;
-  if (font < 0) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    PlatformOptions options;
-    options.window = true;
-    PlatformInit(options);
-    HarnessInit(HarnessOptions{});
-    displayDevice.Init();
-    font = OpenGameFont();
-    // Pictures of some pattern: what is timed is the drawing, not the art.
-    for (int32_t y = 0; y < 480; ++y)
-      for (int32_t x = 0; x < 640; ++x) {
-        displayDevice.pictureSheet.Row(y)[x] = static_cast<uint16_t>(x * 97 + y * 31);
-        displayDevice.charSheet.Row(y)[x] = static_cast<uint16_t>(x * 13 + y * 71);
-      }
-    displayDevice.pictureSheet.SetColorKey(0xF81F);
-    displayDevice.charSheet.SetColorKey(0xF81F);
-  }
+  if (font < 0) font = SetUpBenchDisplay();
   if (font != 1) return nullptr;
   std::unique_ptr<EditorScreen>& s = screens[which];
   if (!s) {

@@ -7,22 +7,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "../sound/sound_test_util.h"
 #include "platform/audio_mixer.h"
 #include "platform/audio_synth.h"
 #include "sound/midi_player.h"
 #include "sound/midi_sequence.h"
 
-namespace {
+using soundtest::Fmt;
 
-AudioFormat Fmt(uint16_t channels, uint32_t rate, uint16_t bits) {
-  AudioFormat f;
-  f.channels = channels;
-  f.samplesPerSec = rate;
-  f.bitsPerSample = bits;
-  f.blockAlign = static_cast<uint16_t>(channels * bits / 8);
-  f.avgBytesPerSec = rate * f.blockAlign;
-  return f;
-}
+namespace {
 
 std::vector<uint8_t> Noise(size_t bytes) {
   std::vector<uint8_t> d(bytes);

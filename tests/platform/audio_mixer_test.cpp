@@ -13,16 +13,6 @@ using namespace soundtest;
 
 namespace {
 
-AudioFormat Fmt(uint16_t channels, uint32_t rate, uint16_t bits) {
-  AudioFormat f;
-  f.channels = channels;
-  f.samplesPerSec = rate;
-  f.bitsPerSample = bits;
-  f.blockAlign = static_cast<uint16_t>(channels * bits / 8);
-  f.avgBytesPerSec = rate * f.blockAlign;
-  return f;
-}
-
 std::vector<int16_t> Mix(AudioMixer& m, int32_t frames) {
   std::vector<int16_t> out(static_cast<size_t>(frames) * 2);
   m.Mix(out.data(), frames);

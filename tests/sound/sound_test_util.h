@@ -16,6 +16,17 @@
 
 namespace soundtest {
 
+// A PCM format as a WAVE file's header gives it.
+inline AudioFormat Fmt(uint16_t channels, uint32_t rate, uint16_t bits) {
+  AudioFormat f;
+  f.channels = channels;
+  f.samplesPerSec = rate;
+  f.bitsPerSample = bits;
+  f.blockAlign = static_cast<uint16_t>(channels * bits / 8);
+  f.avgBytesPerSec = rate * f.blockAlign;
+  return f;
+}
+
 inline void Put16(std::vector<uint8_t>& b, uint32_t v) {
   b.push_back(static_cast<uint8_t>(v));
   b.push_back(static_cast<uint8_t>(v >> 8));
