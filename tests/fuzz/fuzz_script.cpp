@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "../temp_folder.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
 
@@ -21,8 +22,7 @@ void RemoveFile() { std::remove(path.c_str()); }
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* tmp = std::getenv("TMPDIR");
-  path = std::string(tmp && *tmp ? tmp : "/tmp") + "/vatt-fuzz-script-" + std::to_string(::getpid()) + ".txt";
+  path = (testtemp::Base() / ("vatt-fuzz-script-" + std::to_string(::getpid()) + ".txt")).string();
   std::atexit(RemoveFile);
   return 0;
 }

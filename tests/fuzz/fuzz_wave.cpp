@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../temp_folder.h"
 #include "sound/wav_stream.h"
 #include "sound/wave_image.h"
 
@@ -22,8 +23,7 @@ void RemoveFile() { std::remove(path.c_str()); }
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* tmp = std::getenv("TMPDIR");
-  path = std::string(tmp && *tmp ? tmp : "/tmp") + "/vatt-fuzz-wave-" + std::to_string(::getpid()) + ".wav";
+  path = (testtemp::Base() / ("vatt-fuzz-wave-" + std::to_string(::getpid()) + ".wav")).string();
   std::atexit(RemoveFile);
   return 0;
 }
