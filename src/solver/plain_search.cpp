@@ -93,6 +93,10 @@ class PlainSearch {
   void VisitChild(const Pending& c, const uint8_t* key);
   // rows_ and open_ with one block moved.
   void MoveBlock(int32_t from, int32_t to);
+  // In a child's key, the pushed block (the k-th) moved to its place for
+  // its new cell `to` among the others.
+  template <int32_t kWidth>
+  int32_t ShiftSlot(uint8_t* key, int32_t k, int32_t to) const;
   // The least cell of the character's region on rows_ from `cell`.
   int32_t RegionOf(int32_t cell);
   // The same after the block on `from` was pushed to `to` (rows_ and open_
@@ -486,12 +490,11 @@ bool PlainSearch::MakeChild(const Candidate& c, Pending* out, uint8_t* key) {
   // The child's blocks: the parent's, the pushed one moved along the list
   // to its new place in cell order.
   std::memcpy(key, parentKey_.data(), parentKey_.size());
-  const int32_t width = wide_ ? 2 : 1;
-  const int32_t way = to > from ? 1 : -1;
   int32_t k = slotOf_[from];
-  while (k + way >= 0 && k + way < blocks_ && (cells_[k + way] < to) == (way > 0)) {
-    std::memcpy(key + (k + 1) * width, key + (k + 1 + way) * width, width);
-    k += way;
+  if (wide_) {
+    k = ShiftSlot<2>(key, k, to);
+  } else {
+    k = ShiftSlot<1>(key, k, to);
   }
   PutKey(key, k + 1, to);
   int32_t player = to - step;
@@ -510,6 +513,24 @@ bool PlainSearch::MakeChild(const Candidate& c, Pending* out, uint8_t* key) {
                  g_ + (mode_ == kSteps ? c.dist + runs : runs),
                  blockHash_ ^ BlockHash(from) ^ BlockHash(to) ^ PlayerHash(player)};
   return true;
+}
+
+template <int32_t kWidth>
+int32_t PlainSearch::ShiftSlot(uint8_t* key, int32_t k, int32_t to) const {
+  // The blocks between the pushed one's place and its new one move up or
+  // down the list by one; the place it ends at is returned.
+  auto copy = [key](int32_t into, int32_t from) {
+    for (int32_t b = 0; b < kWidth; ++b) key[into * kWidth + b] = key[from * kWidth + b];
+  };
+  while (k + 1 < blocks_ && cells_[k + 1] < to) {
+    copy(k + 1, k + 2);
+    ++k;
+  }
+  while (k > 0 && cells_[k - 1] > to) {
+    copy(k + 1, k);
+    --k;
+  }
+  return k;
 }
 
 void PlainSearch::MoveBlock(int32_t from, int32_t to) {

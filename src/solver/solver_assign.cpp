@@ -23,7 +23,7 @@ void AssignPhase(const std::vector<int32_t>& cost, int32_t cols, int32_t i, Assi
   const size_t n = static_cast<size_t>(cols) + 1;
   if (w.minv.size() < n) {
     w.minv.resize(n);
-    w.way.resize(2 * n);
+    w.way.resize(3 * n);
   }
   int64_t* u = w.u.data();
   int64_t* v = w.v.data();
@@ -31,19 +31,19 @@ void AssignPhase(const std::vector<int32_t>& cost, int32_t cols, int32_t i, Assi
   int32_t* p = w.p.data();
   int32_t* way = w.way.data();
   // The columns not yet on the tree, and those on it, as lists: the loops
-  // run over each without a test per column. (`way` holds both halves.)
+  // run over each without a test per column. (`way` holds all three.)
   int32_t* open = way + n;
+  int32_t* onTree = way + 2 * n;
+  int32_t treeSize = 0;
   int32_t openCount = cols;
   for (int32_t j = 1; j <= cols; ++j) {
     open[j - 1] = j;
     minv[j] = inf;
   }
-  std::vector<int32_t>& onTree = w.tree;
-  onTree.clear();
   p[0] = i;
   int32_t j0 = 0;
   do {
-    onTree.push_back(j0);
+    onTree[treeSize++] = j0;
     const int32_t i0 = p[j0];
     const int32_t* row = cost.data() + static_cast<size_t>(i0 - 1) * cols - 1;
     const int64_t ui = u[i0];
@@ -62,7 +62,8 @@ void AssignPhase(const std::vector<int32_t>& cost, int32_t cols, int32_t i, Assi
       }
     }
     const int32_t j1 = open[at];
-    for (const int32_t j : onTree) {
+    for (int32_t t = 0; t < treeSize; ++t) {
+      const int32_t j = onTree[t];
       u[p[j]] += delta;
       v[j] -= delta;
     }

@@ -15,7 +15,7 @@ constexpr int32_t kNoWay = std::numeric_limits<int32_t>::max() / 4;
 // p[j] = i, and v[j] = 0 where no row is served by column j.
 struct AssignScratch {
   std::vector<int64_t> u, v, minv;
-  std::vector<int32_t> p, way, tree;  // (way and tree: a phase's scratch)
+  std::vector<int32_t> p, way;  // (way: a phase's scratch)
 };
 
 // `cost` is row-major, rows x cols. One phase: the free row i gets a column
