@@ -14,6 +14,13 @@
 // - A tunnel: a block pushed along a passage one cell wide (walls on both
 //   sides of it and of the character behind it), off the goals, goes on
 //   to the passage's end in the same move.
+// - A goal room: an area with goals that joins the rest of the stage
+//   through one cell, its entrance, and holds no block at the start. An
+//   order in which its goals can be filled one after the other through the
+//   entrance is worked out once (the last one first: a goal that a block
+//   can still be pushed onto with all the others filled); a block pushed
+//   onto the entrance while the room holds just the goals before it in
+//   that order goes on to the next goal in one move.
 #pragma once
 
 #include <cstdint>
@@ -37,3 +44,17 @@ bool PiCorralPushes(const PlainBoard& board, const PlainRows& blocks, const Plai
 // behind it) goes on through a tunnel, on `blocks` with the block already
 // moved; 0 when it stops there.
 int32_t TunnelRun(const PlainBoard& board, const PlainRows& blocks, int32_t to, int32_t dir);
+
+struct GoalRoom {
+  int32_t entrance = 0;
+  PlainRows cells = {};           // the room, its entrance left out
+  std::vector<int32_t> order;     // its goals in the order they are filled
+  std::vector<PlainRows> filled;  // per k: the first k goals of the order
+  // Per k, per direction of the push onto the entrance: the pushes that
+  // take the block from the entrance onto goal order[k] (empty: none).
+  std::vector<std::vector<PlainPush>> paths[4];
+};
+
+// The goal rooms of a stage without one-way floors, each with a filling
+// order (rooms without one are left out).
+void FindGoalRooms(const PlainBoard& board, std::vector<GoalRoom>* rooms);

@@ -45,16 +45,16 @@ int32_t LeastCell(const PlainRows& r, int32_t lo, int32_t hi) {
 
 class PlainSearch {
  public:
-  // `macros`: for a quick line, PI-corrals and tunnels.
+  // `macros`: for a quick line, PI-corrals, tunnels and goal rooms.
   PlainSearch(const SolveOptions& options, bool macros) : options_(options), macros_(macros) {
     start_ = std::chrono::steady_clock::now();
   }
   // Learns the stage; false when it is not plain.
   bool Prepare(const Stage& loaded, bool fromPlay);
   int32_t Run(SolveResult* result);
-  // Whether a tunnel made a move of many pushes (a search that found
-  // nothing then proves nothing).
-  bool UsedTunnels() const { return usedTunnels_; }
+  // Whether a tunnel or a goal room made a move of many pushes (a search
+  // that found nothing then proves nothing).
+  bool UsedMoves() const { return usedMoves_; }
 
  private:
   enum Mode { kSteps, kPushes, kQuick };
@@ -86,6 +86,7 @@ class PlainSearch {
   struct Pending {
     int32_t cell, dir, runs, from, to, player, g;
     uint64_t hash;
+    uint8_t macro;  // 0, or 1 + the goal room the move fills a goal of
   };
   // The key and the rest of the child of a push; false when it makes no
   // state at all.
@@ -93,6 +94,9 @@ class PlainSearch {
   void VisitChild(const Pending& c, const uint8_t* key);
   // rows_ and open_ with one block moved.
   void MoveBlock(int32_t from, int32_t to);
+  // The goals of `room` filled in its order, when they are all the blocks in
+  // it (else room.order.size()), on rows_.
+  size_t RoomFill(const GoalRoom& room) const;
   // In a child's key, the pushed block (the k-th) moved to its place for
   // its new cell `to` among the others.
   template <int32_t kWidth>
@@ -155,9 +159,11 @@ class PlainSearch {
   Mode mode_ = kSteps;
   bool regionKeys_ = false;  // the key holds the least cell of the character's region
   bool lazy_ = false;        // new states are bounded when taken from the queue
-  bool macros_ = false, usedTunnels_ = false;
+  bool macros_ = false, usedMoves_ = false;
 
   std::vector<PlainPush> piPushes_;
+  std::vector<GoalRoom> rooms_;
+  std::vector<int16_t> roomAt_;           // per cell: the goal room it is the entrance of, or -1
   uint32_t decoded_ = PlainTable::kNone;  // the state Evaluate left decoded
   bool wide_ = false;                     // two bytes a cell in the key
   int32_t blocks_ = 0, goals_ = 0;
@@ -212,6 +218,9 @@ bool PlainSearch::Prepare(const Stage& loaded, bool fromPlay) {
   regionKeys_ = mode_ != kSteps && !board_.oneWay;
   lazy_ = mode_ != kQuick;
   macros_ = macros_ && mode_ == kQuick && regionKeys_ && corrals_->Applies();
+  roomAt_.assign(kGridCells, -1);
+  if (macros_) FindGoalRooms(board_, &rooms_);
+  for (size_t r = 0; r < rooms_.size(); ++r) roomAt_[rooms_[r].entrance] = static_cast<int16_t>(r);
   wide_ = board_.cellOf.size() > 256;
   blocks_ = static_cast<int32_t>(board_.startBlocks.size());
   goals_ = static_cast<int32_t>(board_.goalCells.size());
@@ -480,12 +489,28 @@ bool PlainSearch::MakeChild(const Candidate& c, Pending* out, uint8_t* key) {
     ++stats_.deadCells;
     return false;
   }
-  if (macros_) {
+  int32_t player = to - step;
+  uint8_t macro = 0;
+  if (macros_ && roomAt_[to] >= 0) {
+    // Onto a goal room's entrance, the room filled so far in its order:
+    // on to the next goal.
+    const GoalRoom& room = rooms_[roomAt_[to]];
+    const size_t k = RoomFill(room);
+    if (k < room.order.size() && !room.paths[c.dir][k].empty()) {
+      const PlainPush& last = room.paths[c.dir][k].back();
+      runs += static_cast<int32_t>(room.paths[c.dir][k].size());
+      to = room.order[k];
+      player = last.cell + kPlainStep[last.dir];
+      macro = static_cast<uint8_t>(roomAt_[room.entrance] + 1);
+      usedMoves_ = true;
+    }
+  } else if (macros_) {
     // Through a tunnel in one move.
     const int32_t more = TunnelRun(board_, rows_, to, c.dir);
     to += more * step;
+    player = to - step;
     runs += more;
-    usedTunnels_ = usedTunnels_ || more > 0;
+    usedMoves_ = usedMoves_ || more > 0;
   }
   // The child's blocks: the parent's, the pushed one moved along the list
   // to its new place in cell order.
@@ -497,10 +522,10 @@ bool PlainSearch::MakeChild(const Candidate& c, Pending* out, uint8_t* key) {
     k = ShiftSlot<1>(key, k, to);
   }
   PutKey(key, k + 1, to);
-  int32_t player = to - step;
+  const int32_t stands = player;
   if (regionKeys_) {
     MoveBlock(from, to);
-    player = ChildRegion(from, to);
+    player = macro != 0 ? RegionOf(stands) : ChildRegion(from, to);
     MoveBlock(to, from);
   }
   PutKey(key, 0, player);
@@ -509,9 +534,10 @@ bool PlainSearch::MakeChild(const Candidate& c, Pending* out, uint8_t* key) {
                  runs,
                  from,
                  to,
-                 to - step,
+                 stands,
                  g_ + (mode_ == kSteps ? c.dist + runs : runs),
-                 blockHash_ ^ BlockHash(from) ^ BlockHash(to) ^ PlayerHash(player)};
+                 blockHash_ ^ BlockHash(from) ^ BlockHash(to) ^ PlayerHash(player),
+                 macro};
   return true;
 }
 
@@ -529,6 +555,19 @@ int32_t PlainSearch::ShiftSlot(uint8_t* key, int32_t k, int32_t to) const {
   while (k > 0 && cells_[k - 1] > to) {
     copy(k + 1, k);
     --k;
+  }
+  return k;
+}
+
+size_t PlainSearch::RoomFill(const GoalRoom& room) const {
+  // How many of the room's goals, in its order, hold its only blocks.
+  size_t k = 0;
+  for (int32_t y = board_.lo; y <= board_.hi; ++y) {
+    k += static_cast<size_t>(std::popcount(RowOf(rows_, y) & RowOf(room.cells, y)));
+  }
+  if (k >= room.order.size()) return room.order.size();
+  for (int32_t y = board_.lo; y <= board_.hi; ++y) {
+    if ((RowOf(rows_, y) & RowOf(room.cells, y)) != RowOf(room.filled[k], y)) return room.order.size();
   }
   return k;
 }
@@ -572,7 +611,8 @@ void PlainSearch::VisitChild(const Pending& c, const uint8_t* key) {
   n.g = c.g;
   n.from = static_cast<uint16_t>(c.cell);
   n.dir = static_cast<uint8_t>(c.dir);
-  n.run = static_cast<uint8_t>(c.runs);
+  n.run = static_cast<uint8_t>(std::min(c.runs, 255));
+  n.macro = c.macro;
   Push(id);
 }
 
@@ -915,16 +955,32 @@ bool PlainSearch::Reconstruct(uint32_t goal, std::string* line) {
   for (const uint16_t c : board_.startBlocks) RowsPut(blocks, c);
   int32_t player = board_.startPlayer;
   line->clear();
+  auto push = [&](int32_t from, int32_t dir) {
+    if (!WalkLine(player, from, blocks, line)) return false;
+    const int32_t step = kPlainStep[dir];
+    line->push_back(kLetters[dir]);
+    RowsTake(blocks, from + step);
+    RowsPut(blocks, from + 2 * step);
+    player = from + step;
+    return true;
+  };
   for (const uint32_t id : path) {
     const PlainNode& n = table_->Node(id);
-    if (!WalkLine(player, n.from, blocks, line)) return false;
-    const int32_t step = kPlainStep[n.dir];
-    player = n.from;
-    for (int32_t k = 0; k < n.run; ++k) {
-      line->push_back(kLetters[n.dir]);
-      RowsTake(blocks, player + step);
-      RowsPut(blocks, player + 2 * step);
-      player += step;
+    if (n.macro != 0) {
+      // Onto the goal room's entrance, then its path to the next goal,
+      // the room filled as the move began.
+      const GoalRoom& room = rooms_[n.macro - 1];
+      size_t k = 0;
+      for (const int32_t g : room.order) k += RowsHave(blocks, g) ? 1 : 0;
+      if (!push(n.from, n.dir) || k >= room.order.size()) return false;
+      for (const PlainPush& p : room.paths[n.dir][k]) {
+        if (!push(p.cell, p.dir)) return false;
+      }
+      continue;
+    }
+    if (!push(n.from, n.dir)) return false;
+    for (int32_t k = 1; k < n.run; ++k) {
+      if (!push(player, n.dir)) return false;
     }
   }
   return true;
@@ -1043,9 +1099,9 @@ int32_t RunPlainSearch(const Stage& loaded, const SolveOptions& options, bool fr
     if (!search->Prepare(loaded, fromPlay)) return kPlainNotPlain;
     *result = SolveResult{};
     const int32_t code = search->Run(result);
-    if (code != kSolveUnsolvable || !search->UsedTunnels()) return code;
-    // A tunnel may have passed by the one line there is: searched again
-    // without, within what is left of the limits.
+    if (code != kSolveUnsolvable || !search->UsedMoves()) return code;
+    // A tunnel or a goal room may have passed by the one line there is:
+    // searched again without, within what is left of the limits.
     SolveOptions again = options;
     if (again.maxSeconds > 0) again.maxSeconds = std::max(again.maxSeconds - result->seconds, 1e-3);
     if (again.maxStates > 0) again.maxStates = std::max<int64_t>(again.maxStates - result->states, 1);

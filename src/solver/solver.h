@@ -53,7 +53,7 @@ struct SolveOptions {
   // changing the one of the state expanded.
   bool noReuse = false;
   // For tests and measures: a quick line on a plain stage without its
-  // PI-corral pruning and tunnel moves (see docs/solver.md).
+  // PI-corral pruning, tunnel and goal-room moves (see docs/solver.md).
   bool noMacros = false;
   const std::atomic<bool>* cancel = nullptr;
   std::atomic<int64_t>* progress = nullptr;

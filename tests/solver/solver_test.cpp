@@ -159,6 +159,24 @@ TEST(SolverTest, ProvesPlainDeadlocksUnsolvableAtOnce) {
   EXPECT_GT(r.prunedFreeze, 0);
 }
 
+TEST(SolverTest, QuickLinesFillGoalRoomsInOrder) {
+  // Four goals in a room behind one entrance: each block pushed onto the
+  // entrance goes on to the goal that is next in the room's order.
+  const char* kRoom =
+      "map\n##########\n#@.......#\n#..$.$.$.#\n#...$....#\n####.#####\n###....###\n###.xx.###\n"
+      "###.xx.###\n###....###\n##########\nend\n";
+  SolveOptions quick;
+  quick.any = true;
+  const SolveResult macro = SolveText(kRoom, quick);
+  quick.noMacros = true;
+  const SolveResult single = SolveText(kRoom, quick);
+  ASSERT_EQ(macro.code, kSolveSolved) << macro.message;
+  ASSERT_EQ(single.code, kSolveSolved) << single.message;
+  EXPECT_LT(macro.states, single.states);
+  const std::unique_ptr<Stage> s = Compile(kRoom);
+  EXPECT_EQ(SimulateStage(*s, macro.moves, 4).cleared, 1) << macro.moves;
+}
+
 TEST(SolverTest, QuickLinesPushThroughTunnels) {
   // Down a passage one cell wide the block goes to the goal in one move:
   // fewer states than push by push, the same line.
