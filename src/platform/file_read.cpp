@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -86,9 +87,14 @@ int32_t ReadSmallFile(const std::string& path, size_t limit, std::vector<uint8_t
     fail(tooLarge);
     return kReadTooLarge;
   }
-  bytes->assign(limit + 1, 0);
+  // As large as the file says it is and one byte more, to see it grow;
+  // larger only while it does, up to one byte past the limit. (A buffer of
+  // the limit itself would hold tens of megabytes for a file of a few.)
+  const size_t size = static_cast<size_t>(st.st_size);
+  bytes->assign(std::min(size, limit) + 1, 0);
   size_t got = 0;
-  while (got < bytes->size()) {
+  while (got < limit + 1) {
+    if (got == bytes->size()) bytes->resize(std::min(limit + 1, std::max<size_t>(2 * got, 4096)));
     const ssize_t n = ::read(fd, bytes->data() + got, bytes->size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {

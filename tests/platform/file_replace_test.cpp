@@ -228,3 +228,20 @@ TEST(FileRead, PipesAndDevicesAreRefusedAtOnceAndMissingIsToldApart) {
   EXPECT_TRUE(SameFile((dir / "small").string(), (dir / "." / "small").string()));
   EXPECT_FALSE(SameFile((dir / "small").string(), (dir / "none").string()));
 }
+
+// The buffer starts at the size the file tells and grows while more comes:
+// a file whose size says nothing (one of /proc) is read whole, and the limit
+// still holds.
+TEST(FileRead, ReadsAsMuchAsTheFileHoldsWhateverItsSizeSays) {
+  const fs::path dir = Folder("sizes");
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += std::to_string(i) + ",";
+  std::ofstream(dir / "large") << text;
+  std::vector<uint8_t> bytes;
+  std::string why;
+  ASSERT_EQ(ReadSmallFile((dir / "large").string(), size_t{64} << 20, &bytes, &why), kReadOk);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), text);
+  ASSERT_EQ(ReadSmallFile("/proc/self/status", size_t{1} << 20, &bytes, &why), kReadOk) << why;
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 5), "Name:");
+  EXPECT_EQ(ReadSmallFile("/proc/self/status", 8, &bytes, &why), kReadTooLarge);
+}
