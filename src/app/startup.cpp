@@ -220,7 +220,7 @@ int CMainFrame::Startup() {
   eventLoop.Pump();
   PlatformShowCursor(false);
 
-  displayDevice.Init();
+  if (displayDevice.Init() == 0) EndProcess(0);
 
   if (chdir(appOptions.dataDir.c_str()) != 0)
     std::fprintf(stderr, "vatterbine: cannot enter the data folder %s\n", PrintableText(appOptions.dataDir).c_str());
