@@ -10,7 +10,6 @@
 
 #include "app/app_options.h"
 #include "app/game_help.h"
-#include "app/main_frame.h"
 #include "app/run_game.h"
 #include "help/printable_text.h"
 #include "platform/harness.h"
@@ -59,6 +58,19 @@ std::string FindWindowIcon() {
     if (std::filesystem::is_regular_file(p, ec)) return p.lexically_normal().string();
   }
   return std::string();
+}
+
+// The harness's files, named on the command line, taken from where it was
+// given (the game enters its data folder); the dump folder made.
+void AbsoluteHarnessPaths(HarnessOptions& harness) {
+  if (!harness.scriptPath.empty()) harness.scriptPath = Absolute(harness.scriptPath);
+  if (!harness.dumpDir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(harness.dumpDir, ec);
+    harness.dumpDir = Absolute(harness.dumpDir);
+  }
+  if (!harness.screenshotPath.empty()) harness.screenshotPath = Absolute(harness.screenshotPath);
+  if (!harness.audioCapturePath.empty()) harness.audioCapturePath = Absolute(harness.audioCapturePath);
 }
 
 }  // namespace
@@ -142,16 +154,10 @@ int main(int argc, char** argv) {
   }
   // Paths given on the command line are taken before the game enters its data
   // folder.
-  appOptions.dataDir = FindDataDir(dataDir);
-  appOptions.configPath = configPath.empty() ? PlatformDefaultConfigPath() : Absolute(configPath);
-  if (!harness.scriptPath.empty()) harness.scriptPath = Absolute(harness.scriptPath);
-  if (!harness.dumpDir.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(harness.dumpDir, ec);
-    harness.dumpDir = Absolute(harness.dumpDir);
-  }
-  if (!harness.screenshotPath.empty()) harness.screenshotPath = Absolute(harness.screenshotPath);
-  if (!harness.audioCapturePath.empty()) harness.audioCapturePath = Absolute(harness.audioCapturePath);
+  AppOptions options;
+  options.dataDir = FindDataDir(dataDir);
+  options.configPath = configPath.empty() ? PlatformDefaultConfigPath() : Absolute(configPath);
+  AbsoluteHarnessPaths(harness);
 
   platform.appId = VATT_APP_ID;
   if (!PlatformInit(platform)) return 0;  // no display: end at once, as the game always did
@@ -161,6 +167,6 @@ int main(int argc, char** argv) {
     PlatformQuit();
     return 2;
   }
-  RunGame();
+  RunGame(options);
   return 0;
 }

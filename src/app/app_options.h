@@ -8,7 +8,5 @@ struct AppOptions {
   std::string configPath;  // the settings file
 };
 
-extern AppOptions appOptions;
-
 // Ends the process: trace line, harness statistics, platform down, exit code.
 [[noreturn]] void EndProcess(int code);

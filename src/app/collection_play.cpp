@@ -7,9 +7,9 @@
 #include <system_error>
 #include <vector>
 
+#include "app/game.h"
 #include "app/game_hooks.h"
 #include "app/main_flow.h"
-#include "app/main_frame.h"
 #include "app/settings.h"
 #include "help/printable_text.h"
 #include "levels/fewest_search.h"
@@ -52,12 +52,12 @@ bool SettingsKeyOk(const std::string& file) {
   return !file.empty() && file.find_first_of("=;#[]\r\n") == std::string::npos && file.front() != ' ';
 }
 
-int32_t FewestMemoryMB() {
-  return std::clamp(settingsStore.GetInt("Editor", "SolveMemoryMB", kDefaultSolveMemoryMB), 16, 1 << 20);
+int32_t FewestMemoryMB(const Game& game) {
+  return std::clamp(game.settingsStore.GetInt("Editor", "SolveMemoryMB", kDefaultSolveMemoryMB), 16, 1 << 20);
 }
 
-int WriteSolution(const Sha256Digest& key, const std::string& lurd, int32_t steps, int32_t pushes) {
-  const std::string path = SolutionPath(key);
+int WriteSolution(const Game& game, const Sha256Digest& key, const std::string& lurd, int32_t steps, int32_t pushes) {
+  const std::string path = SolutionPath(game, key);
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   std::string text = "; " + played.collectionTitle + ", level " + std::to_string(played.number);
@@ -75,7 +75,7 @@ int WriteSolution(const Sha256Digest& key, const std::string& lurd, int32_t step
 
 // A clear of the level in play: the records, the solution, the banner's
 // figures.
-void RecordLevelClear(ClearFigures* figures) {
+void RecordLevelClear(Game& game, ClearFigures* figures) {
   // The game's own search has the word: a claim it does not confirm is not
   // shown, what it proved is.
   figures->fewest = fewestSearch.Proved();
@@ -86,40 +86,42 @@ void RecordLevelClear(ClearFigures* figures) {
   if (!played.isLevel) return;
   figures->level = true;
   const CollectionClear c =
-      collectionRecords.RecordClear(played.key, static_cast<uint32_t>(progress.stepCount),
-                                    static_cast<uint32_t>(progress.pushCount), progress.timeCount);
+      collectionRecords.RecordClear(played.key, static_cast<uint32_t>(game.progress.stepCount),
+                                    static_cast<uint32_t>(game.progress.pushCount), game.progress.timeCount);
   figures->bestSteps = c.newSteps;
   figures->bestPushes = c.newPushes;
   figures->bestTime = c.newTime;
   if (c.newSteps || c.newPushes || c.newTime) {
-    HarnessTrace("collection-records-write steps=%d pushes=%d time=%u", progress.stepCount, progress.pushCount,
-                 progress.timeCount);
+    HarnessTrace("collection-records-write steps=%d pushes=%d time=%u", game.progress.stepCount,
+                 game.progress.pushCount, game.progress.timeCount);
     collectionRecords.Write();
   }
-  if (c.newSteps && !lastLurd.empty()) WriteSolution(played.key, lastLurd, progress.stepCount, progress.pushCount);
+  if (c.newSteps && !lastLurd.empty())
+    WriteSolution(game, played.key, lastLurd, game.progress.stepCount, game.progress.pushCount);
 }
 
-int32_t PlayPrepared(const Stage& start) {
+int32_t PlayPrepared(Game& game, const Stage& start) {
   std::string missing;
-  if (!OwnStageAssetsExist(start, &missing)) {
+  if (!OwnStageAssetsExist(game, start, &missing)) {
     ShowPlayerNotice(TextFormat("message.own_stage_missing_data", {played.levelTitle, missing}));
     return kPlayToTitle;
   }
-  if (settingsStore.GetInt("Play", "FewestSearch", 1) != 0) fewestSearch.Start(start, kFewestSeconds, FewestMemoryMB());
+  if (game.settingsStore.GetInt("Play", "FewestSearch", 1) != 0)
+    fewestSearch.Start(start, kFewestSeconds, FewestMemoryMB(game));
   const CollectionRecord* best = played.isLevel ? collectionRecords.Find(played.key) : nullptr;
-  progress.bestSteps[0] = best != nullptr ? best->bestSteps : kDefaultBestSteps;
-  progress.bestTimes[0] = best != nullptr ? best->bestTime : kDefaultBestTimes;
-  const int32_t result = PlayOwnStage(start, RecordLevelClear);
+  game.progress.bestSteps[0] = best != nullptr ? best->bestSteps : kDefaultBestSteps;
+  game.progress.bestTimes[0] = best != nullptr ? best->bestTime : kDefaultBestTimes;
+  const int32_t result = PlayOwnStage(game, start, RecordLevelClear);
   fewestSearch.Stop();
   played = PlayedLevel{};
-  progress.bestSteps[0] = kDefaultBestSteps;
-  progress.bestTimes[0] = kDefaultBestTimes;
+  game.progress.bestSteps[0] = kDefaultBestSteps;
+  game.progress.bestTimes[0] = kDefaultBestTimes;
   return result;
 }
 
 }  // namespace
 
-void SetUpCollections() {
+void SetUpCollections(Game& game) {
   collectionLibrary.SetFolder(PlatformDefaultSaveDir() + "/collections");
   collectionLibrary.Refresh();
   for (const LibraryCollection& c : collectionLibrary.Collections()) {
@@ -128,31 +130,31 @@ void SetUpCollections() {
       std::fprintf(stderr, "vatterbine: the collection %s: %s\n", PrintableText(c.file).c_str(),
                    PrintableText(c.error).c_str());
   }
-  collectionRecords.path = mainFrame.saveDir + "/collection-records.dat";
+  collectionRecords.path = game.settings.saveDir + "/collection-records.dat";
   collectionRecords.Read();
 }
 
-uint8_t CollectionTileSet(const std::string& file) {
+uint8_t CollectionTileSet(const Game& game, const std::string& file) {
   if (!SettingsKeyOk(file)) return 0;
-  const int32_t n = settingsStore.GetInt(kSettingsSection, file, 0);
-  return static_cast<uint8_t>(n >= 0 && n < dataSetTileSets && n < 256 ? n : 0);
+  const int32_t n = game.settingsStore.GetInt(kSettingsSection, file, 0);
+  return static_cast<uint8_t>(n >= 0 && n < game.dataSetTileSets && n < 256 ? n : 0);
 }
 
-void SetCollectionTileSet(const std::string& file, uint8_t tileSet) {
-  if (SettingsKeyOk(file)) settingsStore.SetInt(kSettingsSection, file, tileSet);
+void SetCollectionTileSet(Game& game, const std::string& file, uint8_t tileSet) {
+  if (SettingsKeyOk(file)) game.settingsStore.SetInt(kSettingsSection, file, tileSet);
 }
 
-std::string SolutionPath(const Sha256Digest& key) {
-  return mainFrame.saveDir + "/solutions/" + DigestHex(key) + ".lurd";
+std::string SolutionPath(const Game& game, const Sha256Digest& key) {
+  return game.settings.saveDir + "/solutions/" + DigestHex(key) + ".lurd";
 }
 
-int32_t PlayCollectionLevel(size_t collection, size_t level) {
+int32_t PlayCollectionLevel(Game& game, size_t collection, size_t level) {
   const std::vector<LibraryCollection>& all = collectionLibrary.Collections();
   if (collection >= all.size() || level >= all[collection].levels.size()) return kPlayToTitle;
   const LibraryCollection& c = all[collection];
   auto start = std::make_unique<Stage>();
   std::string why;
-  if (!collectionLibrary.StageOf(collection, level, CollectionTileSet(c.file), *start, &why)) return kPlayToTitle;
+  if (!collectionLibrary.StageOf(collection, level, CollectionTileSet(game, c.file), *start, &why)) return kPlayToTitle;
   played = PlayedLevel{};
   played.key = c.keys[level];
   played.collectionTitle = c.title;
@@ -160,10 +162,11 @@ int32_t PlayCollectionLevel(size_t collection, size_t level) {
   played.number = c.levels[level].number;
   played.isLevel = true;
   HarnessTrace("collection-level-start %s %d", c.file.c_str(), played.number);
-  return PlayPrepared(*start);
+  return PlayPrepared(game, *start);
 }
 
-int RecordPastedSolution(size_t collection, size_t level, const std::string& lurd, std::string* message) {
+int RecordPastedSolution(const Game& game, size_t collection, size_t level, const std::string& lurd,
+                         std::string* message) {
   const std::vector<LibraryCollection>& all = collectionLibrary.Collections();
   if (collection >= all.size() || level >= all[collection].levels.size()) return 0;
   const LibraryCollection& c = all[collection];
@@ -197,12 +200,12 @@ int RecordPastedSolution(size_t collection, size_t level, const std::string& lur
     HarnessTrace("collection-records-write steps=%d pushes=%d time=-", play.steps, play.pushes);
     collectionRecords.Write();
   }
-  if (clear.newSteps) WriteSolution(played.key, steps, play.steps, play.pushes);
+  if (clear.newSteps) WriteSolution(game, played.key, steps, play.steps, play.pushes);
   *message = TextFormat("message.lurd_recorded", {play.steps, play.pushes});
   return 1;
 }
 
-int PlayStageCode(const std::string& code, std::string* message) {
+int PlayStageCode(Game& game, const std::string& code, std::string* message) {
   auto start = std::make_unique<Stage>();
   int32_t claimed = 0;
   std::string why;
@@ -214,12 +217,12 @@ int PlayStageCode(const std::string& code, std::string* message) {
   played = PlayedLevel{};
   played.claimedFewest = claimed;
   HarnessTrace("code-open fewest-claimed=%d", claimed);
-  PlayPrepared(*start);
+  PlayPrepared(game, *start);
   return 1;
 }
 
-int TakePastedText(const std::string& text, std::string* message) {
-  if (IsStageCode(text)) return PlayStageCode(text, message);
+int TakePastedText(Game& game, const std::string& text, std::string* message) {
+  if (IsStageCode(text)) return PlayStageCode(game, text, message);
   return collectionLibrary.AddPasted(text, message) > 0 ? 2 : 0;
 }
 
@@ -237,20 +240,11 @@ int AddCollectionText(const std::string& fileName, const std::string& text, std:
 
 void NoteStageStart(const Stage& loaded) { lastCode = StageCode(loaded, 0); }
 
-void NoteClearLine() {
-  const AttemptHistory& h = attemptHistory;
+void NoteClearLine(const Game& game) {
+  const AttemptHistory& h = game.history;
   lastLurd.clear();
   if (!h.Active() || h.StartStage() == nullptr) return;
-  // The re-run borrows the stage and the counts: they are put back, as the
-  // records and the banner take them from there.
-  auto kept = std::make_unique<Stage>(stage);
-  const int32_t steps = progress.stepCount, pushes = progress.pushCount;
-  const uint32_t time = progress.timeCount;
   lastLurd = StepsOfLine(*h.StartStage(), h.StartSteps(), h.StartSpeed(), h.Segment()).lurd;
-  stage = *kept;
-  progress.stepCount = steps;
-  progress.pushCount = pushes;
-  progress.timeCount = time;
 }
 
 std::string ClearCopyText(bool other) {

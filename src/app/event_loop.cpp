@@ -1,7 +1,6 @@
 #include "app/event_loop.h"
 
-#include "app/main_frame.h"
-#include "app/play_keys.h"
+#include "app/game.h"
 #include "display/display_device.h"
 #include "display/frame_pacing.h"
 #include "display/screen_effects.h"
@@ -14,8 +13,6 @@
 #include "play/play_services.h"
 #include "play/stage.h"
 #include "sound/music_player.h"
-
-EventLoop eventLoop;
 
 int32_t EventLoop::Pump() {
   const int32_t read = PlatformReadEvents();
@@ -36,7 +33,7 @@ void EventLoop::Handle(const PlatformEvent& e) {
     case kEventKeyDown: KeyDown(e.key); break;
     case kEventFocusGained: Activate(true); break;
     case kEventFocusLost: Activate(false); break;
-    case kEventQuit: mainFrame.OnDestroy(); break;
+    case kEventQuit: game_.OnDestroy(); break;
     case kEventMouseMove:
     case kEventMouseDown:
     case kEventMouseUp:
@@ -62,7 +59,7 @@ void EventLoop::KeyDown(int32_t key) {
     return;
   }
   waitingKey_ = key & ~kKeyRepeat;
-  playKeys.KeyDown(key);
+  game_.playKeys.KeyDown(key);
 }
 
 void EventLoop::Activate(bool active) {
@@ -72,17 +69,17 @@ void EventLoop::Activate(bool active) {
   // would show a stale picture.
   // During a stage the trace shows the stage time on both sides of the
   // inactive stretch, which counts nothing.
-  const bool inStage = mainFrame.playState == kPlayStatePlaying || mainFrame.playState == kPlayStatePaused;
+  const bool inStage = game_.playState == kPlayStatePlaying || game_.playState == kPlayStatePaused;
   if (active == active_) return;
   active_ = active;
   if (inStage) {
-    HarnessTrace("focus %d time=%u", active ? 1 : 0, progress.timeCount);
+    HarnessTrace("focus %d time=%u", active ? 1 : 0, game_.progress.timeCount);
   } else {
     HarnessTrace("focus %d", active ? 1 : 0);
   }
   inputDevices.SetActive(active ? 1 : 0);
   if (active) {
-    musicPlayer.Resume(mainFrame.sasamiInter);
+    ResumeMusic(game_.settings.sasamiInter);
   } else {
     musicPlayer.Stop();
   }
@@ -208,6 +205,19 @@ void EventLoop::ReleaseDisplay() {
   d.Release();
 }
 
+void EventLoop::PlayMusic(const std::string& name, int32_t interval) {
+  if (musicPlayer.BeginPlay(name, interval) != MusicPlayer::kMusicSwitching) return;
+  WaitFrames(6, 1, 1);
+  musicPlayer.SwitchInterval(interval);
+  WaitFrames(2, 1, 1);
+  musicPlayer.StartMidi(name);
+}
+
+void EventLoop::ResumeMusic(int32_t interval) {
+  if (musicPlayer.currentName.empty()) return;
+  PlayMusic(musicPlayer.currentName, interval);
+}
+
 bool EventLoop::TakeStoodStill() {
   const bool stood = stoodStill_;
   stoodStill_ = false;
@@ -218,8 +228,8 @@ void EventLoop::DisplayRestored() {
   // The whole stage view, the panel's background while a stage is on the
   // screen, and whatever the current screen redraws when it sees
   // redrawPending.
-  stage.MarkAllForRedraw();
-  const int32_t state = mainFrame.playState;
+  game_.stage.MarkAllForRedraw();
+  const int32_t state = game_.playState;
   if (state == kPlayStatePlaying || state == kPlayStatePaused) screenUi.RestorePanelBackground();
-  mainFrame.redrawPending = 1;
+  game_.redrawPending = 1;
 }

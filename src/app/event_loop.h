@@ -6,12 +6,20 @@
 
 #include <cstdint>
 
+#include <string>
+
 #include "input/pointer_show.h"
 
+class Game;
 struct PlatformEvent;
 
 class EventLoop {
  public:
+  // The loop of `game`, which it acts on.
+  explicit EventLoop(Game& game) : game_(game) {}
+  EventLoop(const EventLoop&) = delete;
+  EventLoop& operator=(const EventLoop&) = delete;
+
   // One pump step: reads what the platform has (PlatformReadEvents), then
   // acts on every event read so far, in order. Returns 1 when the read found
   // an event. While an event is being acted on (a focus change that resumes
@@ -64,6 +72,11 @@ class EventLoop {
   // The last picture, black, presented as every frame is, then the display
   // released (shutdown and a forced exit).
   void ReleaseDisplay();
+  // The music `name` (MusicPlayer::BeginPlay), the switch of MIDI music
+  // over frames of the frame clock, pumping as every wait does; and the
+  // current music again from its beginning.
+  void PlayMusic(const std::string& name, int32_t interval);
+  void ResumeMusic(int32_t interval);
   // Whether a Present since the last call stood still: the frame's time was
   // spent waiting, not working. Clears the mark.
   bool TakeStoodStill();
@@ -84,6 +97,7 @@ class EventLoop {
   // After a restore everything shown is drawn again.
   void DisplayRestored();
 
+  Game& game_;
   int32_t waitingKey_ = 0;
   bool capturing_ = false;
   bool handling_ = false;
@@ -94,5 +108,3 @@ class EventLoop {
   PointerShow pointer_;
   bool pointerShown_ = false;
 };
-
-extern EventLoop eventLoop;

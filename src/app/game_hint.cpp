@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/main_frame.h"
+#include "app/game.h"
 #include "app/replay_store.h"
 #include "app/settings.h"
 #include "display/display_device.h"
@@ -12,8 +12,6 @@
 #include "platform/platform.h"
 #include "play/stage.h"
 #include "text/text_catalogue.h"
-
-GameHint gameHint;
 
 namespace {
 
@@ -102,7 +100,7 @@ void GameHint::Press() {
   asked_ = true;
 }
 
-void GameHint::StartSearch(bool quick) {
+void GameHint::StartSearch(const Game& game, bool quick) {
   quick_ = quick;
   running_ = true;
   HarnessTrace(quick ? "hint-start quick" : "hint-start");
@@ -112,7 +110,7 @@ void GameHint::StartSearch(bool quick) {
   options.maxSeconds = quick ? kHintSeconds : kHintProofSeconds;
   options.maxStates = kHintStates;
   options.maxMemory = static_cast<int64_t>(std::clamp(
-                          settingsStore.GetInt("Editor", "SolveMemoryMB", kDefaultSolveMemoryMB), 16, 1 << 20))
+                          game.settingsStore.GetInt("Editor", "SolveMemoryMB", kDefaultSolveMemoryMB), 16, 1 << 20))
                       << 20;
   // Under the virtual clock the search takes no time: the clock waits for
   // it, so that a scripted run meets the same frames every time.
@@ -127,14 +125,14 @@ void GameHint::Show() {
   HarnessTrace("hint %c steps=%d fewest=%d", "UDLR"[step.dir], line_.StepCount() - next_, optimal_ ? 1 : 0);
 }
 
-bool GameHint::AtRead(bool playerActs, int32_t* dx, int32_t* dy) {
+bool GameHint::AtRead(Game& game, bool playerActs, int32_t* dx, int32_t* dy) {
   const bool held = playerActs;
   *dx = *dy = 0;
   if (feeding_) {
     // A step's letters, as the line has them, until the blocks it set moving
     // come to rest; a direction the player holds takes over.
     const std::string& moves = line_.Moves();
-    const bool moving = stage.moverCount > 0 || stage.flyerCount > 0;
+    const bool moving = game.stage.moverCount > 0 || game.stage.flyerCount > 0;
     while (pos_ < end_ && moves[pos_] == '.' && !moving) ++pos_;
     if (held || pos_ >= end_) {
       feeding_ = false;
@@ -148,8 +146,8 @@ bool GameHint::AtRead(bool playerActs, int32_t* dx, int32_t* dy) {
       return true;
     }
   }
-  if (line_.Held() && StageAtRest(stage)) {
-    const int32_t k = line_.Locate(stage, std::max(next_, 0));
+  if (line_.Held() && StageAtRest(game.stage)) {
+    const int32_t k = line_.Locate(game.stage, std::max(next_, 0));
     if (k < 0) {
       HarnessTrace("hint-left");
       Forget();
@@ -164,7 +162,7 @@ bool GameHint::AtRead(bool playerActs, int32_t* dx, int32_t* dy) {
       due_ = frame_;
       onSchedule_ = false;
       if (line_.Clocked() && frame_ != line_.Due(k) &&
-          !line_.TakesAt(stage, mainFrame.motion, progress.stepCount, k, frame_)) {
+          !line_.TakesAt(game.stage, game.motion, game.progress.stepCount, k, frame_)) {
         due_ = line_.NextDue(k, frame_);
         onSchedule_ = true;
         if (due_ > frame_) HarnessTrace("hint-wait frames=%lld", static_cast<long long>(due_ - frame_));
@@ -177,7 +175,7 @@ bool GameHint::AtRead(bool playerActs, int32_t* dx, int32_t* dy) {
     pos_ = line_.Step(k).letter;
     end_ = line_.Step(k).resume;
     feeding_ = true;
-    return AtRead(playerActs, dx, dy);
+    return AtRead(game, playerActs, dx, dy);
   }
   if (take_ && held) {
     take_ = false;  // the player steps for themselves
@@ -186,16 +184,16 @@ bool GameHint::AtRead(bool playerActs, int32_t* dx, int32_t* dy) {
   if (asked_) {
     asked_ = false;
     Forget();
-    from_ = std::make_unique<Stage>(stage);
-    fromMotion_ = mainFrame.motion;
-    fromSteps_ = progress.stepCount;
+    from_ = std::make_unique<Stage>(game.stage);
+    fromMotion_ = game.motion;
+    fromSteps_ = game.progress.stepCount;
     searchFrame_ = frame_;
-    StartSearch(BlockCount(stage) > kHintHandful);
+    StartSearch(game, BlockCount(game.stage) > kHintHandful);
   }
   return false;
 }
 
-void GameHint::Poll() {
+void GameHint::Poll(Game& game) {
   ++frame_;
   if (!running_) return;
   SolveResult r;
@@ -205,30 +203,30 @@ void GameHint::Poll() {
   if (state == kHintFound && line_.Set(*from_, fromMotion_, fromSteps_, r.moves, searchFrame_)) {
     optimal_ = r.optimal;
     next_ = 0;
-    replayStore.NoteHint();
+    game.replays.NoteHint();
   } else if (state == kHintGaveUp && !quick_ && r.limit == "--max-seconds") {
     // The proof takes too long: a quick line will do.
-    StartSearch(true);
+    StartSearch(game, true);
   } else if (state == kHintNone) {
     HarnessTrace("hint-none");
-    mainFrame.ShowNotice({Text("hint.none")});
+    game.ShowNotice({Text("hint.none")});
     mouseInput.Clear();  // clicks on the notice were meant for it
-    stage.MarkAllForRedraw();
+    game.stage.MarkAllForRedraw();
   } else if (state == kHintGaveUp || state == kHintFound) {
     HarnessTrace("hint-gave-up");
-    mainFrame.ShowNotice({Text(r.limit == "--max-memory" ? "hint.gave_up_memory" : "hint.gave_up")});
+    game.ShowNotice({Text(r.limit == "--max-memory" ? "hint.gave_up_memory" : "hint.gave_up")});
     mouseInput.Clear();
-    stage.MarkAllForRedraw();
+    game.stage.MarkAllForRedraw();
   }
 }
 
-void GameHint::Draw(const CharacterMotion& m) {
+void GameHint::Draw(const Game& game, const CharacterMotion& m) {
   Surface& out = displayDevice.backBuffer;
-  const Rect clip{stage.viewLeft, stage.viewTop, stage.viewLeft + stage.viewColumns * 32,
-                  stage.viewTop + stage.viewRows * 32};
+  const Rect clip{game.stage.viewLeft, game.stage.viewTop, game.stage.viewLeft + game.stage.viewColumns * 32,
+                  game.stage.viewTop + game.stage.viewRows * 32};
   auto centre = [&](int32_t cell, int32_t* cx, int32_t* cy) {
-    *cx = stage.viewLeft + (cell % kGridSize - stage.viewX) * 32 - m.scrollPixelX + 16;
-    *cy = stage.viewTop + (cell / kGridSize - stage.viewY) * 32 - m.scrollPixelY + 16;
+    *cx = game.stage.viewLeft + (cell % kGridSize - game.stage.viewX) * 32 - m.scrollPixelX + 16;
+    *cy = game.stage.viewTop + (cell / kGridSize - game.stage.viewY) * 32 - m.scrollPixelY + 16;
   };
   int32_t cx = 0, cy = 0;
   if (Shows() && m.moving == 0) {
@@ -240,7 +238,7 @@ void GameHint::Draw(const CharacterMotion& m) {
     }
   }
   if (running_ || (take_ && due_ > frame_)) {
-    centre(CellIndex(stage.playerX, stage.playerY), &cx, &cy);
+    centre(CellIndex(game.stage.playerX, game.stage.playerY), &cx, &cy);
     DrawTurningMark(out, clip, cx + m.stepPixelX, cy + m.stepPixelY, frame_);
   }
 }

@@ -29,6 +29,8 @@ constexpr int32_t kHintHandful = 5;
 // quick line.
 constexpr double kHintProofSeconds = 1.0;
 
+class Game;
+
 class GameHint {
  public:
   // The Hint key, between frames.
@@ -37,12 +39,12 @@ class GameHint {
   // starts an asked search, or gives a step the hint takes (true; dx, dy
   // set). `playerActs` (a direction held, a click's walk) takes over from a
   // step the hint waits to take or hands out.
-  bool AtRead(bool playerActs, int32_t* dx, int32_t* dy);
+  bool AtRead(Game& game, bool playerActs, int32_t* dx, int32_t* dy);
   // Between frames, once a frame: what the search came to (trace lines, the
   // notice).
-  void Poll();
+  void Poll(Game& game);
   // Onto the back buffer after the view: the arrows, or the turning mark.
-  void Draw(const CharacterMotion& m);
+  void Draw(const Game& game, const CharacterMotion& m);
   // Onto the panel before it is shown: whether the line is a fewest-steps
   // one.
   void DrawPanelLine();
@@ -50,7 +52,7 @@ class GameHint {
   void Forget();
 
  private:
-  void StartSearch(bool quick);
+  void StartSearch(const Game& game, bool quick);
   // Whether the stage stands on the kept line, before step next_.
   bool Shows() const { return line_.Held() && next_ >= 0 && !feeding_; }
   void Show();
@@ -75,8 +77,6 @@ class GameHint {
   int32_t fromSteps_ = 0;
   bool labelShown_ = false;
 };
-
-extern GameHint gameHint;
 
 // The panel's lines while a hint's line is kept: that it is, and whether it
 // has the fewest steps.

@@ -1,36 +1,36 @@
 // The game's wiring: the services the play loop runs with in the game, and
-// the tables through which the sound code and the forced exit still reach the
-// settings and the devices above them.
+// the table through which the forced exit still reaches the devices above
+// it.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "play/move_queue.h"
 #include "play/play_services.h"
-#include "sound/sound_services.h"
 
-// Puts the game's own services into the tables: the sound settings and wait,
-// and the forced exit's device release. Start-up calls it first of all.
-void InstallGameHooks();
-
-class AttemptHistory;
+class EventLoop;
+class Game;
 class RuleEffects;
-// The history of the attempt in play (undo, redo, restart, replays).
-extern AttemptHistory attemptHistory;
-// Moves the next attempt plays by itself (a solution shown in the editor),
-// one per direction read as a script's moves are, until they run out.
-void SetDemoMoves(const std::string& moves);
+
+// Puts the game's own services into the forced exit's table: its device
+// release. Start-up calls it first of all.
+void InstallGameHooks(Game& game);
 
 // The sounds the rules of a frame set off, and the frames of a warp effect,
 // shown on `shown` (the stage on the screen) as the game shows them.
-void PlayRuleEffects(Stage& shown, const RuleEffects& effects);
+void PlayRuleEffects(EventLoop& events, Stage& shown, const RuleEffects& effects);
 
 // The play loop's services in the game: its devices, the play keys, the
 // hint, the pause menu, the attempt's history.
 class GamePlayServices : public PlayServices {
  public:
-  GamePlayServices();
+  explicit GamePlayServices(Game& game);
   ~GamePlayServices() override;
+
+  // Moves the next attempt plays by itself (a solution shown in the editor),
+  // one per direction read as a script's moves are, until they run out.
+  void SetDemoMoves(const std::string& moves);
 
   void PlayEffects(Stage& stage, const RuleEffects& effects) override;
   void DrawMiniMap(Stage& stage) override;
@@ -49,10 +49,12 @@ class GamePlayServices : public PlayServices {
   void TraceResult(int32_t result, const Progress& progress) override;
   void TraceAction(int32_t action, const Progress& progress) override;
 
+ protected:
+  Game& game_;
+
  private:
   std::unique_ptr<RuleEffects> effects_;
+  // Moves shown to the player (a solution watched): they hold the directions
+  // until they run out, then the player plays on.
+  MoveQueue demoMoves_;
 };
-
-// The play services of the game's attempts.
-GamePlayServices& GameServices();
-SoundHooks GameSoundHooks();

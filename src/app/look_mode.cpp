@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/event_loop.h"
+#include "app/game.h"
 #include "app/play_keys.h"
 #include "display/display_device.h"
 #include "display/screen_ui.h"
@@ -16,8 +16,6 @@
 #include "play/stage.h"
 #include "stage/stage_view.h"
 
-LookMode lookMode;
-
 namespace {
 
 constexpr int32_t kCell = 32;
@@ -28,18 +26,19 @@ constexpr int32_t kMiniMapBottom = 140;
 
 // The cells the camera may stand at: the stage shown from its first cell to
 // where its last cell is at the view's far edge.
-int32_t LastCameraX() { return std::max(0, stage.stageWidth - stage.viewColumns); }
-int32_t LastCameraY() { return std::max(0, stage.stageHeight - stage.viewRows); }
+int32_t LastCameraX(const Stage& stage) { return std::max(0, stage.stageWidth - stage.viewColumns); }
+int32_t LastCameraY(const Stage& stage) { return std::max(0, stage.stageHeight - stage.viewRows); }
 
 // One frame of the stage as play draws it, the camera at (x, y).
-void DrawLookFrame(const CharacterMotion& m, int32_t x, int32_t y) {
+void DrawLookFrame(Game& game, const CharacterMotion& m, int32_t x, int32_t y) {
+  Stage& stage = game.stage;
   stage.viewX = x;
   stage.viewY = y;
-  DrawSprites(m.stepPixelX, m.stepPixelY);
-  DrawView(0, 0, false, &displayDevice.backBuffer, true);
-  screenUi.DrawPanel(1);
-  eventLoop.Present();
-  eventLoop.WaitFrames(2, 0, 1);
+  DrawSprites(stage, m.stepPixelX, m.stepPixelY);
+  DrawView(stage, 0, 0, false, &displayDevice.backBuffer, true);
+  screenUi.DrawPanel(stage, game.progress, 1);
+  game.events.Present();
+  game.events.WaitFrames(2, 0, 1);
 }
 
 }  // namespace
@@ -74,6 +73,7 @@ void LookMode::PollStick(const CharacterMotion& m) {
 }
 
 void LookMode::Look(const CharacterMotion& m, By by, int32_t fromX, int32_t fromY) {
+  Stage& stage = game_.stage;
   const int32_t homeX = stage.viewX, homeY = stage.viewY;
   int32_t x = homeX, y = homeY;
   bool went = false;
@@ -87,7 +87,7 @@ void LookMode::Look(const CharacterMotion& m, By by, int32_t fromX, int32_t from
       inputDevices.ReadRightStick(dx, dy);
       if (dx == 0 && dy == 0) break;
     } else if (by == kByKey) {
-      eventLoop.ReadHeld(dx, dy, button);
+      game_.events.ReadHeld(dx, dy, button);
       if (!inputDevices.ActionHeld(kActionLook)) break;
     } else {
       // The stage follows the pointer: the camera goes the other way.
@@ -104,15 +104,15 @@ void LookMode::Look(const CharacterMotion& m, By by, int32_t fromX, int32_t from
       nx = homeX - (dragX - fromX) / kCell;
       ny = homeY - (dragY - fromY) / kCell;
     }
-    nx = std::clamp(nx + dx, 0, LastCameraX());
-    ny = std::clamp(ny + dy, 0, LastCameraY());
+    nx = std::clamp(nx + dx, 0, LastCameraX(stage));
+    ny = std::clamp(ny + dy, 0, LastCameraY(stage));
     if (nx != x || ny != y) {
       x = nx;
       y = ny;
       went = true;
       HarnessTrace("look %d %d", x, y);
     }
-    DrawLookFrame(m, x, y);
+    DrawLookFrame(game_, m, x, y);
   }
   stage.viewX = homeX;
   stage.viewY = homeY;
@@ -125,6 +125,7 @@ void LookMode::Look(const CharacterMotion& m, By by, int32_t fromX, int32_t from
 
 void LookMode::WholeStage(const CharacterMotion& m) {
   (void)m;
+  const Stage& stage = game_.stage;
   DisplayDevice& d = displayDevice;
   // The whole stage at its own size, then scaled into the view area.
   static Surface whole;
@@ -157,13 +158,13 @@ void LookMode::WholeStage(const CharacterMotion& m) {
   picture.FillRect(Rect{0, 0, kViewSide, kViewSide}, 0);
   picture.ScaledCopy(target, whole, Rect{0, 0, width * kCell, height * kCell}, false);
   HarnessTrace("look-whole");
-  eventLoop.ReadKey(1);
+  game_.events.ReadKey(1);
   mouseInput.Clear();
   for (;;) {
     d.backBuffer.Copy(0, 0, picture, Rect{0, 0, kScreenWidth, kScreenHeight}, false);
-    eventLoop.Present();
-    eventLoop.WaitFrames(2, 0, 1);
-    if (eventLoop.ReadKey(1) != 0) break;
+    game_.events.Present();
+    game_.events.WaitFrames(2, 0, 1);
+    if (game_.events.ReadKey(1) != 0) break;
     PlatformEvent e;
     bool clicked = false;
     while (mouseInput.Take(&e)) clicked = clicked || e.type == kEventMouseDown;
@@ -176,11 +177,11 @@ void LookMode::WholeStage(const CharacterMotion& m) {
 }
 
 void LookMode::BackToPlay() {
-  stage.MarkAllForRedraw();
+  game_.stage.MarkAllForRedraw();
   mouseInput.Clear();
-  eventLoop.ReadKey(1);
-  playKeys.ForgetTaps();
+  game_.events.ReadKey(1);
+  game_.playKeys.ForgetTaps();
   // A direction still held from looking about walks only once it is let go
   // and pressed again.
-  playKeys.HoldDirectionsBack();
+  game_.playKeys.HoldDirectionsBack();
 }

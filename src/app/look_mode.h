@@ -12,11 +12,17 @@
 
 #include <cstdint>
 
+class Game;
 struct CharacterMotion;
 struct PlatformEvent;
 
 class LookMode {
  public:
+  // Looking about `game`'s stage.
+  explicit LookMode(Game& game) : game_(game) {}
+  LookMode(const LookMode&) = delete;
+  LookMode& operator=(const LookMode&) = delete;
+
   // The Look key went down during play (the frame's key read).
   void KeyPressed(const CharacterMotion& m);
   // Every frame of play: a deflected right stick looks around too.
@@ -36,9 +42,8 @@ class LookMode {
   // Play takes over again: no key pressed while looking walks or acts.
   void BackToPlay();
 
+  Game& game_;
   uint32_t lastEnd_ = 0;  // the clock when the last look ended
   bool lastWent_ = true;  // the last look moved the camera
   bool lookedBefore_ = false;
 };
-
-extern LookMode lookMode;

@@ -8,8 +8,8 @@
 
 #include "app/collection_play.h"
 #include "app/event_loop.h"
+#include "app/game.h"
 #include "app/game_hooks.h"
-#include "app/main_frame.h"
 #include "app/mouse_play.h"
 #include "app/play_keys.h"
 #include "app/replay_store.h"
@@ -39,13 +39,13 @@ namespace {
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kFull = 0xFFFFFF;
 
-void FadeOut() { eventLoop.Fade(kFull, kBlack, 1, 4); }
-void FadeIn() { eventLoop.Fade(kBlack, kFull, 1, 4); }
+void FadeOut(Game& game) { game.events.Fade(kFull, kBlack, 1, 4); }
+void FadeIn(Game& game) { game.events.Fade(kBlack, kFull, 1, 4); }
 
 // Both pages of the display black.
-void Blank() {
+void Blank(Game& game) {
   displayDevice.backBuffer.Fill(0);
-  eventLoop.Present();
+  game.events.Present();
   displayDevice.backBuffer.Fill(0);
 }
 
@@ -53,74 +53,75 @@ void Blank() {
 // editor's in test play), while one is set.
 const Stage* ownStage = nullptr;
 
-void SaveRecords(bool withSuspend) {
+void SaveRecords(Game& game, bool withSuspend) {
   HarnessTrace("records-write suspend=%d", withSuspend ? 1 : 0);
-  WriteRecords(withSuspend);
+  game.records.Write(withSuspend, game.progress, game.stage);
 }
 
 // The stage start and the zoom into the stage; returns the play result.
-int32_t StartStage(bool resumed) {
+int32_t StartStage(Game& game, bool resumed) {
   if (!resumed) {
-    progress.stepCount = 0;
-    progress.pushCount = 0;
-    progress.timeCount = 0;
+    game.progress.stepCount = 0;
+    game.progress.pushCount = 0;
+    game.progress.timeCount = 0;
   }
-  stage.playerFrame = 0;
-  stage.Reset();
-  attemptHistory.Clear();
+  game.stage.playerFrame = 0;
+  game.stage.Reset();
+  game.history.Clear();
   bool historyResumed = false;
   if (resumed) {
     auto loaded = std::make_unique<Stage>();
-    ResumeSuspendedStage(loaded.get());
-    mainFrame.suspendedStage = 0;
-    historyResumed = replayStore.ResumeSuspended(*loaded, attemptHistory) == 1;
+    ResumeSuspendedStage(game, loaded.get());
+    game.suspendedStage = 0;
+    historyResumed = game.replays.ResumeSuspended(*loaded, game.history, game.stage, game.progress, game.motion) == 1;
   } else if (ownStage != nullptr) {
-    LoadOwnStage(*ownStage);
+    LoadOwnStage(game, *ownStage);
   } else {
-    LoadStage(progress.currentStage);
+    game.events.PlayMusic(LoadStage(game.stage, game.progress.currentStage), 0);
   }
-  if (!resumed) NoteStageStart(stage);
+  if (!resumed) NoteStageStart(game.stage);
   // A game resumed without its history has no line from the stage's start.
-  replayStore.BeginAttempt(progress.currentStage, LoadedStageHash(), !resumed || historyResumed, mainFrame.scroll);
-  HarnessTrace("stage-start %d", progress.currentStage);
-  ShowStageIntro();
-  if (stageTips != 0) mainFrame.ShowStageTips();
-  playKeys.BeginAttempt();
-  mousePlay.BeginAttempt();
-  return PlayStage(stage, mainFrame.motion, progress, GameServices());
+  game.replays.BeginAttempt(game.progress.currentStage, LoadedStageHash(), !resumed || historyResumed,
+                            game.settings.scroll);
+  HarnessTrace("stage-start %d", game.progress.currentStage);
+  ShowStageIntro(game);
+  if (game.settings.tips != 0) game.ShowStageTips();
+  game.playKeys.BeginAttempt();
+  game.mouse.BeginAttempt();
+  return PlayStage(game.stage, game.motion, game.progress, *game.play);
 }
 
-void Ending() {
+void Ending(Game& game) {
   musicPlayer.Fade();
-  FadeOut();
+  FadeOut(game);
   musicPlayer.Stop();
-  PlayEnding();
+  PlayEnding(game);
 }
 
 // After a clear: the replays of the bests that fell, then (the records
 // already safe) the result over the last frame.
-ClearFigures TakeClear() {
+ClearFigures TakeClear(Game& game) {
   ClearFigures c;
-  c.stageNumber = progress.currentStage;
-  c.steps = progress.stepCount;
-  c.pushes = progress.pushCount;
-  c.time = progress.timeCount;
-  NoteClearLine();
-  replayStore.RecordClear(attemptHistory, progress, &c.bestSteps, &c.bestTime);
+  c.stageNumber = game.progress.currentStage;
+  c.steps = game.progress.stepCount;
+  c.pushes = game.progress.pushCount;
+  c.time = game.progress.timeCount;
+  NoteClearLine(game);
+  game.replays.RecordClear(game.history, game.stage, game.progress, &c.bestSteps, &c.bestTime);
   return c;
 }
-void ShowResult(const ClearFigures& c) {
-  if (resultBanner != 0) mainFrame.ResultBanner(c);
+void ShowResult(Game& game, const ClearFigures& c) {
+  if (game.settings.resultBanner != 0) game.ResultBanner(c);
 }
 
-// A run of stages from progress.currentStage; returns at the title screen.
-void RunStages(bool resume) {
-  FadeOut();
-  mainFrame.playState = kPlayStatePlaying;
-  Blank();
+// A run of stages from game.progress.currentStage; returns at the title screen.
+void RunStages(Game& game, bool resume) {
+  FadeOut(game);
+  game.playState = kPlayStatePlaying;
+  Blank(game);
   bool resumed = resume;
   for (;;) {
-    const int32_t result = StartStage(resumed);
+    const int32_t result = StartStage(game, resumed);
     resumed = false;
     switch (result) {
       case kPlayCleared: {
@@ -129,49 +130,49 @@ void RunStages(bool resume) {
           // Another game may share the save folder: what it recorded meanwhile
           // is what this clear must beat, and the replays and the records are
           // written with nothing of its in between.
-          FolderLock lock(recordsFile.saveDir);
-          recordsFile.Refresh(progress);
-          outcome = TakeClear();
-          if (progress.currentStage != 0) {  // the custom stage records nothing
-            RecordStageClear(progress);
-            SaveRecords(false);
+          FolderLock lock(game.records.saveDir);
+          game.records.Refresh(game.progress);
+          outcome = TakeClear(game);
+          if (game.progress.currentStage != 0) {  // the custom stage records nothing
+            RecordStageClear(game.progress);
+            SaveRecords(game, false);
           }
         }
         if (outcome.stageNumber == 0) {
-          ShowResult(outcome);
+          ShowResult(game, outcome);
           return;
         }
-        ShowResult(outcome);
-        if (progress.currentStage > progress.maxStage) {
+        ShowResult(game, outcome);
+        if (game.progress.currentStage > game.progress.maxStage) {
           musicPlayer.Fade();
-          FadeOut();
+          FadeOut(game);
           musicPlayer.Stop();
-          clearFlag = 1;  // before the ending, so that closing the window during it keeps the flag
-          PlayEnding();
+          game.settings.clear = 1;  // before the ending, so that closing the window during it keeps the flag
+          PlayEnding(game);
           return;
         }
-        FadeOut();
-        Blank();
+        FadeOut(game);
+        Blank(game);
         break;
       }
       case kPlayPreviousStage:
       case kPlayNextStage:
       case kPlayRetry:
-        FadeOut();
-        Blank();
+        FadeOut(game);
+        Blank(game);
         break;
       case kPlaySuspend:
-        HarnessTrace("camera %d %d", stage.viewX, stage.viewY);
-        SaveRecords(true);
-        replayStore.SaveSuspended(attemptHistory, progress);
+        HarnessTrace("camera %d %d", game.stage.viewX, game.stage.viewY);
+        SaveRecords(game, true);
+        game.replays.SaveSuspended(game.history, game.stage, game.progress);
         musicPlayer.Fade();
-        FadeOut();
-        Blank();
+        FadeOut(game);
+        Blank(game);
         return;
       default:  // back to the title
         musicPlayer.Fade();
-        FadeOut();
-        Blank();
+        FadeOut(game);
+        Blank(game);
         return;
     }
   }
@@ -179,107 +180,108 @@ void RunStages(bool resume) {
 
 }  // namespace
 
-void ShowStageIntro() {
+void ShowStageIntro(Game& game) {
   // A stage resumed with its history stands exactly where its line ends: the
   // intro's tile animation is only shown, not kept.
   std::unique_ptr<Stage> keep;
-  if (attemptHistory.Resumed()) keep = std::make_unique<Stage>(stage);
-  LoadCharacterPicture("char00.bmp.af");
-  stage.SetView(15, 15, 0, 0);
-  stage.PlaceCamera();
+  if (game.history.Resumed()) keep = std::make_unique<Stage>(game.stage);
+  game.stage.characterPicture = "char00.bmp.af";
+  LoadCharacterPicture(game.stage.characterPicture);
+  game.stage.SetView(15, 15, 0, 0);
+  game.stage.PlaceCamera();
   // The zoom grows into the camera play goes on with.
   if (keep) {
-    stage.viewX = keep->viewX;
-    stage.viewY = keep->viewY;
+    game.stage.viewX = keep->viewX;
+    game.stage.viewY = keep->viewY;
   }
-  HarnessTrace("camera %d %d", stage.viewX, stage.viewY);
+  HarnessTrace("camera %d %d", game.stage.viewX, game.stage.viewY);
   // The panel's background picture from the talk sheet, so the panel looks
   // the same from the first frame as it does after a display restore.
   screenUi.RestorePanelBackground();
-  screenUi.DrawMiniMap();
-  screenUi.DrawPanel(1);
-  DrawSprites(0, 0);
+  screenUi.DrawMiniMap(game.stage);
+  screenUi.DrawPanel(game.stage, game.progress, 1);
+  DrawSprites(game.stage, 0, 0);
 
   DisplayDevice& d = displayDevice;
-  eventLoop.WaitFrames(1, 1, 1);
+  game.events.WaitFrames(1, 1, 1);
   d.StartFade(kBlack, kFull, 1, 4);
   // The stage's name over the first two seconds of the zoom (the zoom waits
   // two refreshes a frame).
-  bool named = stageTips != 0;
+  bool named = game.settings.tips != 0;
   constexpr int32_t kNameFrames = 2 * 60 / 2;
   // The view grows from its central 42 x 42 pixels to nearly the whole square.
   for (int32_t k = 0; k < kStageIntroCalls; ++k) {
     const int32_t inset = 219 - 3 * k;
     const int32_t edge = 261 + 3 * k;
-    stage.AnimateTiles(2);
-    DrawView(0, 0, false, &d.savedScreen, false);
+    game.stage.AnimateTiles(2);
+    DrawView(game.stage, 0, 0, false, &d.savedScreen, false);
     d.backBuffer.ScaledCopy(Rect{0, 0, 480, 480}, d.savedScreen, Rect{inset, inset, edge, edge}, false);
     if (named && k < kNameFrames) {
-      named = mainFrame.DrawStageName(progress.currentStage);
-      if (named && k == 0) HarnessTrace("stage-name %d", progress.currentStage);
+      named = game.DrawStageName(game.progress.currentStage);
+      if (named && k == 0) HarnessTrace("stage-name %d", game.progress.currentStage);
     }
-    screenUi.DrawPanel(0);
-    eventLoop.Present();
-    eventLoop.WaitFrames(2, 0, 1);
+    screenUi.DrawPanel(game.stage, game.progress, 0);
+    game.events.Present();
+    game.events.WaitFrames(2, 0, 1);
   }
   if (keep) {
-    stage = *keep;
-    stage.MarkAllForRedraw();
-    DrawView(0, 0, false, &d.savedScreen, false);
+    game.stage = *keep;
+    game.stage.MarkAllForRedraw();
+    DrawView(game.stage, 0, 0, false, &d.savedScreen, false);
   }
   d.backBuffer.Copy(0, 0, d.savedScreen, Rect{0, 0, 480, 480}, false);
-  eventLoop.Present();
+  game.events.Present();
 }
 
-void LoadOwnStage(const Stage& start) {
-  stage = start;
-  stage.stageNumber = 0;
-  stage.animPhase = 0;
-  stage.MarkAllForRedraw();
-  LoadStageAssets();
+void LoadOwnStage(Game& game, const Stage& start) {
+  game.stage = start;
+  game.stage.stageNumber = 0;
+  game.stage.animPhase = 0;
+  game.stage.MarkAllForRedraw();
+  game.events.PlayMusic(LoadStageAssets(game.stage), 0);
 }
 
-bool OwnStageAssetsExist(const Stage& s, std::string* missing) {
-  if (s.tileSetNumber >= dataSetTileSets) {
+bool OwnStageAssetsExist(Game& game, const Stage& s, std::string* missing) {
+  if (s.tileSetNumber >= game.dataSetTileSets) {
     *missing = TileSetFileName(s.tileSetNumber);
     return false;
   }
-  if (s.musicNumber > dataSetTunes) {
+  if (s.musicNumber > game.dataSetTunes) {
     *missing = StageMusicName(s.tileSetNumber, s.musicNumber);
     return false;
   }
   return true;
 }
 
-int32_t PlayOwnStage(const Stage& start, OwnStageClear recordClear) {
-  const int32_t current = progress.currentStage;
+int32_t PlayOwnStage(Game& game, const Stage& start, OwnStageClear recordClear) {
+  const int32_t current = game.progress.currentStage;
   // As the custom stage: the pause menu offers no other stage and no suspend.
-  progress.currentStage = 0;
+  game.progress.currentStage = 0;
   ownStage = &start;
-  FadeOut();
-  mainFrame.playState = kPlayStatePlaying;
-  Blank();
+  FadeOut(game);
+  game.playState = kPlayStatePlaying;
+  Blank(game);
   int32_t result = kPlayToTitle;
   for (;;) {
-    result = StartStage(false);
+    result = StartStage(game, false);
     if (result != kPlayRetry && result != kPlayPreviousStage && result != kPlayNextStage) break;
-    FadeOut();
-    Blank();
+    FadeOut(game);
+    Blank(game);
   }
   if (result == kPlayCleared) {
     ClearFigures figures;
-    figures.steps = progress.stepCount;
-    figures.pushes = progress.pushCount;
-    figures.time = progress.timeCount;
-    NoteClearLine();
-    if (recordClear != nullptr) recordClear(&figures);
-    if (resultBanner != 0) mainFrame.ResultBanner(figures);
+    figures.steps = game.progress.stepCount;
+    figures.pushes = game.progress.pushCount;
+    figures.time = game.progress.timeCount;
+    NoteClearLine(game);
+    if (recordClear != nullptr) recordClear(game, &figures);
+    if (game.settings.resultBanner != 0) game.ResultBanner(figures);
   }
   ownStage = nullptr;
-  progress.currentStage = current;
-  FadeOut();
-  Blank();
-  mainFrame.playState = kPlayStateMenus;
+  game.progress.currentStage = current;
+  FadeOut(game);
+  Blank(game);
+  game.playState = kPlayStateMenus;
   return result;
 }
 
@@ -289,72 +291,73 @@ namespace {
 std::string playedName;
 Sha256Digest playedHash{};
 
-void RecordUserClear(ClearFigures* figures) {
+void RecordUserClear(Game& game, ClearFigures* figures) {
   // Judged against the records as another game on the save folder may have
   // left them.
-  FolderLock lock(recordsFile.saveDir);
-  userRecords.Refresh();
-  userRecords.RecordClear(playedName, playedHash, static_cast<uint32_t>(progress.stepCount), progress.timeCount,
-                          &figures->bestSteps, &figures->bestTime);
+  FolderLock lock(game.records.saveDir);
+  game.userRecords.Refresh();
+  game.userRecords.RecordClear(playedName, playedHash, static_cast<uint32_t>(game.progress.stepCount),
+                               game.progress.timeCount, &figures->bestSteps, &figures->bestTime);
   if (figures->bestSteps || figures->bestTime) {
-    HarnessTrace("user-records-write %s steps=%d time=%u", playedName.c_str(), progress.stepCount, progress.timeCount);
-    userRecords.Write();
+    HarnessTrace("user-records-write %s steps=%d time=%u", playedName.c_str(), game.progress.stepCount,
+                 game.progress.timeCount);
+    game.userRecords.Write();
   }
-  ShowOwnStageBests(playedName, playedHash);  // the new bests from here on
+  ShowOwnStageBests(game, playedName, playedHash);  // the new bests from here on
 }
 
 }  // namespace
 
-void PlayUserStage(const std::string& name) {
-  const int32_t at = userStageFolder.Find(name);
-  if (at < 0 || !userStageFolder.Stages()[at].error.empty()) return;
-  const UserStage& own = userStageFolder.Stages()[at];
+void PlayUserStage(Game& game, const std::string& name) {
+  const int32_t at = game.userStages.Find(name);
+  if (at < 0 || !game.userStages.Stages()[at].error.empty()) return;
+  const UserStage& own = game.userStages.Stages()[at];
   auto start = std::make_unique<Stage>();
   std::string why;
   if (!ParseStageFile(own.file.data(), own.file.size(), *start, &why)) return;
-  if (!OwnStageAssetsExist(*start, &why)) {
+  if (!OwnStageAssetsExist(game, *start, &why)) {
     ShowPlayerNotice(TextFormat("message.own_stage_missing_data", {name, why}));
     return;
   }
   playedName = name;
   playedHash = Sha256Of(own.file.data(), own.file.size());
-  ShowOwnStageBests(name, playedHash);
-  HarnessTrace("user-stage-start %s best=%u", name.c_str(), progress.bestSteps[0]);
-  PlayOwnStage(*start, RecordUserClear);
-  ForgetOwnStageBests();
+  ShowOwnStageBests(game, name, playedHash);
+  HarnessTrace("user-stage-start %s best=%u", name.c_str(), game.progress.bestSteps[0]);
+  PlayOwnStage(game, *start, RecordUserClear);
+  ForgetOwnStageBests(game);
 }
 
-void ShowOwnStageBests(const std::string& name, const Sha256Digest& hash) {
-  const UserRecord* best = userRecords.Find(name, hash);
-  progress.bestSteps[0] = best != nullptr ? best->bestSteps : kDefaultBestSteps;
-  progress.bestTimes[0] = best != nullptr ? best->bestTime : kDefaultBestTimes;
+void ShowOwnStageBests(Game& game, const std::string& name, const Sha256Digest& hash) {
+  const UserRecord* best = game.userRecords.Find(name, hash);
+  game.progress.bestSteps[0] = best != nullptr ? best->bestSteps : kDefaultBestSteps;
+  game.progress.bestTimes[0] = best != nullptr ? best->bestTime : kDefaultBestTimes;
 }
 
-void ForgetOwnStageBests() {
-  progress.bestSteps[0] = kDefaultBestSteps;
-  progress.bestTimes[0] = kDefaultBestTimes;
+void ForgetOwnStageBests(Game& game) {
+  game.progress.bestSteps[0] = kDefaultBestSteps;
+  game.progress.bestTimes[0] = kDefaultBestTimes;
 }
 
 // The suspended game's layers, positions and counts came from the records
 // file, which holds neither warps nor the start camera; those come from the
 // stage's own file, so that the resumed stage plays with its warps.
-void ResumeSuspendedStage(Stage* loaded) {
-  auto saved = std::make_unique<Stage>(stage);
-  LoadStage(progress.currentStage);
-  if (loaded != nullptr) *loaded = stage;
-  std::copy(std::begin(saved->groundTiles), std::end(saved->groundTiles), stage.groundTiles);
-  std::copy(std::begin(saved->objectTiles), std::end(saved->objectTiles), stage.objectTiles);
-  std::copy(std::begin(saved->extraTiles), std::end(saved->extraTiles), stage.extraTiles);
-  stage.MarkAllForRedraw();
-  stage.playerX = saved->playerX;
-  stage.playerY = saved->playerY;
-  stage.viewX = saved->viewX;
-  stage.viewY = saved->viewY;
-  stage.stageWidth = saved->stageWidth;
-  stage.stageHeight = saved->stageHeight;
-  stage.tileSetNumber = saved->tileSetNumber;
+void ResumeSuspendedStage(Game& game, Stage* loaded) {
+  auto saved = std::make_unique<Stage>(game.stage);
+  game.events.PlayMusic(LoadStage(game.stage, game.progress.currentStage), 0);
+  if (loaded != nullptr) *loaded = game.stage;
+  std::copy(std::begin(saved->groundTiles), std::end(saved->groundTiles), game.stage.groundTiles);
+  std::copy(std::begin(saved->objectTiles), std::end(saved->objectTiles), game.stage.objectTiles);
+  std::copy(std::begin(saved->extraTiles), std::end(saved->extraTiles), game.stage.extraTiles);
+  game.stage.MarkAllForRedraw();
+  game.stage.playerX = saved->playerX;
+  game.stage.playerY = saved->playerY;
+  game.stage.viewX = saved->viewX;
+  game.stage.viewY = saved->viewY;
+  game.stage.stageWidth = saved->stageWidth;
+  game.stage.stageHeight = saved->stageHeight;
+  game.stage.tileSetNumber = saved->tileSetNumber;
   // The tile set and music of the suspended game itself.
-  LoadStageAssets();
+  game.events.PlayMusic(LoadStageAssets(game.stage), 0);
 }
 
 void RecordStageClear(Progress& p) {
@@ -372,87 +375,86 @@ void RecordStageClear(Progress& p) {
 
 int32_t LastStageStart(const Progress& p) { return p.reachedStage < p.maxStage ? p.reachedStage : p.maxStage; }
 
-void MainFlow() {
-  recordsFile.saveDir = mainFrame.saveDir;
-  mainFrame.playState = kPlayStateMenus;
-  PlayLogo();
-  Blank();
+void MainFlow(Game& game) {
+  game.records.saveDir = game.settings.saveDir;
+  game.playState = kPlayStateMenus;
+  PlayLogo(game);
+  Blank(game);
   LoadTalkPicture("talk.bmp.af");
   // A stage code the game was handed to open (the browser's link) is played
   // before the title screen.
   const std::string startCode = TakeStartStageCode();
   if (!startCode.empty()) {
-    ReadRecords();
+    game.records.Read(game.progress, game.stage);
     std::string message;
-    if (!PlayStageCode(startCode, &message)) ShowPlayerNotice(message);
+    if (!PlayStageCode(game, startCode, &message)) ShowPlayerNotice(message);
   }
   for (;;) {
-    musicPlayer.Play("menu.mpw2.af3", 0);
-    mainFrame.suspendedStage = ReadRecords();
+    game.events.PlayMusic("menu.mpw2.af3", 0);
+    game.suspendedStage = game.records.Read(game.progress, game.stage);
     LoadPicture("title.bmp.af2");
     displayDevice.backBuffer.Copy(0, 0, displayDevice.pictureSheet, Rect{0, 0, 640, 480}, false);
-    eventLoop.Present();
-    FadeIn();
-    const int32_t choice = mainFrame.TitleMenu();
-    eventLoop.ReadKey(1);
+    game.events.Present();
+    FadeIn(game);
+    const int32_t choice = game.TitleMenu();
+    game.events.ReadKey(1);
     switch (choice) {
       case kTitleFirstStage:
-        progress.currentStage = 1;
-        RunStages(false);
+        game.progress.currentStage = 1;
+        RunStages(game, false);
         break;
       case kTitleLastStage:
-        progress.currentStage = LastStageStart(progress);
-        RunStages(false);
+        game.progress.currentStage = LastStageStart(game.progress);
+        RunStages(game, false);
         break;
       case kTitleCustomStage:
-        progress.currentStage = 0;
-        RunStages(false);
+        game.progress.currentStage = 0;
+        RunStages(game, false);
         break;
       case kTitleStageInfo:
-        FadeOut();
-        Blank();
+        FadeOut(game);
+        Blank(game);
         displayDevice.viewSurface.Fill(0);
-        mainFrame.StageInfo();
-        FadeOut();
-        Blank();
+        game.StageInfo();
+        FadeOut(game);
+        Blank(game);
         break;
       case kTitleResume: {
-        const bool resume = mainFrame.suspendedStage != 0;
+        const bool resume = game.suspendedStage != 0;
         if (resume) {
-          progress.currentStage = mainFrame.suspendedStage;
+          game.progress.currentStage = game.suspendedStage;
           // Its history first: the records give the game up only once that
           // is read.
-          replayStore.TakeSuspended();
-          SaveRecords(false);  // a suspended game is resumed once only
+          game.replays.TakeSuspended();
+          SaveRecords(game, false);  // a suspended game is resumed once only
         }
-        RunStages(resume);
+        RunStages(game, resume);
         break;
       }
       case kTitleQuit:
         musicPlayer.Fade();
-        FadeOut();
-        Blank();
+        FadeOut(game);
+        Blank(game);
         return;
-      case kTitleEnding: Ending(); break;
+      case kTitleEnding: Ending(game); break;
       case kTitleEditor:
-        FadeOut();
-        Blank();
-        mainFrame.StageEditor();
-        FadeOut();
-        Blank();
+        FadeOut(game);
+        Blank(game);
+        game.StageEditor();
+        FadeOut(game);
+        Blank(game);
         break;
-      case kTitleUserStage: PlayUserStage(mainFrame.chosenUserStage); break;
+      case kTitleUserStage: PlayUserStage(game, game.chosenUserStage); break;
       case kTitleCollectionLevel:
-        PlayCollectionLevel(static_cast<size_t>(mainFrame.chosenCollection),
-                            static_cast<size_t>(mainFrame.chosenLevel));
+        PlayCollectionLevel(game, static_cast<size_t>(game.chosenCollection), static_cast<size_t>(game.chosenLevel));
         break;
       case kTitleStageCode: {
         std::string message;
-        if (!PlayStageCode(mainFrame.chosenCode, &message)) ShowPlayerNotice(message);
+        if (!PlayStageCode(game, game.chosenCode, &message)) ShowPlayerNotice(message);
         break;
       }
       default:  // the chosen stage (2) or anything else: the stage already set
-        RunStages(false);
+        RunStages(game, false);
         break;
     }
   }

@@ -2,15 +2,12 @@
 
 #include <algorithm>
 
-#include "app/game_hooks.h"
 #include "display/display_device.h"
 #include "input/mouse_input.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
 #include "play/attempt_history.h"
 #include "sound/sound_device.h"
-
-MousePlay mousePlay;
 
 namespace {
 
@@ -52,14 +49,14 @@ void MousePlay::EndAttempt() {
   active_ = false;
 }
 
-bool MousePlay::TakeEvent(const PlatformEvent& e, const CharacterMotion& m) {
+bool MousePlay::TakeEvent(const PlatformEvent& e, const Stage& s, const CharacterMotion& m) {
   if (!active_ || !enabled) return false;
   bool pause = false;
   if (e.type == kEventMouseDown && e.button == kMouseLeft) {
     int32_t x = 0, y = 0;
     if (e.x >= kPanelStageLeft && e.x < kPanelStageRight && e.y >= kPanelStageTop && e.y < kPanelStageBottom) {
       pause = true;
-    } else if (StageCellAtPixel(stage, m, e.x, e.y, &x, &y)) {
+    } else if (StageCellAtPixel(s, m, e.x, e.y, &x, &y)) {
       clicks_.Click(x, y);
     }
   } else if (e.type == kEventMouseDown && e.button == kMouseRight) {
@@ -86,7 +83,7 @@ int32_t MousePlay::TakeAction() {
 }
 
 void MousePlay::EndGroup() {
-  if (grouped_ && GameServices().history != nullptr) GameServices().history->EndGroup();
+  if (grouped_) history_->EndGroup();
   grouped_ = false;
 }
 
@@ -105,7 +102,7 @@ bool MousePlay::AtRead(const Stage& s, int32_t heldDx, int32_t heldDy, int32_t* 
     HarnessTrace("click %d %d", r.x, r.y);
     if (r.outcome == kClickWalk || r.outcome == kClickPush) {
       // The line's steps are one undo (the history ends the group before).
-      if (GameServices().history != nullptr) GameServices().history->BeginGroup();
+      history_->BeginGroup();
       grouped_ = true;
       if (r.outcome == kClickWalk) {
         HarnessTrace("walk-to %d %d steps=%d", r.x, r.y, r.steps);
@@ -125,15 +122,15 @@ void MousePlay::Forget() {
   EndGroup();
 }
 
-void MousePlay::Draw(const CharacterMotion& m) const {
+void MousePlay::Draw(const Stage& s, const CharacterMotion& m) const {
   const PushPlan* mark = active_ && enabled ? clicks_.Mark() : nullptr;
   if (mark == nullptr) return;
   Surface& out = displayDevice.backBuffer;
-  const int32_t left = stage.viewLeft, top = stage.viewTop;
-  const int32_t right = left + stage.viewColumns * 32, bottom = top + stage.viewRows * 32;
+  const int32_t left = s.viewLeft, top = s.viewTop;
+  const int32_t right = left + s.viewColumns * 32, bottom = top + s.viewRows * 32;
   auto cellRect = [&](int32_t cell) {
-    const int32_t x = left + (cell % kGridSize - stage.viewX) * 32 - m.scrollPixelX;
-    const int32_t y = top + (cell / kGridSize - stage.viewY) * 32 - m.scrollPixelY;
+    const int32_t x = left + (cell % kGridSize - s.viewX) * 32 - m.scrollPixelX;
+    const int32_t y = top + (cell / kGridSize - s.viewY) * 32 - m.scrollPixelY;
     return Rect{x, y, x + 32, y + 32};
   };
   auto clipped = [&](Rect r) {
@@ -143,8 +140,8 @@ void MousePlay::Draw(const CharacterMotion& m) const {
     r.bottom = std::min(r.bottom, bottom);
     return r;
   };
-  for (int32_t y = stage.viewY - 1; y <= stage.viewY + stage.viewRows; ++y) {
-    for (int32_t x = stage.viewX - 1; x <= stage.viewX + stage.viewColumns; ++x) {
+  for (int32_t y = s.viewY - 1; y <= s.viewY + s.viewRows; ++y) {
+    for (int32_t x = s.viewX - 1; x <= s.viewX + s.viewColumns; ++x) {
       if (!InGrid(x, y)) continue;
       const uint8_t target = mark->Target(CellIndex(x, y));
       if (target == kPushNone) continue;

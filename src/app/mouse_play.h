@@ -14,10 +14,14 @@
 #include "play/click_play.h"
 #include "play/stage.h"
 
+class AttemptHistory;
 struct PlatformEvent;
 
 class MousePlay {
  public:
+  // `history` takes a walk or push line as one undo group.
+  explicit MousePlay(AttemptHistory* history) : history_(history) {}
+
   // A new attempt: the mouse events from before it are dropped.
   void BeginAttempt();
   void EndAttempt();
@@ -25,7 +29,7 @@ class MousePlay {
   // stage view wait for the next direction read; undo and redo wait for
   // TakeAction. Returns true when the panel's stage number was clicked (the
   // pause menu opens).
-  bool TakeEvent(const PlatformEvent& e, const CharacterMotion& m);
+  bool TakeEvent(const PlatformEvent& e, const Stage& s, const CharacterMotion& m);
   // The history action the mouse asks for now (kHistoryNone when none); one
   // per frame, as a held key repeats.
   int32_t TakeAction();
@@ -42,20 +46,19 @@ class MousePlay {
   void Forget();
   // Onto the back buffer after the view: the marked block and, faintly, the
   // cells it can be pushed to (a push that starts a rule in another colour).
-  void Draw(const CharacterMotion& m) const;
+  void Draw(const Stage& s, const CharacterMotion& m) const;
 
   bool enabled = true;  // [Play] Mouse
 
  private:
   void EndGroup();
 
+  AttemptHistory* history_;
   ClickPlay clicks_;
   bool active_ = false;
   bool grouped_ = false;           // a walk or push line is one undo under way
   int32_t undos_ = 0, redos_ = 0;  // asked for by the right button and the wheel
 };
-
-extern MousePlay mousePlay;
 
 // Where the panel shows the stage number (its label and the digits).
 constexpr int32_t kPanelStageLeft = 500, kPanelStageTop = 200, kPanelStageRight = 640, kPanelStageBottom = 236;

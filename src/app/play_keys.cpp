@@ -22,11 +22,7 @@ int32_t BindingOf(int32_t historyAction) {
 
 }  // namespace
 
-PlayKeys playKeys = [] {
-  PlayKeys k;
-  k.actionHeld = DevicesHeld;
-  return k;
-}();
+PlayKeys::PlayKeys() : actionHeld(DevicesHeld) {}
 
 void PlayKeys::BeginAttempt() {
   active_ = true;

@@ -20,6 +20,9 @@ constexpr int32_t kMaxKeptTaps = 16;
 
 class PlayKeys {
  public:
+  // Held actions asked of the input devices.
+  PlayKeys();
+
   // A new attempt: nothing pressed, nothing kept. The attempt's first key
   // read throws away a key left from before it, so it does not count.
   void BeginAttempt();
@@ -68,5 +71,3 @@ class PlayKeys {
   uint8_t taps_[kMaxKeptTaps] = {};  // ReadDirections, the oldest first
   int32_t tapCount_ = 0;
 };
-
-extern PlayKeys playKeys;

@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "app/event_loop.h"
+#include "app/game.h"
 #include "app/game_hint.h"
 #include "app/game_hooks.h"
 #include "app/look_mode.h"
-#include "app/main_frame.h"
 #include "app/mouse_play.h"
 #include "app/play_keys.h"
 #include "display/display_device.h"
@@ -42,25 +42,21 @@ void CopyDrawn(const Stage& from, Stage& to) {
   std::memcpy(to.drawnExtra, from.drawnExtra, sizeof to.drawnExtra);
 }
 
-void ShowWarpFrame(Stage& shown, const Stage& then, const CharacterMotion& m, uint32_t wait) {
+void ShowWarpFrame(EventLoop& events, Stage& shown, const Stage& then, const CharacterMotion& m, uint32_t wait) {
   const auto before = std::make_unique<Stage>(shown);
   shown = then;
   CopyDrawn(*before, shown);
-  screenUi.DrawMiniMap();
+  screenUi.DrawMiniMap(shown);
   shown.AnimateTiles(m.speed);
-  DrawSprites(m.stepPixelX, m.stepPixelY);
-  DrawView(m.scrollPixelX, m.scrollPixelY, false, &displayDevice.backBuffer, true);
-  eventLoop.Present();
-  eventLoop.WaitFrames(wait, 0, 1);
+  DrawSprites(shown, m.stepPixelX, m.stepPixelY);
+  DrawView(shown, m.scrollPixelX, m.scrollPixelY, false, &displayDevice.backBuffer, true);
+  events.Present();
+  events.WaitFrames(wait, 0, 1);
 }
-
-// Moves shown to the player (a solution watched): they hold the directions
-// until they run out, then the player plays on.
-MoveQueue demoMoves;
 
 }  // namespace
 
-void PlayRuleEffects(Stage& shown, const RuleEffects& fx) {
+void PlayRuleEffects(EventLoop& events, Stage& shown, const RuleEffects& fx) {
   std::unique_ptr<Stage> live;
   for (const RuleEffects::Effect& e : fx.List()) {
     if (e.kind == RuleEffects::kSound) {
@@ -69,45 +65,46 @@ void PlayRuleEffects(Stage& shown, const RuleEffects& fx) {
       continue;
     }
     if (!live) live = std::make_unique<Stage>(shown);
-    ShowWarpFrame(shown, fx.FrameStage(e.frame), fx.FrameMotion(e.frame), e.wait);
+    ShowWarpFrame(events, shown, fx.FrameStage(e.frame), fx.FrameMotion(e.frame), e.wait);
   }
   if (!live) return;
   CopyDrawn(shown, *live);
   shown = *live;
 }
 
-GamePlayServices::GamePlayServices() : effects_(std::make_unique<RuleEffects>(RuleEffects::kSoundsAndFrames)) {
+GamePlayServices::GamePlayServices(Game& game)
+    : game_(game), effects_(std::make_unique<RuleEffects>(RuleEffects::kSoundsAndFrames)) {
   startSpeed = 1;
   adaptSpeed = true;
   effects = effects_.get();
-  history = &attemptHistory;
+  history = &game.history;
 }
 
 GamePlayServices::~GamePlayServices() = default;
 
-void GamePlayServices::PlayEffects(Stage& s, const RuleEffects& fx) { PlayRuleEffects(s, fx); }
+void GamePlayServices::PlayEffects(Stage& s, const RuleEffects& fx) { PlayRuleEffects(game_.events, s, fx); }
 
-void GamePlayServices::DrawMiniMap(Stage&) { screenUi.DrawMiniMap(); }
+void GamePlayServices::DrawMiniMap(Stage& s) { screenUi.DrawMiniMap(s); }
 
-void GamePlayServices::DrawPlayFrame(Stage&, const CharacterMotion& m) {
-  DrawSprites(m.stepPixelX, m.stepPixelY);
-  DrawView(m.scrollPixelX, m.scrollPixelY, false, &displayDevice.backBuffer, true);
-  mousePlay.Draw(m);
-  gameHint.Draw(m);
-  gameHint.DrawPanelLine();
-  screenUi.DrawPanel(1);
-  eventLoop.Present();
+void GamePlayServices::DrawPlayFrame(Stage& s, const CharacterMotion& m) {
+  DrawSprites(s, m.stepPixelX, m.stepPixelY);
+  DrawView(s, m.scrollPixelX, m.scrollPixelY, false, &displayDevice.backBuffer, true);
+  game_.mouse.Draw(s, m);
+  game_.hint.Draw(game_, m);
+  game_.hint.DrawPanelLine();
+  screenUi.DrawPanel(s, game_.progress, 1);
+  game_.events.Present();
 }
 
 void GamePlayServices::WaitFrames(uint32_t frames, int32_t reset, int32_t pump) {
-  eventLoop.WaitFrames(frames, reset, pump);
+  game_.events.WaitFrames(frames, reset, pump);
 }
 
 // The keys the loop takes go past the play keys too: a controller's undo
 // button or a stick tap arrives only this way.
 int32_t GamePlayServices::ReadKey(int32_t consume) {
-  const int32_t key = eventLoop.ReadKey(consume);
-  if (consume == 1) playKeys.KeyTaken(key);
+  const int32_t key = game_.events.ReadKey(consume);
+  if (consume == 1) game_.playKeys.KeyTaken(key);
   return key;
 }
 
@@ -116,32 +113,32 @@ int32_t GamePlayServices::ReadKey(int32_t consume) {
 // or takes the hinted step.
 int32_t GamePlayServices::CancelPressed(int32_t consume) {
   const int32_t key = GamePlayServices::ReadKey(consume);
-  if (consume == 1) gameHint.Poll();
+  if (consume == 1) game_.hint.Poll(game_);
   // A key stops a walk made by a click.
-  if (consume == 1 && key != 0) mousePlay.KeyPressed();
+  if (consume == 1 && key != 0) game_.mouse.KeyPressed();
   if (consume == 1 && KeyIsAction(key, kActionHelp)) {
-    mainFrame.ShowControls();
-    playKeys.ForgetPressed();
+    game_.ShowControls();
+    game_.playKeys.ForgetPressed();
     mouseInput.Clear();  // clicks on the page were meant for it
     return 0;
   }
   if (consume == 1 && KeyIsAction(key, kActionHint)) {
-    gameHint.Press();
+    game_.hint.Press();
     return 0;
   }
   if (consume == 1 && KeyIsAction(key, kActionLook)) {
-    lookMode.KeyPressed(mainFrame.motion);
+    game_.look.KeyPressed(game_.motion);
     return 0;
   }
   if (consume == 1) {
-    lookMode.PollStick(mainFrame.motion);
+    game_.look.PollStick(game_.motion);
     // The mouse since the frame before: looking about takes the middle
     // button and the mini-map, the rest is play's (a click on the panel's
     // stage number opens the pause menu).
     bool pause = false;
     PlatformEvent e;
     while (mouseInput.Take(&e)) {
-      if (!lookMode.Mouse(e, mainFrame.motion)) pause = mousePlay.TakeEvent(e, mainFrame.motion) || pause;
+      if (!game_.look.Mouse(e, game_.motion)) pause = game_.mouse.TakeEvent(e, game_.stage, game_.motion) || pause;
     }
     if (pause) return 1;
   }
@@ -153,15 +150,15 @@ int32_t GamePlayServices::CancelPressed(int32_t consume) {
 // not take yet comes before what is held.
 int32_t GamePlayServices::ReadDirection(const Stage& s, bool blocksMoving, int32_t* dx, int32_t* dy) {
   if (HarnessDirectionRead(blocksMoving, dx, dy) != 0) return kDirectionHeld;
-  if (demoMoves.Take(blocksMoving, dx, dy) != 0) return kDirectionHeld;
+  if (demoMoves_.Take(blocksMoving, dx, dy) != 0) return kDirectionHeld;
   int32_t heldX = 0, heldY = 0;
-  eventLoop.ReadHeld(heldX, heldY, mainFrame.button);
-  playKeys.FilterDirection(&heldX, &heldY);
+  game_.events.ReadHeld(heldX, heldY, game_.button);
+  game_.playKeys.FilterDirection(&heldX, &heldY);
   // A walk or push made by a click counts as the player's own doing: the
   // hint gives way to it.
-  const bool playerActs = heldX != 0 || heldY != 0 || mousePlay.Busy();
-  if (gameHint.AtRead(playerActs, dx, dy)) return kDirectionHeld;
-  if (mousePlay.AtRead(s, heldX, heldY, dx, dy)) return kDirectionHeld;
+  const bool playerActs = heldX != 0 || heldY != 0 || game_.mouse.Busy();
+  if (game_.hint.AtRead(game_, playerActs, dx, dy)) return kDirectionHeld;
+  if (game_.mouse.AtRead(s, heldX, heldY, dx, dy)) return kDirectionHeld;
   *dx = heldX;
   *dy = heldY;
   return kDirectionHeld;
@@ -170,51 +167,48 @@ int32_t GamePlayServices::ReadDirection(const Stage& s, bool blocksMoving, int32
 // The pause menu takes the mouse while it is open; what it left is not
 // play's, nor are the taps made in it.
 int32_t GamePlayServices::PauseMenu() {
-  mousePlay.Forget();
-  const int32_t code = mainFrame.PauseMenu();
+  game_.mouse.Forget();
+  const int32_t code = game_.PauseMenu();
   // Keys pressed in the menu (and the settings opened from it) were meant for
   // it: they neither walk nor undo once play goes on, nor do its taps.
-  playKeys.ForgetPressed();
+  game_.playKeys.ForgetPressed();
   mouseInput.Clear();
   return code;
 }
-void GamePlayServices::SetPlayState(int32_t state) { mainFrame.playState = state; }
+void GamePlayServices::SetPlayState(int32_t state) { game_.playState = state; }
 // The keys' undo, redo and restart first; the mouse's wait a frame for them.
 int32_t GamePlayServices::PlayAction(const CharacterMotion& m) {
-  const int32_t action = playKeys.Action(HalfSpeed(m.speed));
-  return action != kHistoryNone ? action : mousePlay.TakeAction();
+  const int32_t action = game_.playKeys.Action(HalfSpeed(m.speed));
+  return action != kHistoryNone ? action : game_.mouse.TakeAction();
 }
-int32_t GamePlayServices::ScrollSetting() { return mainFrame.scroll; }
-uint32_t GamePlayServices::ElapsedSince(uint32_t& stamp, int32_t pump) { return eventLoop.ElapsedSince(stamp, pump); }
-void GamePlayServices::Pace(uint32_t stamp, uint32_t refreshes) { eventLoop.PumpUntil(stamp, FrameTimeMs(refreshes)); }
-bool GamePlayServices::StoodStill() { return eventLoop.TakeStoodStill(); }
+int32_t GamePlayServices::ScrollSetting() { return game_.settings.scroll; }
+uint32_t GamePlayServices::ElapsedSince(uint32_t& stamp, int32_t pump) {
+  return game_.events.ElapsedSince(stamp, pump);
+}
+void GamePlayServices::Pace(uint32_t stamp, uint32_t refreshes) {
+  game_.events.PumpUntil(stamp, FrameTimeMs(refreshes));
+}
+bool GamePlayServices::StoodStill() { return game_.events.TakeStoodStill(); }
 
 void GamePlayServices::TraceResult(int32_t result, const Progress& p) {
-  playKeys.EndAttempt();
-  mousePlay.EndAttempt();
-  gameHint.Forget();
+  game_.playKeys.EndAttempt();
+  game_.mouse.EndAttempt();
+  game_.hint.Forget();
   HarnessTrace("play-result %d steps=%d time=%u", result, p.stepCount, p.timeCount);
   // Letters a script still holds belong to this attempt, not the next one.
   HarnessEndMoves();
-  demoMoves.Clear();
+  demoMoves_.Clear();
 }
 
 void GamePlayServices::TraceAction(int32_t action, const Progress& p) {
-  gameHint.Forget();
-  mousePlay.Forget();
+  game_.hint.Forget();
+  game_.mouse.Forget();
   if (action == kHistoryUndo) HarnessTrace("undo steps=%d", p.stepCount);
   if (action == kHistoryRedo) HarnessTrace("redo steps=%d", p.stepCount);
   if (action == kHistoryRestart) HarnessTrace("restart");
 }
 
-AttemptHistory attemptHistory;
-
-void SetDemoMoves(const std::string& moves) {
-  demoMoves.Clear();
-  demoMoves.Append(moves);
-}
-
-GamePlayServices& GameServices() {
-  static GamePlayServices services;
-  return services;
+void GamePlayServices::SetDemoMoves(const std::string& moves) {
+  demoMoves_.Clear();
+  demoMoves_.Append(moves);
 }

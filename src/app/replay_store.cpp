@@ -9,7 +9,6 @@
 #include <system_error>
 #include <vector>
 
-#include "app/main_frame.h"
 #include "help/printable_text.h"
 #include "platform/file_read.h"
 #include "platform/file_replace.h"
@@ -20,10 +19,8 @@
 #include "stage/stage_file.h"
 #include "text/text_catalogue.h"
 
-ReplayStore replayStore;
-
 std::string ReplayStore::Folder() const {
-  const std::string& dir = recordsFile.saveDir;
+  const std::string& dir = saveDir;
   return (dir.empty() ? std::string(".") : dir) + "/replays";
 }
 
@@ -47,7 +44,7 @@ void ReplayStore::BeginAttempt(int32_t stageNumber, const Sha256Digest& stageHas
   resumedHinted_ = false;
 }
 
-bool ReplayStore::MakeReplay(const AttemptHistory& h, const Progress& p, bool cleared, Replay* r) {
+bool ReplayStore::MakeReplay(const AttemptHistory& h, const Stage& stage, const Progress& p, bool cleared, Replay* r) {
   if (!fromStageStart_ || !h.Active() || h.StartStage() == nullptr) return false;
   *r = Replay{};
   r->stageNumber = stageNumber_;
@@ -116,7 +113,8 @@ bool ReplayStore::Write(const std::string& name, const Replay& r) {
   return true;
 }
 
-void ReplayStore::RecordClear(const AttemptHistory& h, const Progress& p, bool* newSteps, bool* newTime) {
+void ReplayStore::RecordClear(const AttemptHistory& h, const Stage& stage, const Progress& p, bool* newSteps,
+                              bool* newTime) {
   const int32_t n = p.currentStage;
   *newSteps = *newTime = false;
   bool writeSteps = false, writeTime = false;
@@ -147,14 +145,14 @@ void ReplayStore::RecordClear(const AttemptHistory& h, const Progress& p, bool* 
   }
   if (!writeSteps && !writeTime) return;
   Replay r;
-  if (!MakeReplay(h, p, true, &r)) return;
+  if (!MakeReplay(h, stage, p, true, &r)) return;
   if (writeSteps && !Write(BestName(n, true), r) && n == 0) *newSteps = false;
   if (writeTime && !Write(BestName(n, false), r) && n == 0) *newTime = false;
 }
 
-void ReplayStore::SaveSuspended(const AttemptHistory& h, const Progress& p) {
+void ReplayStore::SaveSuspended(const AttemptHistory& h, const Stage& stage, const Progress& p) {
   Replay r;
-  if (MakeReplay(h, p, false, &r)) {
+  if (MakeReplay(h, stage, p, false, &r)) {
     Write(SuspendedName(), r);
   } else {
     // A history from an earlier suspend must not be taken for this one (a
@@ -173,7 +171,8 @@ void ReplayStore::TakeSuspended() {
   HarnessTrace("suspended-history %s", kStates[takenState_]);
 }
 
-int32_t ReplayStore::ResumeSuspended(const Stage& loaded, AttemptHistory& h) {
+int32_t ReplayStore::ResumeSuspended(const Stage& loaded, AttemptHistory& h, Stage& stage, Progress& progress,
+                                     CharacterMotion& motion) {
   const std::string path = Folder() + "/" + SuspendedName();
   if (!haveTaken_) TakeSuspended();
   haveTaken_ = false;
@@ -196,7 +195,7 @@ int32_t ReplayStore::ResumeSuspended(const Stage& loaded, AttemptHistory& h) {
     const ReplayRun run = RunReplay(*start, r);
     std::string difference;
     bool reaches = ReplayResultMatches(r, run, &difference) && static_cast<int32_t>(r.steps) == steps;
-    if (reaches && h.BeginWithLine(*start, 0, r.startSpeed, run.line, stage, progress, mainFrame.motion) == 1) {
+    if (reaches && h.BeginWithLine(*start, 0, r.startSpeed, run.line, stage, progress, motion) == 1) {
       reaches = std::memcmp(stage.groundTiles, suspended->groundTiles, kGridCells) == 0 &&
                 std::memcmp(stage.objectTiles, suspended->objectTiles, kGridCells) == 0 &&
                 std::memcmp(stage.extraTiles, suspended->extraTiles, kGridCells) == 0 &&

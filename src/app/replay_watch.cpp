@@ -7,9 +7,9 @@
 #include <string>
 
 #include "app/event_loop.h"
+#include "app/game.h"
 #include "app/game_hooks.h"
 #include "app/main_flow.h"
-#include "app/main_frame.h"
 #include "app/replay_store.h"
 #include "display/display_device.h"
 #include "display/frame_pacing.h"
@@ -54,7 +54,7 @@ Watch watch;
 // attempt is kept or traced.
 class WatchServices : public GamePlayServices {
  public:
-  explicit WatchServices(int32_t speed) {
+  WatchServices(Game& game, int32_t speed) : GamePlayServices(game) {
     startSpeed = speed;
     adaptSpeed = false;
     history = nullptr;
@@ -76,7 +76,7 @@ class WatchServices : public GamePlayServices {
   }
   // Cancel ends the replay; nothing else a key does reaches the stage.
   int32_t ReadKey(int32_t consume) override {
-    const int32_t key = eventLoop.ReadKey(consume);
+    const int32_t key = game_.events.ReadKey(consume);
     if (consume == 1 && KeyIsAction(key, kActionCancel)) watch.cancelled = true;
     return key;
   }
@@ -88,14 +88,14 @@ class WatchServices : public GamePlayServices {
   // Held confirm: only every fourth frame waits for its time.
   void Pace(uint32_t stamp, uint32_t refreshes) override {
     if (inputDevices.ActionHeld(kActionConfirm) && ++watch.paced % kFastFactor != 0) return;
-    eventLoop.PumpUntil(stamp, FrameTimeMs(refreshes));
+    game_.events.PumpUntil(stamp, FrameTimeMs(refreshes));
   }
   void TraceResult(int32_t, const Progress&) override {}
 };
 
-void Refuse(const char* id) {
+void Refuse(Game& game, const char* id) {
   HarnessTrace("replay-refused %s", id);
-  mainFrame.ShowNotice({Text(id)});
+  game.ShowNotice({Text(id)});
 }
 
 }  // namespace
@@ -105,113 +105,108 @@ void DrawReplayMarks() {
   DrawText(GameText("panel.replay_fast"), 500, 424, 0xFFFFFF);
 }
 
-int32_t WatchStageReplay(int32_t stageNumber) {
-  const std::string path = replayStore.Folder() + "/" + ReplayStore::BestName(stageNumber, true);
+int32_t WatchStageReplay(Game& game, int32_t stageNumber) {
+  const std::string path = game.replays.Folder() + "/" + ReplayStore::BestName(stageNumber, true);
   auto replay = std::make_unique<Replay>();
   std::string reason;
   if (::access(path.c_str(), F_OK) != 0) {
-    Refuse("replay.none");
+    Refuse(game, "replay.none");
     return 0;
   }
   if (!ReadReplayFile(path, replay.get(), &reason) || replay->stageNumber != stageNumber) {
     std::fprintf(stderr, "vatterbine: %s: damaged replay (%s)\n", PrintableText(path).c_str(),
                  reason.empty() ? "of another stage" : PrintableText(reason).c_str());
-    Refuse("replay.damaged");
+    Refuse(game, "replay.damaged");
     return 0;
   }
 
   // The stage as play loads it; a replay of another version of it would not
   // play the same.
-  const int32_t current = progress.currentStage;
-  const int32_t steps = progress.stepCount;
-  const int32_t pushes = progress.pushCount;
-  const uint32_t time = progress.timeCount;
-  eventLoop.Fade(0xFFFFFF, 0, 1, 4);
-  progress.currentStage = stageNumber;
-  stage.playerFrame = 0;
-  stage.Reset();
-  LoadStage(stageNumber);
+  const int32_t current = game.progress.currentStage;
+  const int32_t steps = game.progress.stepCount;
+  const int32_t pushes = game.progress.pushCount;
+  const uint32_t time = game.progress.timeCount;
+  game.events.Fade(0xFFFFFF, 0, 1, 4);
+  game.progress.currentStage = stageNumber;
+  game.stage.playerFrame = 0;
+  game.stage.Reset();
+  game.events.PlayMusic(LoadStage(game.stage, stageNumber), 0);
   if (LoadedStageHash() != replay->stageHash) {
-    progress.currentStage = current;
-    musicPlayer.Play("menu.mpw2.af3", 0);
+    game.progress.currentStage = current;
+    game.events.PlayMusic("menu.mpw2.af3", 0);
     displayDevice.backBuffer.Fill(0);
-    eventLoop.Fade(0, 0xFFFFFF, 1, 4);
-    Refuse("replay.stage_changed");
+    game.events.Fade(0, 0xFFFFFF, 1, 4);
+    Refuse(game, "replay.stage_changed");
     return 0;
   }
-  auto start = std::make_unique<Stage>(stage);
+  auto start = std::make_unique<Stage>(game.stage);
   PrepareStageStart(*start, replay->introCalls);
 
   HarnessTrace("replay-start %d", stageNumber);
   // Both pages black, as before a run of stages: the strip between the view
   // and the panel is never drawn.
   displayDevice.backBuffer.Fill(0);
-  eventLoop.Present();
+  game.events.Present();
   displayDevice.backBuffer.Fill(0);
-  progress.stepCount = 0;
-  progress.pushCount = 0;
-  progress.timeCount = 0;
-  attemptHistory.Clear();
-  ShowStageIntro();
-  stage = *start;
-  stage.MarkAllForRedraw();
+  game.progress.stepCount = 0;
+  game.progress.pushCount = 0;
+  game.progress.timeCount = 0;
+  game.history.Clear();
+  ShowStageIntro(game);
+  game.stage = *start;
+  game.stage.MarkAllForRedraw();
   DrawReplayMarks();
 
   watch = Watch{};
   watch.replay = replay.get();
   watch.speed = replay->startSpeed;
-  WatchServices services(replay->startSpeed);
-  PlayStage(stage, mainFrame.motion, progress, services);
+  WatchServices services(game, replay->startSpeed);
+  PlayStage(game.stage, game.motion, game.progress, services);
   HarnessTrace("replay-end");
   // The last picture a moment longer, unless the replay was cancelled.
-  if (!watch.cancelled) eventLoop.WaitFrames(60, 0, 1);
+  if (!watch.cancelled) game.events.WaitFrames(60, 0, 1);
 
-  eventLoop.Fade(0xFFFFFF, 0, 1, 4);
+  game.events.Fade(0xFFFFFF, 0, 1, 4);
   screenUi.RestorePanelBackground();
-  progress.currentStage = current;
-  progress.stepCount = steps;
-  progress.pushCount = pushes;
-  progress.timeCount = time;
-  musicPlayer.Play("menu.mpw2.af3", 0);
+  game.progress.currentStage = current;
+  game.progress.stepCount = steps;
+  game.progress.pushCount = pushes;
+  game.progress.timeCount = time;
+  game.events.PlayMusic("menu.mpw2.af3", 0);
   return 1;
 }
 
-int32_t CopyStageReplayLurd(int32_t stageNumber) {
-  const std::string path = replayStore.Folder() + "/" + ReplayStore::BestName(stageNumber, true);
+int32_t CopyStageReplayLurd(Game& game, int32_t stageNumber) {
+  const std::string path = game.replays.Folder() + "/" + ReplayStore::BestName(stageNumber, true);
   auto replay = std::make_unique<Replay>();
   std::string reason;
   if (::access(path.c_str(), F_OK) != 0) {
-    Refuse("replay.none");
+    Refuse(game, "replay.none");
     return 0;
   }
   if (!ReadReplayFile(path, replay.get(), &reason) || replay->stageNumber != stageNumber) {
-    Refuse("replay.damaged");
+    Refuse(game, "replay.damaged");
     return 0;
   }
-  // The re-run borrows the stage and the counts; they are put back.
-  auto kept = std::make_unique<Stage>(stage);
-  const int32_t steps = progress.stepCount, pushes = progress.pushCount;
-  const uint32_t time = progress.timeCount;
-  int32_t read = 0;
+  // The stage file read over a copy of the game's stage, so that what the
+  // screen shows stays as it is.
+  auto read = std::make_unique<Stage>(game.stage);
+  int32_t readOk = 0;
   {
     DataFileLoader loader;
-    read = ReadStageFile(loader.Load(StageFileName(stageNumber)), &reason);
+    readOk = ReadStageFile(loader.Load(StageFileName(stageNumber)), *read, &reason);
     loader.Release();
   }
   std::string lurd;
-  const bool same = read == 1 && LoadedStageHash() == replay->stageHash;
+  const bool same = readOk == 1 && LoadedStageHash() == replay->stageHash;
   if (same) {
-    auto start = std::make_unique<Stage>(stage);
+    auto start = std::make_unique<Stage>(*read);
     PrepareStageStart(*start, replay->introCalls);
     const ReplayRun run = RunReplay(*start, *replay);
     lurd = StepsOfLine(*start, 0, replay->startSpeed, run.line).lurd;
   }
-  stage = *kept;
-  progress.stepCount = steps;
-  progress.pushCount = pushes;
-  progress.timeCount = time;
   if (!same) {
-    Refuse("replay.stage_changed");
+    Refuse(game, "replay.stage_changed");
     return 0;
   }
   PlatformSetClipboardText(lurd);

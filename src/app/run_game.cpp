@@ -1,15 +1,18 @@
 #include "app/run_game.h"
 
-#include "app/app_options.h"
+#include "app/game.h"
 #include "app/main_flow.h"
-#include "app/main_frame.h"
 #include "app/page_texts.h"
 
-void RunGame() {
-  mainFrame.Startup();
+void RunGame(const AppOptions& options) {
+  // Every way out of the game ends in std::exit, which destroys the game as
+  // it destroys the devices: its threads (the hint's search) are joined then.
+  static Game game;
+  game.options = options;
+  game.Startup();
   TellIfSavesInMemory();
   UpdatePageTexts();
-  MainFlow();
-  mainFrame.Shutdown();
+  MainFlow(game);
+  game.Shutdown();
   EndProcess(0);
 }

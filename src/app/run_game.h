@@ -1,4 +1,7 @@
 #pragma once
 
-// Start-up, the main flow until the player quits, shutdown.
-void RunGame();
+#include "app/app_options.h"
+
+// Makes the game with the command line's choices, then start-up, the main
+// flow until the player quits, shutdown.
+void RunGame(const AppOptions& options);

@@ -4,8 +4,6 @@
 
 #include "text/text_catalogue.h"
 
-SettingsStore settingsStore;
-
 namespace {
 
 int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
@@ -14,14 +12,14 @@ int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi 
 
 GameSettings ReadSettings(const SettingsStore& store, const std::string& defaultSaveDir, int32_t defaultMaxStage) {
   GameSettings s;
-  s.sasamiMode = store.GetInt("system", "sasamimode", 3);
+  s.sound.sasamiMode = store.GetInt("system", "sasamimode", 3);
   s.sasamiInter = store.GetInt("system", "sasamiinter", 10);
   s.scroll = store.GetInt("system", "scroll", 0);
-  s.bgmMode = store.GetInt("System", "BGMMode", 2);
-  s.bgm = store.GetInt("System", "BGM", 1);
-  s.effect = store.GetInt("System", "Effect", 1);
-  s.bgmVol = store.GetInt("System", "BGM_Vol", 8);
-  s.effectVol = store.GetInt("System", "Effect_Vol", 8);
+  s.sound.bgmMode = store.GetInt("System", "BGMMode", 2);
+  s.sound.bgm = store.GetInt("System", "BGM", 1);
+  s.sound.effect = store.GetInt("System", "Effect", 1);
+  s.sound.bgmVol = store.GetInt("System", "BGM_Vol", 8);
+  s.sound.effectVol = store.GetInt("System", "Effect_Vol", 8);
   s.maxStage = store.GetInt("System", "maxstage", defaultMaxStage);
   s.saveDir = store.GetString("System", "SaveDir", defaultSaveDir);
   s.clear = store.GetInt("System", "Clear", 0);
@@ -40,15 +38,15 @@ GameSettings ReadSettings(const SettingsStore& store, const std::string& default
 
   // Hand-edited values are brought onto the grid the settings screen offers,
   // so every screen starts from a value it knows.
-  s.sasamiMode = Clamp(s.sasamiMode, -1, 3);
+  s.sound.sasamiMode = Clamp(s.sound.sasamiMode, -1, 3);
   s.sasamiInter = Clamp(s.sasamiInter, 2, 16);
   if (s.sasamiInter % 2 != 0) s.sasamiInter -= 1;
   s.scroll = Clamp(s.scroll, 0, 6);
-  if (s.bgmMode != 0) s.bgmMode = 2;  // 1 (and anything unknown) streams WAV
-  s.bgm = s.bgm != 0 ? 1 : 0;
-  s.effect = s.effect != 0 ? 1 : 0;
-  s.bgmVol = Clamp(s.bgmVol, 1, 8);
-  s.effectVol = Clamp(s.effectVol, 1, 8);
+  if (s.sound.bgmMode != 0) s.sound.bgmMode = 2;  // 1 (and anything unknown) streams WAV
+  s.sound.bgm = s.sound.bgm != 0 ? 1 : 0;
+  s.sound.effect = s.sound.effect != 0 ? 1 : 0;
+  s.sound.bgmVol = Clamp(s.sound.bgmVol, 1, 8);
+  s.sound.effectVol = Clamp(s.sound.effectVol, 1, 8);
   // 0 ends the game at once; otherwise the per-stage tables hold stages up
   // to 999.
   if (s.maxStage < 0) s.maxStage = 0;
@@ -66,14 +64,14 @@ GameSettings ReadSettings(const SettingsStore& store, const std::string& default
 }
 
 void WriteSettings(SettingsStore& store, const GameSettings& v) {
-  store.SetInt("system", "sasamimode", v.sasamiMode);
+  store.SetInt("system", "sasamimode", v.sound.sasamiMode);
   store.SetInt("system", "sasamiinter", v.sasamiInter);
   store.SetInt("system", "scroll", v.scroll);
-  store.SetInt("System", "BGMMode", v.bgmMode);
-  store.SetInt("System", "BGM", v.bgm);
-  store.SetInt("System", "Effect", v.effect);
-  store.SetInt("System", "BGM_Vol", v.bgmVol);
-  store.SetInt("System", "Effect_Vol", v.effectVol);
+  store.SetInt("System", "BGMMode", v.sound.bgmMode);
+  store.SetInt("System", "BGM", v.sound.bgm);
+  store.SetInt("System", "Effect", v.sound.effect);
+  store.SetInt("System", "BGM_Vol", v.sound.bgmVol);
+  store.SetInt("System", "Effect_Vol", v.sound.effectVol);
   if (v.clear == 1) store.SetInt("System", "Clear", 1);
 }
 

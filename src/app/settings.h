@@ -9,16 +9,18 @@
 
 #include "input/key_bindings.h"
 #include "platform/settings_store.h"
+#include "sound/sound_settings.h"
 
+// Every value of the settings file the game keeps, once: the screens change
+// them here, the devices that follow them are handed them (the sound device
+// and the music player this one's `sound`), and exit writes them back.
 struct GameSettings {
-  int32_t sasamiMode = 3;
+  // "sasamimode", "BGMMode", "BGM", "Effect", "BGM_Vol", "Effect_Vol".
+  SoundSettings sound;
   int32_t sasamiInter = 10;
   int32_t scroll = 0;
-  int32_t bgmMode = 2;
-  int32_t bgm = 1;
-  int32_t effect = 1;
-  int32_t bgmVol = 8;
-  int32_t effectVol = 8;
+  // "maxstage" as read: the progress keeps it from then on (it is never
+  // written).
   int32_t maxStage = 10;
   std::string saveDir;
   int32_t clear = 0;
@@ -73,6 +75,3 @@ void ReadBindings(const SettingsStore& store, KeyBindings* bindings, std::vector
 // Writes the lists of the actions whose bindings differ from those read, so
 // the lines a player never changed stay as they were.
 void WriteBindings(SettingsStore& store, const KeyBindings& now, const KeyBindings& asRead);
-
-// The store the game reads at start-up and writes at exit.
-extern SettingsStore settingsStore;

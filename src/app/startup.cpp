@@ -11,8 +11,8 @@
 #include "app/app_options.h"
 #include "app/collection_play.h"
 #include "app/event_loop.h"
+#include "app/game.h"
 #include "app/game_hooks.h"
-#include "app/main_frame.h"
 #include "app/mouse_play.h"
 #include "app/play_keys.h"
 #include "app/replay_store.h"
@@ -37,71 +37,44 @@
 #include "stage/user_stages.h"
 #include "text/text_catalogue.h"
 
-CMainFrame mainFrame;
-AppOptions appOptions;
-int32_t clearFlag = 0;
-int32_t customStageEnabled = 0;
-int32_t resultBanner = 1;
-int32_t stageTips = 1;
-SeenKinds seenKinds;
-int32_t dataSetTileSets = 1;
-int32_t dataSetTunes = 1;
-
 namespace {
-
-bool settingsUnreadable = false;
 
 constexpr uint32_t kControlsHintMs = 60000;
 
-// The bindings as the settings file gave them: only what changes is written.
-KeyBindings bindingsAsRead;
-// The music mode as the settings file gave it. A build without a MIDI
-// synthesiser plays WAV music whatever the file asks for, and writes back
-// what it read.
-int32_t bgmModeAsRead = 2;
-
-// The music mode to play with, from the one read (which is kept).
-int32_t MusicModeFrom(int32_t asRead) {
-  bgmModeAsRead = asRead;
-  return AudioSynthAvailable() ? asRead : 2;
+// The music mode to play with, from the one the settings file gave (kept
+// to be written back): a build without a MIDI synthesiser plays WAV music
+// whatever the file asks for, and writes back what it read.
+void SetMusicMode(Game& game) {
+  game.bgmModeAsRead = game.settings.sound.bgmMode;
+  if (!AudioSynthAvailable()) game.settings.sound.bgmMode = 2;
 }
 
-GameSettings CurrentSettings() {
-  GameSettings s;
-  s.sasamiMode = mainFrame.sasamiMode;
-  s.sasamiInter = mainFrame.sasamiInter;
-  s.scroll = mainFrame.scroll;
-  s.bgmMode = AudioSynthAvailable() ? musicPlayer.musicMode : bgmModeAsRead;
-  s.bgm = mainFrame.bgm;
-  s.effect = mainFrame.effect;
-  s.bgmVol = mainFrame.bgmVol;
-  s.effectVol = mainFrame.effectVol;
-  s.maxStage = progress.maxStage;
-  s.saveDir = mainFrame.saveDir;
-  s.clear = clearFlag;
-  s.map = customStageEnabled;
+// The settings as they are written back at exit.
+GameSettings SettingsToWrite(const Game& game) {
+  GameSettings s = game.settings;
+  if (!AudioSynthAvailable()) s.sound.bgmMode = game.bgmModeAsRead;
   return s;
 }
 
 // How the screen looks: the picture's scale, stacked windows, the tile sets'
 // palette, and the tips with the kinds met so far (in the save folder, which
 // is known by now).
-void ReadLooks(const GameSettings& s) {
+void ReadLooks(Game& game) {
+  const GameSettings& s = game.settings;
   PlatformSetIntegerScale(s.integerScale);
   screenUi.stackedWindows = s.stackedWindows != 0;
-  stageTips = s.tips;
-  mainFrame.palette = s.palette;
   SetTileSetPalette(s.palette);
-  SetPaletteTileSets(CountDataSetPaletteTileSets(appOptions.dataDir, archiveBase));
-  const std::string seen = mainFrame.saveDir + "/seen-kinds.txt";
+  SetPaletteTileSets(CountDataSetPaletteTileSets(game.options.dataDir, archiveBase));
+  const std::string seen = s.saveDir + "/seen-kinds.txt";
   RemoveStaleReplaceTemporaries(seen);
-  seenKinds.path = seen;
-  if (stageTips != 0) seenKinds.Read();
+  game.seenKinds.path = seen;
+  if (s.tips != 0) game.seenKinds.Read();
 }
 
 // The player's own stages: their folder read (texts dropped in by hand are
 // compiled now) and their records.
-void ReadUserStages() {
+void ReadUserStages(Game& game) {
+  UserStageFolder& userStageFolder = game.userStages;
   userStageFolder.SetFolder(PlatformDefaultSaveDir() + "/stages");
   std::string failure;
   if (!userStageFolder.Scan(&failure) || !failure.empty())
@@ -115,9 +88,9 @@ void ReadUserStages() {
                    PrintableText(s.error).c_str());
     }
   }
-  userRecords.path = mainFrame.saveDir + "/user-records.dat";
-  userRecords.Read();
-  SetUpCollections();
+  game.userRecords.path = game.settings.saveDir + "/user-records.dat";
+  game.userRecords.Read();
+  SetUpCollections(game);
 }
 
 }  // namespace
@@ -149,16 +122,20 @@ void EndProcess(int code) {
   std::exit(code);
 }
 
-int CMainFrame::Startup() {
-  InstallGameHooks();
+Game::Game() : events(*this), play(std::make_unique<GamePlayServices>(*this)), look(*this) {}
+
+Game::~Game() = default;
+
+int Game::Startup() {
+  InstallGameHooks(*this);
   SetArchiveBase("Vatt_dat");
 
   {
     std::error_code ec;
-    firstStart = std::filesystem::exists(appOptions.configPath, ec) ? 0 : 1;
+    firstStart = std::filesystem::exists(options.configPath, ec) ? 0 : 1;
   }
   SetPlayerNoticeHook(ShowPlayerNotice);
-  const bool settingsRead = settingsStore.Load(appOptions.configPath) == 1;
+  const bool settingsRead = settingsStore.Load(options.configPath) == 1;
   // The language first, so that everything said from here on is said in it.
   std::string languageNote;
   SetLanguage(ReadLanguage(
@@ -167,7 +144,7 @@ int CMainFrame::Startup() {
   if (!settingsRead) {
     settingsUnreadable = true;
     TellPlayer(kNoticeSettingsUnreadable,
-               TextFormat("message.settings_unreadable", {appOptions.configPath, settingsStore.Error()}));
+               TextFormat("message.settings_unreadable", {options.configPath, settingsStore.Error()}));
   }
   std::vector<std::string> bindingNotes;
   ReadBindings(settingsStore, &keyBindings, &bindingNotes);
@@ -182,26 +159,22 @@ int CMainFrame::Startup() {
   // The settings the game writes never hold "maxstage", so the whole data
   // set is played unless a player sets it by hand. A data folder without
   // stages keeps the old default: the loader then says what is missing.
-  int32_t dataSetStages = CountDataSetStages(appOptions.dataDir, archiveBase);
+  int32_t dataSetStages = CountDataSetStages(options.dataDir, archiveBase);
   if (dataSetStages < 1) dataSetStages = 10;
-  dataSetTileSets = std::max(1, CountDataSetTileSets(appOptions.dataDir, archiveBase));
-  dataSetTunes = std::max(1, CountDataSetTunes(appOptions.dataDir, archiveBase));
-  const GameSettings s = ReadSettings(settingsStore, PlatformDefaultSaveDir(), dataSetStages);
-  sasamiMode = s.sasamiMode;
-  sasamiInter = s.sasamiInter;
-  scroll = s.scroll;
-  musicPlayer.musicMode = MusicModeFrom(s.bgmMode);
-  bgm = s.bgm;
-  effect = s.effect;
-  bgmVol = s.bgmVol;
-  effectVol = s.effectVol;
+  dataSetTileSets = std::max(1, CountDataSetTileSets(options.dataDir, archiveBase));
+  dataSetTunes = std::max(1, CountDataSetTunes(options.dataDir, archiveBase));
+  settings = ReadSettings(settingsStore, PlatformDefaultSaveDir(), dataSetStages);
+  const GameSettings& s = settings;
+  SetMusicMode(*this);
+  // The devices follow the one copy of the settings from here on.
+  soundDevice.UseSettings(&settings.sound);
+  musicPlayer.UseSettings(&settings.sound);
   progress.maxStage = s.maxStage;
-  saveDir = s.saveDir;
-  clearFlag = s.clear;
-  customStageEnabled = s.map;
+  const std::string& saveDir = s.saveDir;
+  records.saveDir = saveDir;
+  replays.saveDir = saveDir;
   playKeys.inputBuffer = s.inputBuffer != 0;
-  mousePlay.enabled = s.mouse != 0;
-  resultBanner = s.resultBanner;
+  mouse.enabled = s.mouse != 0;
   if (progress.maxStage == 0) EndProcess(0);
   if (saveDir == PlatformDefaultSaveDir()) {
     std::error_code ec;
@@ -209,21 +182,21 @@ int CMainFrame::Startup() {
   }
   // What a killed run left: the temporary files of an unfinished save and its
   // private temporary folder (only those whose writer no longer runs).
-  RemoveStaleReplaceTemporaries(appOptions.configPath);
+  RemoveStaleReplaceTemporaries(options.configPath);
   RemoveStaleReplaceTemporaries(saveDir + "/common.sav");
   ReplayStore::RemoveStaleTemporaries(saveDir);
   RemoveStaleReplaceTemporaries(saveDir + "/user-records.dat");
-  ReadLooks(s);
-  ReadUserStages();
+  ReadLooks(*this);
+  ReadUserStages(*this);
   PlatformRemoveStaleTempDirs();
 
-  eventLoop.Pump();
+  events.Pump();
   PlatformShowCursor(false);
 
   if (displayDevice.Init() == 0) EndProcess(0);
 
-  if (chdir(appOptions.dataDir.c_str()) != 0)
-    std::fprintf(stderr, "vatterbine: cannot enter the data folder %s\n", PrintableText(appOptions.dataDir).c_str());
+  if (chdir(options.dataDir.c_str()) != 0)
+    std::fprintf(stderr, "vatterbine: cannot enter the data folder %s\n", PrintableText(options.dataDir).c_str());
 
   std::srand(0);
   motion.moveX = 0;
@@ -231,12 +204,12 @@ int CMainFrame::Startup() {
   button = 0;
 
   inputDevices.Init();
-  musicPlayer.Open(sasamiInter);
-  musicPlayer.SetModule(sasamiMode);
-  eventLoop.Pump();
-  eventLoop.Pump();
+  musicPlayer.Open(s.sasamiInter);
+  musicPlayer.SetModule(s.sound.sasamiMode);
+  events.Pump();
+  events.Pump();
   soundDevice.Init();
-  eventLoop.Pump();
+  events.Pump();
   static const char* const effects[] = {"ok.wav.af3",     "cancel.wav.af3",   "menuopen.wav.af3",
                                         "select.wav.af3", "jump.wav.af3",     "ice.wav.af3",
                                         "gomu.wav.af3",   "icebreak.wav.af3", "magnet.wav.af3"};
@@ -250,10 +223,10 @@ int CMainFrame::Startup() {
   return 1;
 }
 
-void CMainFrame::KeepSettings() {
-  WriteSettings(settingsStore, CurrentSettings());
+void Game::KeepSettings() {
+  WriteSettings(settingsStore, SettingsToWrite(*this));
   WriteLanguage(settingsStore, CurrentLanguage(), languageChosen != 0);
-  WritePalette(settingsStore, palette, paletteChosen != 0);
+  WritePalette(settingsStore, settings.palette, paletteChosen != 0);
   WriteBindings(settingsStore, keyBindings, bindingsAsRead);
   // A file that could not be read was already reported: it is kept as it is.
   if (settingsStore.Save()) {
@@ -264,8 +237,9 @@ void CMainFrame::KeepSettings() {
   }
 }
 
-void CMainFrame::Shutdown() {
-  if (initComplete == 0) return;
+void Game::Shutdown() {
+  // After a forced exit nothing is written and the devices are already down.
+  if (initComplete == 0 || forcedExitStarted) return;
   // The sound goes with the window: its device closes while the rest does.
   soundDevice.BeginRelease();
   initComplete = 0;
@@ -273,14 +247,14 @@ void CMainFrame::Shutdown() {
   PlatformBeginClosing();
   inputDevices.Shutdown();
   musicPlayer.Close();
-  eventLoop.ReleaseDisplay();
+  events.ReleaseDisplay();
   if (chdir("..") != 0) {
     // Nothing depends on the folder any more.
   }
   EndProcess(0);
 }
 
-void CMainFrame::OnDestroy() {
+void Game::OnDestroy() {
   // The close request: settings written, devices down, process ends. After
   // Shutdown has run once this does nothing more than end the process.
   if (initComplete) Shutdown();

@@ -2,7 +2,6 @@
 
 #include "display/display_device.h"
 #include "display/surface_loader.h"
-#include "play/stage.h"
 
 namespace {
 
@@ -22,7 +21,4 @@ void LoadTalkPicture(const std::string& name) {
 
 void LoadPicture(const std::string& name) { LoadKeyedPicture(displayDevice.pictureSheet, nullptr, name, 6); }
 
-void LoadCharacterPicture(const std::string& name) {
-  stage.characterPicture = name;
-  LoadKeyedPicture(displayDevice.charSheet, nullptr, name, 7);
-}
+void LoadCharacterPicture(const std::string& name) { LoadKeyedPicture(displayDevice.charSheet, nullptr, name, 7); }

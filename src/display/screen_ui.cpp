@@ -61,7 +61,7 @@ std::string ScreenUi::FormatTime(uint32_t frames) {
          FormatWide(static_cast<int32_t>((frames / 60u) % 60u), 2, 1) + kWidePeriod + FormatWide(hundredths, 2, 1);
 }
 
-void ScreenUi::DrawPanel(int32_t full) {
+void ScreenUi::DrawPanel(const Stage& stage, const Progress& progress, int32_t full) {
   if (full == 1) {
     const int32_t stageNumber = progress.currentStage;
     const bool known = stageNumber >= 0 && stageNumber < kMaxStages;
@@ -88,7 +88,7 @@ void ScreenUi::DrawPanel(int32_t full) {
   displayDevice.backBuffer.ScaledCopy(marker, displayDevice.charSheet, Rect{fx, fy, fx + 32, fy + 32}, true);
 }
 
-void ScreenUi::DrawMiniMap() {
+void ScreenUi::DrawMiniMap(const Stage& stage) {
   if (stage.stageWidth <= 0) return;
   const int32_t width = ClampedExtent(stage.stageWidth);
   const int32_t height = ClampedExtent(stage.stageHeight);

@@ -11,6 +11,8 @@
 #include "platform/surface.h"
 
 class Surface;
+struct Progress;
+struct Stage;
 
 class ScreenUi {
  public:
@@ -29,10 +31,10 @@ class ScreenUi {
   void InitCursor();
   // full 1 renders the seven texts again; the panel region is always copied
   // to backBuffer with the character marker over the mini-map.
-  void DrawPanel(int32_t full);
+  void DrawPanel(const Stage& stage, const Progress& progress, int32_t full);
   // Draws the mini-map cells whose ground or object changed since the stage
   // view last drew them; call it before DrawView.
-  void DrawMiniMap();
+  void DrawMiniMap(const Stage& stage);
   // value in full-width digits (Shift-JIS), right-aligned in width characters,
   // padded with full-width spaces or, with zeroPad 1, full-width zeros.
   static std::string FormatWide(int32_t value, int32_t width, int32_t zeroPad);

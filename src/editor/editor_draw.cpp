@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/game.h"
 #include "display/display_device.h"
 #include "display/screen_ui.h"
 #include "display/text_renderer.h"
@@ -131,7 +132,7 @@ std::string ProblemText(const StageProblem& p) {
 }
 
 void EditorScreen::SyncStage() {
-  Stage& s = stage;
+  Stage& s = game_.stage;
   doc_.ToStage(&s);
   s.SetView(kEditorViewCells, kEditorViewCells, 0, 0);
   s.viewX = cameraX_;
@@ -149,13 +150,13 @@ void EditorScreen::Draw(bool everything) {
   // jumps, the tile set changes or the stage changes (a warp taken away
   // leaves no mark behind, a warp's mark is not left on a cell).
   if (everything || cameraX_ != drawnCameraX_ || cameraY_ != drawnCameraY_ || doc_.Revision() != drawnRevision_) {
-    stage.MarkAllForRedraw();
+    game_.stage.MarkAllForRedraw();
     drawnCameraX_ = cameraX_;
     drawnCameraY_ = cameraY_;
     drawnRevision_ = doc_.Revision();
   }
-  DrawSprites(0, 0);
-  DrawView(0, 0, false, &displayDevice.backBuffer, false);
+  DrawSprites(game_.stage, 0, 0);
+  DrawView(game_.stage, 0, 0, false, &displayDevice.backBuffer, false);
   DrawOverlays();
   if (everything || panelDirty_) DrawPanel();
   displayDevice.backBuffer.Copy(kPanelLeft, 0, displayDevice.panelSurface,

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/event_loop.h"
-#include "app/main_frame.h"
+#include "app/game.h"
 #include "app/settings.h"
 #include "display/display_device.h"
 #include "display/screen_effects.h"
@@ -75,10 +75,10 @@ constexpr int32_t kHelpColumns = 28;
 std::string HelpId(int32_t line) { return "editor.help." + std::to_string(line); }
 
 // The first free name of the form stage-N.
-std::string FreeName() {
+std::string FreeName(const UserStageFolder& stages) {
   for (int32_t n = 1;; ++n) {
     std::string name = "stage-" + std::to_string(n);
-    if (userStageFolder.Find(name) < 0) return name;
+    if (stages.Find(name) < 0) return name;
   }
 }
 
@@ -141,29 +141,30 @@ bool EditorScreen::AdjustSetting(int32_t item, int32_t direction) {
     case kMenuTileSet: {
       // Only the tile sets the data holds; one beyond them (from a text
       // written by hand) comes back into range.
-      const int32_t last = std::max(0, dataSetTileSets - 1);
+      const int32_t last = std::max(0, game_.dataSetTileSets - 1);
       return doc_.SetTileSet(std::clamp(std::min(h.tileSet, last) + direction, 0, last));
     }
-    case kMenuMusic: return doc_.SetMusic(std::clamp(std::min(h.music, dataSetTunes) + direction, 0, dataSetTunes));
+    case kMenuMusic:
+      return doc_.SetMusic(std::clamp(std::min(h.music, game_.dataSetTunes) + direction, 0, game_.dataSetTunes));
     default: return false;
   }
 }
 
 void EditorScreen::OpenMenu() {
-  eventLoop.ReadKey(1);
+  game_.events.ReadKey(1);
   Draw(true);
   FreezeScreen();
-  eventLoop.WaitFrames(1, 1, 1);
+  game_.events.WaitFrames(1, 1, 1);
   DrawMenu(0, true);
   displayDevice.SaveBackup(1);
   displayDevice.SaveBackup(8);
-  mainFrame.FlyCursor(kCursorAway, kCursorAway, kMenuX, MenuCursorY(0));
+  game_.FlyCursor(kCursorAway, kCursorAway, kMenuX, MenuCursorY(0));
   HarnessTrace("menu editor-menu");
   int32_t item = 0;
   int32_t chosen = -1;
   while (chosen < 0) {
-    const int32_t key = eventLoop.ReadKey(0);
-    if (TakeRedrawPending()) DrawMenu(item, true);
+    const int32_t key = game_.events.ReadKey(0);
+    if (TakeRedrawPending(game_)) DrawMenu(item, true);
     if (KeyIsDown(key) || KeyIsUp(key)) {
       item = KeyIsDown(key) ? (item + 1) % kMenuItems : (item + kMenuItems - 1) % kMenuItems;
       DrawMenu(item, shownEdgeHint_ || EdgeHint(item));  // a hint shown or gone draws the window again
@@ -175,11 +176,11 @@ void EditorScreen::OpenMenu() {
       HarnessTrace("editor-setting %d %d %d %d %d %d %d", doc_.Header().width, doc_.Header().height,
                    doc_.Header().viewX, doc_.Header().viewY, doc_.Header().tileSet, doc_.Header().music, item);
     }
-    if (eventLoop.CancelPressed(0) == 1) {
+    if (game_.events.CancelPressed(0) == 1) {
       soundDevice.PlayEffect(kEffectCancel);
-      eventLoop.ReadKey(1);
+      game_.events.ReadKey(1);
       chosen = kMenuBack;
-    } else if (eventLoop.ConfirmPressed(1) == 1) {
+    } else if (game_.events.ConfirmPressed(1) == 1) {
       if (EdgeHint(item) && doc_.CloseEdge(item == kMenuWidth)) {
         AfterChange();
         DrawMenu(item, true);
@@ -192,9 +193,9 @@ void EditorScreen::OpenMenu() {
         chosen = item;
       }
     }
-    if (chosen < 0) MenuFrame(kMenuX, MenuCursorY(item));
+    if (chosen < 0) MenuFrame(game_, kMenuX, MenuCursorY(item));
   }
-  mainFrame.FlyCursor(kMenuX, MenuCursorY(item), kCursorAway, kCursorAway);
+  game_.FlyCursor(kMenuX, MenuCursorY(item), kCursorAway, kCursorAway);
   HarnessTrace("editor-menu-choice %d", chosen);
   drawnCameraX_ = -1;  // the windows were drawn over the stage's ring of cells
   panelDirty_ = true;
@@ -224,18 +225,18 @@ void EditorScreen::DrawNameWindow(const std::string& name, const char* messageId
 }
 
 bool EditorScreen::AskName(std::string* name) {
-  eventLoop.ReadKey(1);
+  game_.events.ReadKey(1);
   Draw(true);
   FreezeScreen();
-  std::string typed = name->empty() ? FreeName() : *name;
+  std::string typed = name->empty() ? FreeName(game_.userStages) : *name;
   const char* message = "editor.name.rule";
   bool error = false;
   DrawNameWindow(typed, message, error);
   HarnessTrace("menu editor-name");
   for (;;) {
-    const int32_t key = eventLoop.ReadKey(1);
+    const int32_t key = game_.events.ReadKey(1);
     bool changed = false;
-    if (TakeRedrawPending()) changed = true;
+    if (TakeRedrawPending(game_)) changed = true;
     const NameKey what = ClassifyNameKey(key);
     if (what.kind == kNameKeyType) {
       if (typed.size() < kMaxStageNameLength) typed += what.typed;
@@ -266,7 +267,7 @@ bool EditorScreen::AskName(std::string* name) {
       drawnCameraX_ = -1;
       return false;
     } else if (what.kind == kNameKeyConfirm) {
-      const int32_t taken = userStageFolder.Find(typed);
+      const int32_t taken = game_.userStages.Find(typed);
       if (!ValidStageName(typed)) {
         message = "editor.name.rule";
         error = true;
@@ -275,7 +276,7 @@ bool EditorScreen::AskName(std::string* name) {
         message = "editor.name.taken";
         error = true;
         HarnessTrace("editor-name-taken %s", typed.c_str());
-      } else if (taken >= 0 && userStageFolder.Stages()[taken].name != typed) {
+      } else if (taken >= 0 && game_.userStages.Stages()[taken].name != typed) {
         // This stage under the same name in other letters: a second file
         // beside it on most file systems, and the next start would leave
         // one of the two out.
@@ -298,9 +299,9 @@ bool EditorScreen::AskName(std::string* name) {
       }
       DrawNameWindow(typed, message, error);
     }
-    CopyViewToBack();
-    eventLoop.Present();
-    eventLoop.WaitFrames(2, 0, 1);
+    CopyViewToBack(game_);
+    game_.events.Present();
+    game_.events.WaitFrames(2, 0, 1);
   }
 }
 
@@ -333,7 +334,7 @@ void EditorScreen::DrawHelpWindow() {
 
 bool EditorScreen::ConfirmLeave() {
   if (!doc_.Dirty()) return true;
-  eventLoop.ReadKey(1);
+  game_.events.ReadKey(1);
   Draw(true);
   FreezeScreen();
   int32_t item = 1;  // going on is the safe choice
@@ -341,25 +342,25 @@ bool EditorScreen::ConfirmLeave() {
   draw(true);
   HarnessTrace("menu editor-leave");
   for (;;) {
-    const int32_t key = eventLoop.ReadKey(0);
-    if (TakeRedrawPending()) draw(true);
+    const int32_t key = game_.events.ReadKey(0);
+    if (TakeRedrawPending(game_)) draw(true);
     if (KeyIsDown(key) || KeyIsUp(key)) {
       item = 1 - item;
       draw(false);
       soundDevice.PlayEffect(kEffectCursor);
     }
-    if (eventLoop.CancelPressed(0) == 1) {
-      eventLoop.ReadKey(1);
+    if (game_.events.CancelPressed(0) == 1) {
+      game_.events.ReadKey(1);
       soundDevice.PlayEffect(kEffectCancel);
       drawnCameraX_ = -1;
       return false;
     }
-    if (eventLoop.ConfirmPressed(1) == 1) {
+    if (game_.events.ConfirmPressed(1) == 1) {
       soundDevice.PlayEffect(kEffectConfirm);
       drawnCameraX_ = -1;
       return item == 0;
     }
-    MenuFrame(kLeaveX, kLeaveY + 40 + 20 * item);
+    MenuFrame(game_, kLeaveX, kLeaveY + 40 + 20 * item);
   }
 }
 
@@ -377,12 +378,12 @@ bool EditorScreen::Save(bool askName) {
     text = DecompileStage(*s);
   }
   std::string failure;
-  if (!userStageFolder.Save(name, text, &failure)) {
+  if (!game_.userStages.Save(name, text, &failure)) {
     SetStatus(GameText("editor.save_failed"), true);
     HarnessTrace("editor-save-failed %s", name.c_str());
     std::fprintf(stderr, "vatterbine: cannot save the stage %s: %s\n", PrintableText(name).c_str(),
                  PrintableText(failure).c_str());
-    TellPlayer(kNoticeUserStagesUnwritable, TextFormat("editor.unwritable", {userStageFolder.Folder(), failure}));
+    TellPlayer(kNoticeUserStagesUnwritable, TextFormat("editor.unwritable", {game_.userStages.Folder(), failure}));
     return false;
   }
   name_ = name;
@@ -391,7 +392,7 @@ bool EditorScreen::Save(bool askName) {
   SetStatus(GameText("editor.saved"), false);
   HarnessTrace("editor-save %s", name_.c_str());
   if (!playedLine_.empty()) {
-    if (userStageFolder.SaveSolution(name_, playedLine_, playedSteps_, &failure)) {
+    if (game_.userStages.SaveSolution(name_, playedLine_, playedSteps_, &failure)) {
       HarnessTrace("editor-solution %s steps=%d", name_.c_str(), playedSteps_);
     }
     playedLine_.clear();
@@ -400,18 +401,18 @@ bool EditorScreen::Save(bool askName) {
 }
 
 void EditorScreen::OpenHelp() {
-  eventLoop.ReadKey(1);
+  game_.events.ReadKey(1);
   Draw(true);
   FreezeScreen();
   auto draw = [this]() { DrawHelpWindow(); };
   draw();
   HarnessTrace("menu editor-help");
   // Any key (or button) closes it.
-  while (eventLoop.ReadKey(1) == 0) {
-    if (TakeRedrawPending()) draw();
-    CopyViewToBack();
-    eventLoop.Present();
-    eventLoop.WaitFrames(2, 0, 1);
+  while (game_.events.ReadKey(1) == 0) {
+    if (TakeRedrawPending(game_)) draw();
+    CopyViewToBack(game_);
+    game_.events.Present();
+    game_.events.WaitFrames(2, 0, 1);
   }
   drawnCameraX_ = -1;
 }

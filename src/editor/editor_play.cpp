@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "app/event_loop.h"
+#include "app/game.h"
 #include "app/game_hooks.h"
 #include "app/main_flow.h"
-#include "app/main_frame.h"
 #include "display/display_device.h"
 #include "display/text_renderer.h"
 #include "editor/editor_screen.h"
@@ -33,7 +33,8 @@ constexpr int32_t kCheckSpeed = 4;
 
 }  // namespace
 
-void CMainFrame::StageEditor() {
+void Game::StageEditor() {
+  Game& game = *this;
   std::string text;
   std::string name = chosenUserStage;
   if (!name.empty()) {
@@ -41,12 +42,12 @@ void CMainFrame::StageEditor() {
     // The text may have changed since the list was read: one that no longer
     // compiles is not opened (a save would put a new stage over it).
     auto compiled = std::make_unique<Stage>();
-    if (!userStageFolder.ReadText(name, &text, &failure) || !CompileStageText(text, *compiled, &failure)) {
+    if (!game.userStages.ReadText(name, &text, &failure) || !CompileStageText(text, *compiled, &failure)) {
       ShowPlayerNotice(TextFormat("message.own_stage_unreadable", {name, failure}));
       return;
     }
   }
-  auto screen = std::make_unique<EditorScreen>();
+  auto screen = std::make_unique<EditorScreen>(*this);
   screen->Run(name, text);
 }
 
@@ -61,27 +62,27 @@ void EditorScreen::TestPlay(const std::string& demoMoves) {
   const std::vector<uint8_t> file = WriteStageFile(*made);
   auto start = std::make_unique<Stage>();
   std::string why;
-  if (!ParseStageFile(file.data(), file.size(), *start, &why) || !OwnStageAssetsExist(*start, &why)) {
+  if (!ParseStageFile(file.data(), file.size(), *start, &why) || !OwnStageAssetsExist(game_, *start, &why)) {
     SetStatus(GameText("editor.solve.failed"), true);
     std::fprintf(stderr, "vatterbine: the stage cannot be played: %s\n", PrintableText(why).c_str());
     return;
   }
   // A saved stage, as it was saved, shows its bests from the player's records.
-  if (!name_.empty() && !doc_.Dirty()) ShowOwnStageBests(name_, Sha256Of(file.data(), file.size()));
-  HarnessTrace(demoMoves.empty() ? "editor-test best=%u" : "editor-test watch best=%u", progress.bestSteps[0]);
-  eventLoop.SetPointerAlways(false);
-  SetDemoMoves(demoMoves);
-  const int32_t result = PlayOwnStage(*start);
-  SetDemoMoves(std::string());
-  ForgetOwnStageBests();
-  const int32_t steps = progress.stepCount;
+  if (!name_.empty() && !doc_.Dirty()) ShowOwnStageBests(game_, name_, Sha256Of(file.data(), file.size()));
+  HarnessTrace(demoMoves.empty() ? "editor-test best=%u" : "editor-test watch best=%u", game_.progress.bestSteps[0]);
+  game_.events.SetPointerAlways(false);
+  game_.play->SetDemoMoves(demoMoves);
+  const int32_t result = PlayOwnStage(game_, *start);
+  game_.play->SetDemoMoves(std::string());
+  ForgetOwnStageBests(game_);
+  const int32_t steps = game_.progress.stepCount;
 
   if (result == kPlayCleared) {
     // The line that cleared, as letters (a solution watched is its own
     // line); kept as the solution when the letters clear the stage on their
     // own too.
     std::string moves = demoMoves;
-    const AttemptHistory* history = GameServices().history;
+    const AttemptHistory* history = game_.play->history;
     if (moves.empty() && history != nullptr && history->StartStage() != nullptr)
       moves = MovesOfLine(*history->StartStage(), history->StartSteps(), history->StartSpeed(), history->Segment());
     if (!moves.empty()) {
@@ -94,7 +95,7 @@ void EditorScreen::TestPlay(const std::string& demoMoves) {
     }
     if (!playedLine_.empty() && !name_.empty() && !doc_.Dirty()) {
       std::string failure;
-      if (userStageFolder.SaveSolution(name_, playedLine_, playedSteps_, &failure)) {
+      if (game_.userStages.SaveSolution(name_, playedLine_, playedSteps_, &failure)) {
         HarnessTrace("editor-solution %s steps=%d", name_.c_str(), playedSteps_);
         playedLine_.clear();
       }
@@ -108,11 +109,11 @@ void EditorScreen::TestPlay(const std::string& demoMoves) {
   drawnCameraX_ = -1;
   panelDirty_ = true;
   mouseInput.Clear();
-  eventLoop.ReadKey(1);
-  mainFrame.playState = kPlayStateMenus;
-  eventLoop.SetPointerAlways(true);
+  game_.events.ReadKey(1);
+  game_.playState = kPlayStateMenus;
+  game_.events.SetPointerAlways(true);
   Draw(true);
-  eventLoop.Present();
-  eventLoop.Fade(0x000000, 0xFFFFFF, 1, 4);
+  game_.events.Present();
+  game_.events.Fade(0x000000, 0xFFFFFF, 1, 4);
   HarnessTrace("editor-test-end %d", result);
 }

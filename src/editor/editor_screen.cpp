@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "app/event_loop.h"
-#include "app/main_frame.h"
+#include "app/game.h"
 #include "app/settings.h"
 #include "display/display_device.h"
 #include "display/frame_pacing.h"
@@ -55,16 +55,16 @@ int32_t Base(int32_t key) { return key & kKeyCodeMask; }
 bool Plain(int32_t key) { return (key & (kKeyModCtrl | kKeyModAlt)) == 0; }
 bool IsKey(int32_t key, int32_t code) { return code != 0 && Base(key) == Base(code) && Plain(key); }
 
-// The seconds the solvability check may take ([Editor] SolveSeconds), and
-// the megabytes ([Editor] SolveMemoryMB, also the hints').
+// The seconds the solvability check may take ([Editor] SolveSeconds); the
+// megabytes are the solver's default ([Editor] SolveMemoryMB, also the
+// hints').
 constexpr int32_t kDefaultSolveSeconds = 10;
-constexpr int32_t kDefaultSolveMemoryMB = 512;
 // How long a message stays on the panel: three seconds.
 constexpr int64_t kStatusFrames = 90;
 
 }  // namespace
 
-EditorScreen::EditorScreen() = default;
+EditorScreen::EditorScreen(Game& game) : game_(game) {}
 EditorScreen::~EditorScreen() = default;
 
 void EditorScreen::SetStatus(const std::string& sjis, bool error) {
@@ -112,7 +112,7 @@ void EditorScreen::LoadTileSet() {
   const EditHeader& h = doc_.Header();
   // A tile set the data lacks (a text written by hand) is drawn with the
   // first one; the stage keeps its number.
-  const int32_t tileSet = h.tileSet < dataSetTileSets ? h.tileSet : 0;
+  const int32_t tileSet = h.tileSet < game_.dataSetTileSets ? h.tileSet : 0;
   if (tileSet != loadedTileSet_) {
     LoadTileSetPicture(tileSet);
     displayDevice.SaveBackup(6);
@@ -120,10 +120,10 @@ void EditorScreen::LoadTileSet() {
     drawnCameraX_ = -1;
     panelDirty_ = true;
   }
-  const int32_t tune = h.music <= dataSetTunes ? h.music : 0;
+  const int32_t tune = h.music <= game_.dataSetTunes ? h.music : 0;
   const int32_t music = tune != 0 ? tune : tileSet + 1;
   if (music != playedMusic_) {
-    musicPlayer.Play(StageMusicName(tileSet, tune), 0);
+    game_.events.PlayMusic(StageMusicName(tileSet, tune), 0);
     playedMusic_ = music;
   }
 }
@@ -419,8 +419,8 @@ void EditorScreen::HandleKey(int32_t key) {
 // Every event waiting, in order, but never past a key press: a key is the
 // frame's one key, and the next one waits for the next frame.
 void EditorScreen::TakeEvents() {
-  for (int32_t i = 0; i < 512 && !eventLoop.KeyWaiting(); ++i)
-    if (eventLoop.Pump() == 0) break;
+  for (int32_t i = 0; i < 512 && !game_.events.KeyWaiting(); ++i)
+    if (game_.events.Pump() == 0) break;
   PlatformEvent e;
   while (mouseInput.Take(&e)) HandleMouse(e);
 }
@@ -432,9 +432,9 @@ void EditorScreen::StartSolve() {
     SetStatus(GameText("editor.need_start"), true);
     return;
   }
-  solveLimit_ = std::clamp(settingsStore.GetInt("Editor", "SolveSeconds", kDefaultSolveSeconds), 1, 3600);
+  solveLimit_ = std::clamp(game_.settingsStore.GetInt("Editor", "SolveSeconds", kDefaultSolveSeconds), 1, 3600);
   const int32_t memoryMB =
-      std::clamp(settingsStore.GetInt("Editor", "SolveMemoryMB", kDefaultSolveMemoryMB), 16, 1 << 20);
+      std::clamp(game_.settingsStore.GetInt("Editor", "SolveMemoryMB", kDefaultSolveMemoryMB), 16, 1 << 20);
   solver_.Start(WriteStageFile(*s), solveLimit_, memoryMB);
   solveState_ = kEditorSolveRunning;
   solveStarted_ = frame_;
@@ -463,21 +463,21 @@ void EditorScreen::PollSolver() {
 
 void EditorScreen::Run(const std::string& name, const std::string& text) {
   Open(name, text);
-  mainFrame.playState = kPlayStateMenus;
+  game_.playState = kPlayStateMenus;
   mouseInput.Clear();
-  eventLoop.SetPointerAlways(true);
-  eventLoop.ReadKey(1);
+  game_.events.SetPointerAlways(true);
+  game_.events.ReadKey(1);
   Draw(true);
-  eventLoop.Present();
-  eventLoop.Fade(0x000000, 0xFFFFFF, 1, 4);
+  game_.events.Present();
+  game_.events.Fade(0x000000, 0xFFFFFF, 1, 4);
   HarnessTrace("editor-open %s", name_.empty() ? "-" : name_.c_str());
-  eventLoop.WaitFrames(1, 1, 1);
+  game_.events.WaitFrames(1, 1, 1);
   while (!leave_) {
     ++frame_;
     TakeEvents();
-    const int32_t key = eventLoop.ReadKey(1);
-    if (mainFrame.redrawPending == 1) {
-      mainFrame.redrawPending = 0;
+    const int32_t key = game_.events.ReadKey(1);
+    if (game_.redrawPending == 1) {
+      game_.redrawPending = 0;
       drawnCameraX_ = -1;
       panelDirty_ = true;
     }
@@ -487,10 +487,10 @@ void EditorScreen::Run(const std::string& name, const std::string& text) {
     if (!status_.empty() && frame_ > statusUntil_) SetStatus(std::string(), false);
     if (leave_) break;
     Draw(false);
-    eventLoop.Present();
-    eventLoop.WaitFrames(2, 0, 1);
+    game_.events.Present();
+    game_.events.WaitFrames(2, 0, 1);
   }
   solver_.Cancel();
-  eventLoop.SetPointerAlways(false);
+  game_.events.SetPointerAlways(false);
   HarnessTrace("editor-close");
 }

@@ -30,9 +30,12 @@ constexpr int32_t kHelpY = 96;
 // A warning's short text for the panel (Shift-JIS).
 std::string ProblemText(const StageProblem& problem);
 
+class Game;
+
 class EditorScreen {
  public:
-  EditorScreen();
+  // The editor of `game`'s player's stages.
+  explicit EditorScreen(Game& game);
   ~EditorScreen();
 
   // Opens the stage (a new one when name is empty; else the stage's text as
@@ -54,6 +57,7 @@ class EditorScreen {
   void DrawOnly() { loadAssets_ = false; }
 
  private:
+  Game& game_;
   // The loop's parts.
   void TakeEvents();
   void HandleKey(int32_t key);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/collection_play.h"
-#include "app/main_frame.h"
+#include "app/game.h"
 #include "display/display_device.h"
 #include "display/screen_ui.h"
 #include "display/text_renderer.h"
@@ -45,7 +45,7 @@ void DrawLines(const std::vector<std::pair<std::string, uint32_t>>& lines, int32
 
 }  // namespace
 
-void DrawCollectionSelect(int32_t index, int32_t rebuild) {
+void DrawCollectionSelect(Game& game, int32_t index, int32_t rebuild) {
   const std::vector<LibraryCollection>& all = collectionLibrary.Collections();
   std::vector<std::pair<std::string, uint32_t>> lines;
   lines.emplace_back(GameTextFormat("collections.count", {all.empty() ? 0 : index + 1, static_cast<int>(all.size())}),
@@ -63,7 +63,7 @@ void DrawCollectionSelect(int32_t index, int32_t rebuild) {
                                         {collectionLibrary.SolvedCount(static_cast<size_t>(index), collectionRecords),
                                          static_cast<int>(c.levels.size())}),
                          kColourAvailable);
-      lines.emplace_back(GameTextFormat("collections.tile_set", {CollectionTileSet(c.file)}), kColourAvailable);
+      lines.emplace_back(GameTextFormat("collections.tile_set", {CollectionTileSet(game, c.file)}), kColourAvailable);
     } else {
       lines.emplace_back(GameTextFormat("editor.list.error", {c.error.c_str()}), kColourUnavailable);
     }
@@ -92,16 +92,16 @@ void DrawLevelSelect(int32_t collection, int32_t level, int32_t rebuild) {
   DrawLines(lines, rebuild);
 }
 
-int32_t CollectionPaste(int32_t mode, int32_t* collection, int32_t level, std::string* notice) {
+int32_t CollectionPaste(Game& game, int32_t mode, int32_t* collection, int32_t level, std::string* notice) {
   const std::string text = PlatformClipboardText();
   HarnessTrace("paste %zu", text.size());
   std::string steps, why;
   if (mode == kChooserLevels && !IsStageCode(text) && ExpandLurd(text, &steps, &why) == 1 && !steps.empty()) {
-    RecordPastedSolution(static_cast<size_t>(*collection), static_cast<size_t>(level), text, notice);
+    RecordPastedSolution(game, static_cast<size_t>(*collection), static_cast<size_t>(level), text, notice);
     return kPasteNotice;
   }
   if (IsStageCode(text)) {
-    mainFrame.chosenCode = text;
+    game.chosenCode = text;
     return kPasteCode;
   }
   if (collectionLibrary.AddPasted(text, notice) > 0) {

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "app/event_loop.h"
-#include "app/main_frame.h"
+#include "app/game.h"
 #include "display/display_device.h"
 #include "display/screen_effects.h"
 #include "display/screen_ui.h"
@@ -115,7 +115,8 @@ BindingsTable DrawControlsPage(Surface& screen) {
   return t;
 }
 
-void CMainFrame::ShowControls() {
+void Game::ShowControls() {
+  Game& game = *this;
   DisplayDevice& d = displayDevice;
   Surface& screen = d.backBuffer;
   static Surface saved;
@@ -133,15 +134,15 @@ void CMainFrame::ShowControls() {
   if (!page.Exists()) page.Create(kScreenWidth, kScreenHeight);
   page.Copy(0, 0, screen, full, false);
   const bool inPlay = playState != kPlayStateMenus;  // playing, or paused over the stage
-  GuideSheet sheet(inPlay ? stage.tileSetNumber : 0, inPlay);
+  GuideSheet sheet(inPlay ? game.stage.tileSetNumber : 0, inPlay);
   const int32_t guidePages = GuidePageCount();
   int32_t shown = 0;  // 0 the controls, 1 on the guide's pages
   for (int32_t frame = 0;; ++frame) {
     if (shown > 0 && frame % kGuideFramesPerStep == 0) DrawGuidePictures(page, shown - 1, frame / kGuideFramesPerStep);
     screen.Copy(0, 0, page, full, false);
-    eventLoop.Present();
-    eventLoop.WaitFrames(2, 0, 1);
-    const int32_t key = eventLoop.ReadKey(1);
+    game.events.Present();
+    game.events.WaitFrames(2, 0, 1);
+    const int32_t key = game.events.ReadKey(1);
     if (key == 0) continue;
     const int32_t turned = KeyIsRight(key) ? std::min(shown + 1, guidePages) : KeyIsLeft(key) ? shown - 1 : -1;
     if (turned < 0) break;
@@ -159,15 +160,15 @@ void CMainFrame::ShowControls() {
   // The screen as it was, on both of the display's pages: what draws next
   // may leave parts of the screen as they are.
   screen.Copy(0, 0, saved, full, false);
-  eventLoop.Present();
+  game.events.Present();
   screen.Copy(0, 0, saved, full, false);
   HarnessTrace("controls-closed");
 }
 
-int32_t MenuReadKey() {
-  const int32_t key = eventLoop.ReadKey(0);
+int32_t MenuReadKey(Game& game) {
+  const int32_t key = game.events.ReadKey(0);
   if (!KeyIsAction(key, kActionHelp)) return key;
-  eventLoop.ReadKey(1);
-  mainFrame.ShowControls();
+  game.events.ReadKey(1);
+  game.ShowControls();
   return 0;
 }

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/event_loop.h"
-#include "app/main_frame.h"
+#include "app/game.h"
 #include "display/display_device.h"
 #include "display/screen_effects.h"
 #include "display/screen_ui.h"
@@ -40,7 +40,7 @@ void CopyFull(Surface& dest, const Surface& src) {
 
 // A pasted stage code as a new stage of the player's: "code-1", "code-2",
 // ... whichever is free. Returns 1 with its name, or 0 with the line to show.
-int KeepPastedCode(const std::string& text, std::string* name, std::string* notice) {
+int KeepPastedCode(Game& game, const std::string& text, std::string* name, std::string* notice) {
   auto s = std::make_unique<Stage>();
   int32_t fewest = 0;
   std::string why;
@@ -50,9 +50,9 @@ int KeepPastedCode(const std::string& text, std::string* name, std::string* noti
   }
   for (int32_t n = 1; n < 10000; ++n) {
     *name = "code-" + std::to_string(n);
-    if (userStageFolder.Find(*name) < 0) break;
+    if (game.userStages.Find(*name) < 0) break;
   }
-  if (!userStageFolder.Save(*name, DecompileStage(*s), &why)) {
+  if (!game.userStages.Save(*name, DecompileStage(*s), &why)) {
     *notice = TextFormat("message.code_refused", {why});
     return 0;
   }
@@ -61,12 +61,12 @@ int KeepPastedCode(const std::string& text, std::string* name, std::string* noti
 
 }  // namespace
 
-void DrawEditorList(int32_t selected, int32_t top, bool rebuild) {
+void DrawEditorList(Game& game, int32_t selected, int32_t top, bool rebuild) {
   if (rebuild) {
     CopyFull(displayDevice.viewSurface, displayDevice.savedScreen);
     screenUi.BuildWindow(kListColumns, kListRows, 1);
   }
-  const std::vector<UserStage>& stages = userStageFolder.Stages();
+  const std::vector<UserStage>& stages = game.userStages.Stages();
   const int32_t entries = 1 + static_cast<int32_t>(stages.size());
   const int32_t width = kListColumns * 16 - 2 * kTextLeft;
   DrawTextBold(GameText("editor.list.title"), kTextLeft, 16, kColourSelected, 1);
@@ -80,7 +80,7 @@ void DrawEditorList(int32_t selected, int32_t top, bool rebuild) {
   if (selected > 0) {
     const UserStage& s = stages[selected - 1];
     const uint32_t colour = s.error.empty() ? kColourSelected : kColourUnavailable;
-    const std::string info = OwnStageInfo(s);
+    const std::string info = OwnStageInfo(game, s);
     const std::string first = FitText(info, width);
     DrawTextBold(first, kTextLeft, 40 + 20 * kListLines + 4, colour, 1);
     if (first.size() < info.size())
@@ -107,9 +107,9 @@ std::string FitText(const std::string& sjis, int32_t width) {
   return text;
 }
 
-std::string OwnStageInfo(const UserStage& s) {
+std::string OwnStageInfo(Game& game, const UserStage& s) {
   if (!s.error.empty()) return GameTextFormat("editor.list.error", {s.error.c_str()});
-  const UserRecord* r = userRecords.Find(s.name, Sha256Of(s.file.data(), s.file.size()));
+  const UserRecord* r = game.userRecords.Find(s.name, Sha256Of(s.file.data(), s.file.size()));
   if (r == nullptr) return GameText("editor.list.no_best");
   const uint32_t t = r->bestTime;
   char time[32];
@@ -117,69 +117,70 @@ std::string OwnStageInfo(const UserStage& s) {
   return GameTextFormat("editor.list.best", {static_cast<int>(r->bestSteps), time});
 }
 
-int32_t CMainFrame::EditorStageList() {
+int32_t Game::EditorStageList() {
+  Game& game = *this;
   redrawPending = 0;
   std::string failure;
-  userStageFolder.Scan(&failure);  // stages saved or dropped in since
-  const int32_t entries = 1 + static_cast<int32_t>(userStageFolder.Stages().size());
+  game.userStages.Scan(&failure);  // stages saved or dropped in since
+  const int32_t entries = 1 + static_cast<int32_t>(game.userStages.Stages().size());
   int32_t selected = 0, top = 0;
-  eventLoop.WaitFrames(1, 1, 1);
-  DrawEditorList(selected, top, true);
+  game.events.WaitFrames(1, 1, 1);
+  DrawEditorList(game, selected, top, true);
   displayDevice.SaveBackup(1);
   displayDevice.SaveBackup(8);
   FlyCursor(cursorAtX, cursorAtY, kListX, CursorY(0));
   HarnessTrace("menu editor");
   for (;;) {
-    const int32_t key = eventLoop.ReadKey(0);
-    if (TakeRedrawPending()) {
+    const int32_t key = game.events.ReadKey(0);
+    if (TakeRedrawPending(game)) {
       DrawTitleMenu(kTitleItems - 1, 1);
-      DrawEditorList(selected, top, true);
+      DrawEditorList(game, selected, top, true);
     }
     if ((key & kKeyCodeMask) == 'V' && (key & kKeyModCtrl) != 0) {
       // A stage code pasted: kept as a new stage under a free name, and opened.
       std::string name, notice;
-      if (KeepPastedCode(PlatformClipboardText(), &name, &notice)) {
+      if (KeepPastedCode(game, PlatformClipboardText(), &name, &notice)) {
         soundDevice.PlayEffect(kEffectConfirm);
         cursorAtX = kListX;
         cursorAtY = CursorY(selected - top);
-        eventLoop.ReadKey(1);
+        game.events.ReadKey(1);
         HarnessTrace("editor-list-pasted %s", name.c_str());
-        return 1 + userStageFolder.Find(name);
+        return 1 + game.userStages.Find(name);
       }
       soundDevice.PlayEffect(kEffectCancel);
       ShowNotice({notice});
       CopyFull(displayDevice.viewSurface, displayDevice.savedScreen);
       DrawTitleMenu(kTitleItems - 1, 1);
-      DrawEditorList(selected, top, true);
+      DrawEditorList(game, selected, top, true);
       continue;
     }
     if (KeyIsDown(key) || KeyIsUp(key)) {
       selected = KeyIsDown(key) ? (selected + 1) % entries : (selected + entries - 1) % entries;
       top = std::clamp(top, selected - kListLines + 1, selected);
-      DrawEditorList(selected, top, true);
+      DrawEditorList(game, selected, top, true);
       soundDevice.PlayEffect(kEffectCursor);
-      HarnessTrace("editor-list %s", selected == 0 ? "-" : userStageFolder.Stages()[selected - 1].name.c_str());
+      HarnessTrace("editor-list %s", selected == 0 ? "-" : game.userStages.Stages()[selected - 1].name.c_str());
     }
     const int32_t cursorY = CursorY(selected - top);
-    if (eventLoop.CancelPressed(0) == 1) {
+    if (game.events.CancelPressed(0) == 1) {
       soundDevice.PlayEffect(kEffectCancel);
       cursorAtX = kListX;
       cursorAtY = cursorY;
-      eventLoop.ReadKey(1);
+      game.events.ReadKey(1);
       return kNoStageChosen;
     }
-    if (eventLoop.ConfirmPressed(1) == 1) {
-      if (selected > 0 && !userStageFolder.Stages()[selected - 1].error.empty()) {
+    if (game.events.ConfirmPressed(1) == 1) {
+      if (selected > 0 && !game.userStages.Stages()[selected - 1].error.empty()) {
         // Its text does not compile: the error is on show, nothing opens.
         soundDevice.PlayEffect(kEffectCancel);
       } else {
         soundDevice.PlayEffect(kEffectConfirm);
         cursorAtX = kListX;
         cursorAtY = cursorY;
-        eventLoop.ReadKey(1);
+        game.events.ReadKey(1);
         return selected;
       }
     }
-    MenuFrame(kListX, cursorY);
+    MenuFrame(game, kListX, cursorY);
   }
 }

@@ -2,7 +2,7 @@
 // sprites, then "Fin!?" stays until the player cancels (which also cuts the
 // credits short once the first lines are past).
 #include "app/event_loop.h"
-#include "app/main_frame.h"
+#include "app/game.h"
 #include "display/display_device.h"
 #include "display/logo_and_ending.h"
 #include "display/picture_sheets.h"
@@ -12,15 +12,15 @@
 #include "platform/harness.h"
 #include "sound/music_player.h"
 
-void PlayEnding() {
+void PlayEnding(Game& game) {
   DisplayDevice& d = displayDevice;
   ScreenEffects& fx = screenEffects;
   HarnessTrace("ending");
   d.backBuffer.Fill(0);
-  eventLoop.Present();
+  game.events.Present();
   d.backBuffer.Fill(0);
   d.overlaySurface.Fill(0);
-  eventLoop.ReadKey(1);
+  game.events.ReadKey(1);
 
   // The closing pictures start in the ring and scroll away with it.
   LoadPicture("endmoji.bmp.af");
@@ -29,15 +29,15 @@ void PlayEnding() {
   KeepRingBackup();
   LoadPicture("end01.bmp.af3");
   d.backBuffer.Copy(0, 0, d.pictureSheet, Rect{0, 0, kScreenWidth, kScreenHeight}, false);
-  musicPlayer.Play("end.mpw2.af3", 0);
+  game.events.PlayMusic("end.mpw2.af3", 0);
 
   d.overlaySurface.SetColorKey(0);
   fx.LoadLogo();
-  eventLoop.WaitFrames(1, 1, 1);
+  game.events.WaitFrames(1, 1, 1);
   d.fadeDone.store(0);
   int32_t skipped = 0;
   auto checkSkip = [&] {
-    if (eventLoop.CancelPressed(1) && skipped == 0) {
+    if (game.events.CancelPressed(1) && skipped == 0) {
       skipped = 1;
       HarnessTrace("ending-skip");
       musicPlayer.Fade();
@@ -57,12 +57,12 @@ void PlayEnding() {
       }
       DrawEndingFrame(slot + i);
       fx.DrawParticles();
-      eventLoop.WaitFrames(2, 0, 1);
-      eventLoop.Present();
+      game.events.WaitFrames(2, 0, 1);
+      game.events.Present();
       if (k == 0 && i == 0) {
-        eventLoop.Fade(0, kEndingBrightness, 1, 4);
-        eventLoop.WaitFrames(30, 0, 1);
-        eventLoop.WaitFrames(2, 1, 1);
+        game.events.Fade(0, kEndingBrightness, 1, 4);
+        game.events.WaitFrames(30, 0, 1);
+        game.events.WaitFrames(2, 1, 1);
       }
       // No key counts during the first lines: a cancel pressed then waits in
       // the mailbox and skips once line 6 begins.
@@ -77,11 +77,11 @@ void PlayEnding() {
   while (d.fadeDone.load() != 1) {
     DrawEndingFrame(kEndingSlotRows);
     fx.DrawParticles();
-    eventLoop.WaitFrames(2, 0, 1);
-    eventLoop.Present();
+    game.events.WaitFrames(2, 0, 1);
+    game.events.Present();
     checkSkip();
   }
   d.backBuffer.Fill(0);
-  eventLoop.Present();
+  game.events.Present();
   d.backBuffer.Fill(0);
 }

@@ -3,7 +3,7 @@
 // button pressed for it (Escape stops), moving it from another action that
 // had it. A row puts the defaults back, a row leaves.
 #include "app/event_loop.h"
-#include "app/main_frame.h"
+#include "app/game.h"
 #include "display/display_device.h"
 #include "display/screen_effects.h"
 #include "display/screen_ui.h"
@@ -60,7 +60,7 @@ std::string& KeyBindingNote() {
   return note;
 }
 
-void CMainFrame::DrawKeyBindings(int32_t row, int32_t rebuild) {
+void Game::DrawKeyBindings(int32_t row, int32_t rebuild) {
   BindingsTable t = Layout();
   t.rows = (NoteY() + 20 + 20 + 16) / 16 + 1;
   if (rebuild == 1) {
@@ -85,10 +85,11 @@ void CMainFrame::DrawKeyBindings(int32_t row, int32_t rebuild) {
   screenUi.ShowWindow(WindowX(t), kWindowY, kTargetView);
 }
 
-void CMainFrame::KeyBindingScreen(int32_t background) {
+void Game::KeyBindingScreen(int32_t background) {
+  Game& game = *this;
   redrawPending = 0;
   note.clear();
-  eventLoop.WaitFrames(1, 1, 1);
+  game.events.WaitFrames(1, 1, 1);
   DrawKeyBindings(0, 1);
   displayDevice.SaveBackup(1);
   displayDevice.SaveBackup(8);
@@ -101,16 +102,16 @@ void CMainFrame::KeyBindingScreen(int32_t background) {
   for (;;) {
     x = WindowX(Layout());
     const int32_t cursorY = kWindowY + RowY(row);
-    if (TakeRedrawPending()) {
+    if (TakeRedrawPending(game)) {
       RedrawUnderSettings(background, kSettingsKeysRow);
       DrawKeyBindings(row, 1);
     }
     if (waiting) {
       // Every key and button counts here, repeats aside; Escape stops.
-      const int32_t key = eventLoop.ReadKey(1);
+      const int32_t key = game.events.ReadKey(1);
       if (key != 0 && (key & kKeyRepeat) == 0 && (key & kKeyCodeMask) < kKeyStickBase) {
         waiting = false;
-        eventLoop.SetCapturing(false);
+        game.events.SetCapturing(false);
         int32_t last = -1;
         if ((key & (kKeyCodeMask | kKeyModMask)) == VK_ESCAPE) {
           soundDevice.PlayEffect(kEffectCancel);
@@ -127,25 +128,25 @@ void CMainFrame::KeyBindingScreen(int32_t background) {
         }
         DrawKeyBindings(row, 1);
       }
-      MenuFrame(x, cursorY);
+      MenuFrame(game, x, cursorY);
       continue;
     }
 
-    const int32_t key = MenuReadKey();
+    const int32_t key = MenuReadKey(game);
     if (KeyIsDown(key) || KeyIsUp(key)) {
       row = KeyIsDown(key) ? (row + 1) % kRows : (row + kRows - 1) % kRows;
       soundDevice.PlayEffect(kEffectCursor);
       DrawKeyBindings(row, 0);
     }
-    if (eventLoop.CancelPressed(0) == 1) {
+    if (game.events.CancelPressed(0) == 1) {
       soundDevice.PlayEffect(kEffectCancel);
       cursorAtX = x;
       cursorAtY = kWindowY + RowY(row);
-      eventLoop.ReadKey(1);
+      game.events.ReadKey(1);
       KeepSettings();  // the bindings survive a crash from here on
       return;
     }
-    if (eventLoop.ConfirmPressed(1) == 1) {
+    if (game.events.ConfirmPressed(1) == 1) {
       soundDevice.PlayEffect(kEffectConfirm);
       if (row == kBackRow) {
         cursorAtX = x;
@@ -161,10 +162,10 @@ void CMainFrame::KeyBindingScreen(int32_t background) {
         // The next key goes to this action, whatever it is bound to now.
         note = GameTextFormat("keys.prompt", {ActionLabel(row)});
         waiting = true;
-        eventLoop.SetCapturing(true);
+        game.events.SetCapturing(true);
       }
       DrawKeyBindings(row, 1);
     }
-    MenuFrame(x, kWindowY + RowY(row));
+    MenuFrame(game, x, kWindowY + RowY(row));
   }
 }

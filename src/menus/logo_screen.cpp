@@ -1,7 +1,7 @@
 // The logo after start-up: the lettering fades in and out over the drifting
 // sprites; a key cuts it short.
 #include "app/event_loop.h"
-#include "app/main_frame.h"
+#include "app/game.h"
 #include "display/display_device.h"
 #include "display/frame_pacing.h"
 #include "display/logo_and_ending.h"
@@ -10,7 +10,7 @@
 #include "platform/harness.h"
 #include "platform/platform.h"
 
-void PlayLogo() {
+void PlayLogo(Game& game) {
   DisplayDevice& d = displayDevice;
   ScreenEffects& fx = screenEffects;
   HarnessTrace("logo");
@@ -18,11 +18,11 @@ void PlayLogo() {
   fx.spriteRandom.Seed(PlatformTicks());
   fx.LoadLogo();
   uint32_t frameStart = PlatformTicks();
-  eventLoop.ReadKey(1);
+  game.events.ReadKey(1);
   int32_t tick = 0, phase = 0, level = 0, finished = 0, fadeStarted = 0;
   d.effectSurface.Fill(0);
   d.SaveBackup(3);  // the black background comes back after a restore too
-  eventLoop.WaitFrames(2, 1, 1);
+  game.events.WaitFrames(2, 1, 1);
   // The sequence ends when its own fade does: a value left by an earlier
   // transition must not end it before it has begun.
   d.fadeDone.store(0);
@@ -54,15 +54,15 @@ void PlayLogo() {
       }
     }
     const uint32_t w = FrameTimeMs(2);
-    if ((eventLoop.ReadKey(0) != 0 || finished == 1) && fadeStarted == 0) {
+    if ((game.events.ReadKey(0) != 0 || finished == 1) && fadeStarted == 0) {
       fadeStarted = 1;
-      eventLoop.ReadKey(1);
+      game.events.ReadKey(1);
       d.StartFade(kFullBrightness, 0, 1, 4);
     }
     if (d.fadeDone.load() == 1) return;
-    eventLoop.Present();
-    eventLoop.PumpUntil(frameStart, w);
-    eventLoop.Pump();
+    game.events.Present();
+    game.events.PumpUntil(frameStart, w);
+    game.events.Pump();
     frameStart = PlatformTicks();
   }
 }

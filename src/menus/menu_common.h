@@ -9,6 +9,8 @@
 
 #include "platform/surface.h"
 
+class Game;
+
 // Text colours (0x00BBGGRR).
 constexpr uint32_t kColourSelected = 0xFFFFFF;
 constexpr uint32_t kColourAvailable = 0x9E9E9E;
@@ -48,16 +50,16 @@ int32_t ColumnsToFit(int32_t columns, int32_t textRight);
 
 // A whole-screen copy from viewSurface to backBuffer, with the title's note
 // on the controls while it is due.
-void CopyViewToBack();
-void DrawControlsHint();
+void CopyViewToBack(Game& game);
+void DrawControlsHint(Game& game);
 // The common frame end: view to back buffer, the cursor, present, two
 // refreshes' wait.
-void MenuFrame(int32_t cursorX, int32_t cursorY);
+void MenuFrame(Game& game, int32_t cursorX, int32_t cursorY);
 // Runs the common frame's redraw test: clears redrawPending and returns true
 // when the display was restored since the last frame, with viewSurface put
 // back to savedScreen (the screen without its windows) for the caller to
 // draw its windows again.
-bool TakeRedrawPending();
+bool TakeRedrawPending(Game& game);
 
 // A window's frame pieces drawn straight onto a surface (style 1 as the
 // menus' windows), for pages drawn over whatever the screen shows.
@@ -89,7 +91,7 @@ std::string ButtonsText(int32_t action);
 // A controller button's name as the player knows it (its code).
 std::string ButtonLabel(int32_t code);
 // The controls page over the screen as it is, until any key or button
-// (CMainFrame::ShowControls); and its drawing alone (the window's place and
+// (Game::ShowControls); and its drawing alone (the window's place and
 // size come back).
 BindingsTable DrawControlsPage(Surface& screen);
 // The key binding screen's note under its rows (Shift-JIS): what the last
@@ -97,7 +99,7 @@ BindingsTable DrawControlsPage(Surface& screen);
 std::string& KeyBindingNote();
 // The menus' look at the waiting key: the Help key shows the controls page
 // (and is taken, giving 0); anything else is returned and left waiting.
-int32_t MenuReadKey();
+int32_t MenuReadKey(Game& game);
 
 // ---- title menu ------------------------------------------------------------
 constexpr int32_t kTitleItems = 10;
@@ -106,17 +108,17 @@ constexpr int32_t kTitleOpensSettings = -1;
 int32_t TitleChoiceCode(int32_t item);
 // Whether the item is drawn dark red / may be chosen, from the progress and
 // the settings as they stand.
-bool TitleItemDrawnUnavailable(int32_t item);
-bool TitleItemChoosable(int32_t item);
+bool TitleItemDrawnUnavailable(Game& game, int32_t item);
+bool TitleItemChoosable(Game& game, int32_t item);
 // The item's text (Shift-JIS).
-std::string TitleItemText(int32_t item);
+std::string TitleItemText(Game& game, int32_t item);
 
 // ---- pause menu ------------------------------------------------------------
 constexpr int32_t kPauseItems = 7;
-bool PauseItemAvailable(int32_t item);
+bool PauseItemAvailable(Game& game, int32_t item);
 // The frozen play screen as the play loop last drew it, drawn afresh into
 // backBuffer (the pictures of the tile set as now loaded).
-void DrawFrozenPlay();
+void DrawFrozenPlay(Game& game);
 
 // ---- settings screen -------------------------------------------------------
 // Rows 0 to 6 are the game's seven settings, row 7 the palette, row 8 the
@@ -133,49 +135,49 @@ constexpr int32_t kSettingsLeaveRow = 10;
 // never change.
 int32_t SettingsAdjust(int32_t row, int32_t value, int32_t direction, int32_t sasamiMode, int32_t wavMissing);
 // The setting a row shows and its stored name; rows 0 to the language's.
-int32_t SettingsRowValue(int32_t row);
+int32_t SettingsRowValue(Game& game, int32_t row);
 const char* SettingsRowName(int32_t row);
 
 // ---- stage chooser and records ---------------------------------------------
 // What the stage chooser returns when it is left without a stage.
 constexpr int32_t kNoStageChosen = -1;
 // What the stage chooser returns when a stage of the player's own was chosen
-// (CMainFrame::chosenUserStage names it).
+// (Game::chosenUserStage names it).
 constexpr int32_t kStageSelectUser = -2;
-constexpr int32_t kStageSelectCollection = -3;  // mainFrame.chosenCollection, chosenLevel
-constexpr int32_t kStageSelectCode = -4;        // mainFrame.chosenCode
+constexpr int32_t kStageSelectCollection = -3;  // Game::chosenCollection, chosenLevel
+constexpr int32_t kStageSelectCode = -4;        // Game::chosenCode
 // The stage number a direction key makes of n (1..reached).
 int32_t StageSelectStep(int32_t n, int32_t key, int32_t reachedStage);
 constexpr int32_t kStagesPerPage = 45;
 // The records screen's fixed texts, and the entries of the page from stage
 // `first`, onto overlaySurface.
 void DrawRecordsHeadings();
-void DrawRecordsEntries(int32_t first);
+void DrawRecordsEntries(Game& game, int32_t first);
 // ---- the player's own stages ---------------------------------------------
 struct UserStage;
 // What a list says of a stage: its best record, or why it cannot be played
 // (Shift-JIS).
-std::string OwnStageInfo(const UserStage& stage);
+std::string OwnStageInfo(Game& game, const UserStage& stage);
 // A Shift-JIS text cut (at a whole character) to at most `width` pixels.
 std::string FitText(const std::string& sjis, int32_t width);
 // The list the editor opens a stage from (`selected` 0 is the new stage,
 // entries from `top` shown), and the stage chooser's second list on stage
 // `index` of userStageFolder.
-void DrawEditorList(int32_t selected, int32_t top, bool rebuild);
-void DrawOwnStageSelect(int32_t index, int32_t rebuild);
+void DrawEditorList(Game& game, int32_t selected, int32_t top, bool rebuild);
+void DrawOwnStageSelect(Game& game, int32_t index, int32_t rebuild);
 // ---- box-pushing collections ----------------------------------------------
 // The lists of the stage chooser: the game's stages, the player's own, the
 // collections, one collection's levels.
 enum ChooserList : int32_t { kChooserStages = 0, kChooserOwn, kChooserCollections, kChooserLevels };
 // The chooser's window on collection `index` of the library, and on level
 // `level` (an index into its playable levels) of collection `collection`.
-void DrawCollectionSelect(int32_t index, int32_t rebuild);
+void DrawCollectionSelect(Game& game, int32_t index, int32_t rebuild);
 void DrawLevelSelect(int32_t collection, int32_t level, int32_t rebuild);
 // What a paste in the chooser came to: a line to show (*notice), levels
 // taken into Pasted (*collection is now its index), or a stage code to play
-// (mainFrame.chosenCode holds it).
+// (Game::chosenCode holds it).
 enum PasteOutcome : int32_t { kPasteNotice = 0, kPasteAdded, kPasteCode };
-int32_t CollectionPaste(int32_t list, int32_t* collection, int32_t level, std::string* notice);
+int32_t CollectionPaste(Game& game, int32_t list, int32_t* collection, int32_t level, std::string* notice);
 
 // One entry of the records screen, Shift-JIS.
 std::string StageInfoEntry(int32_t stageNumber, uint32_t bestTime, uint32_t bestSteps);

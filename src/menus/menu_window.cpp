@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/event_loop.h"
-#include "app/main_frame.h"
+#include "app/game.h"
 #include "display/display_device.h"
 #include "display/screen_effects.h"
 #include "display/screen_ui.h"
@@ -174,7 +174,8 @@ void ScreenUi::ShowWindow(int32_t x, int32_t y, int32_t target) {
   }
 }
 
-void CMainFrame::FlyCursor(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY) {
+void Game::FlyCursor(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY) {
+  Game& game = *this;
   if (fromX == toX && fromY == toY) return;
   // The cursor eases in: shown at the start, then at k^2/225 of the way back
   // from the end for k = 14 .. 1, then at the end; 16 frames in all.
@@ -183,18 +184,18 @@ void CMainFrame::FlyCursor(int32_t fromX, int32_t fromY, int32_t toX, int32_t to
   float x = static_cast<float>(fromX);
   float y = static_cast<float>(fromY);
   for (int32_t k = 14; k >= 0; --k) {
-    eventLoop.WaitFrames(1, 0, 1);
-    CopyViewToBack();
+    game.events.WaitFrames(1, 0, 1);
+    CopyViewToBack(game);
     screenUi.DrawCursor(static_cast<int32_t>(x), static_cast<int32_t>(y));
-    eventLoop.Present();
+    game.events.Present();
     const float k2 = static_cast<float>(k * k);
     x = k2 * dx + static_cast<float>(toX);
     y = k2 * dy + static_cast<float>(toY);
   }
-  eventLoop.WaitFrames(2, 0, 1);
-  CopyViewToBack();
+  game.events.WaitFrames(2, 0, 1);
+  CopyViewToBack(game);
   screenUi.DrawCursor(toX, toY);
-  eventLoop.Present();
+  game.events.Present();
 }
 
 bool KeyIsDown(int32_t key) { return KeyIsAction(key, kActionDown); }
@@ -214,17 +215,17 @@ int32_t ColumnsToFit(int32_t columns, int32_t textRight) {
   return std::max(columns, needed);
 }
 
-void CopyViewToBack() {
+void CopyViewToBack(Game& game) {
   displayDevice.backBuffer.Copy(0, 0, displayDevice.viewSurface, Rect{0, 0, kScreenWidth, kScreenHeight}, false);
-  DrawControlsHint();
+  DrawControlsHint(game);
 }
 
-void DrawControlsHint() {
+void DrawControlsHint(Game& game) {
   // On the title screen and what opens over it, for the first minute of a
   // first start: which key shows the controls.
-  if (mainFrame.playState != kPlayStateMenus || mainFrame.controlsHintUntil == 0) return;
-  if (static_cast<int32_t>(mainFrame.controlsHintUntil - PlatformTicks()) <= 0) {
-    mainFrame.controlsHintUntil = 0;
+  if (game.playState != kPlayStateMenus || game.controlsHintUntil == 0) return;
+  if (static_cast<int32_t>(game.controlsHintUntil - PlatformTicks()) <= 0) {
+    game.controlsHintUntil = 0;
     return;
   }
   const std::vector<int32_t>& keys = keyBindings.Keys(kActionHelp);
@@ -233,16 +234,16 @@ void DrawControlsHint() {
   DrawTextBoldOn(displayDevice.backBuffer, text, kHintX, kHintY, kColourSelected);
 }
 
-void MenuFrame(int32_t cursorX, int32_t cursorY) {
-  CopyViewToBack();
+void MenuFrame(Game& game, int32_t cursorX, int32_t cursorY) {
+  CopyViewToBack(game);
   screenUi.DrawCursor(cursorX, cursorY);
-  eventLoop.Present();
-  eventLoop.WaitFrames(2, 0, 1);
+  game.events.Present();
+  game.events.WaitFrames(2, 0, 1);
 }
 
-bool TakeRedrawPending() {
-  if (mainFrame.redrawPending != 1) return false;
-  mainFrame.redrawPending = 0;
+bool TakeRedrawPending(Game& game) {
+  if (game.redrawPending != 1) return false;
+  game.redrawPending = 0;
   // The restored viewSurface holds the screen as saved with its windows
   // already blended in; the windows go again over the screen without them,
   // or each restore would darken them once more.

@@ -7,8 +7,7 @@
 
 #include "app/collection_play.h"
 #include "app/event_loop.h"
-#include "app/main_frame.h"
-#include "app/play_keys.h"
+#include "app/game.h"
 #include "display/display_device.h"
 #include "display/screen_effects.h"
 #include "display/screen_ui.h"
@@ -48,13 +47,13 @@ WindowSpot ShowCentred(int32_t width) {
 // What viewSurface holds, for `frames` frames or until confirm (or, with
 // cancelToo, cancel) is pressed. With copyClear, Ctrl+C copies what the
 // cleared attempt gives to share (Ctrl+Shift+C the other thing).
-void HoldScreen(int32_t frames, bool cancelToo, bool copyClear = false) {
-  eventLoop.ReadKey(1);
+void HoldScreen(Game& game, int32_t frames, bool cancelToo, bool copyClear = false) {
+  game.events.ReadKey(1);
   for (int32_t frame = 0; frame < frames; ++frame) {
-    CopyViewToBack();
-    eventLoop.Present();
-    eventLoop.WaitFrames(2, 0, 1);
-    const int32_t key = eventLoop.ReadKey(1);
+    CopyViewToBack(game);
+    game.events.Present();
+    game.events.WaitFrames(2, 0, 1);
+    const int32_t key = game.events.ReadKey(1);
     if (copyClear && (key & kKeyCodeMask) == 'C' && (key & kKeyModCtrl) != 0) {
       const std::string text = ClearCopyText((key & kKeyModShift) != 0);
       if (!text.empty()) PlatformSetClipboardText(text);
@@ -62,12 +61,12 @@ void HoldScreen(int32_t frames, bool cancelToo, bool copyClear = false) {
     }
     if (KeyIsAction(key, kActionConfirm) || (cancelToo && KeyIsAction(key, kActionCancel))) break;
   }
-  eventLoop.ReadKey(1);
+  game.events.ReadKey(1);
 }
 
 }  // namespace
 
-WindowSpot CMainFrame::DrawResultBanner(const ClearFigures& f) {
+WindowSpot Game::DrawResultBanner(const ClearFigures& f) {
   const std::string stepsLine = GameTextFormat("banner.steps", {ScreenUi::FormatWide(f.steps, 8, 0)});
   const std::string pushesLine = GameTextFormat("banner.pushes", {ScreenUi::FormatWide(f.pushes, 8, 0)});
   const std::string timeLine = GameTextFormat("banner.time", {ScreenUi::FormatTime(f.time)});
@@ -100,24 +99,25 @@ WindowSpot CMainFrame::DrawResultBanner(const ClearFigures& f) {
   return ShowCentred(kViewWidth);
 }
 
-void CMainFrame::ResultBanner(const ClearFigures& f) {
+void Game::ResultBanner(const ClearFigures& f) {
+  Game& game = *this;
   DisplayDevice& d = displayDevice;
   // The last frame of play, drawn again as the play loop drew it, the panel
   // with the stage just cleared (the records may have moved on to the next).
-  const int32_t current = progress.currentStage;
-  progress.currentStage = f.stageNumber;
-  DrawSprites(motion.stepPixelX, motion.stepPixelY);
-  DrawView(motion.scrollPixelX, motion.scrollPixelY, false, &d.backBuffer, true);
-  screenUi.DrawPanel(1);
-  progress.currentStage = current;
+  const int32_t current = game.progress.currentStage;
+  game.progress.currentStage = f.stageNumber;
+  DrawSprites(game.stage, motion.stepPixelX, motion.stepPixelY);
+  DrawView(game.stage, motion.scrollPixelX, motion.scrollPixelY, false, &d.backBuffer, true);
+  screenUi.DrawPanel(game.stage, game.progress, 1);
+  game.progress.currentStage = current;
   d.viewSurface.Copy(0, 0, d.backBuffer, Rect{0, 0, kScreenWidth, kScreenHeight}, false);
   DrawResultBanner(f);
   HarnessTrace("result-banner steps=%d time=%u best-steps=%d best-time=%d pushes=%d best-pushes=%d fewest=%d", f.steps,
                f.time, f.bestSteps ? 1 : 0, f.bestTime ? 1 : 0, f.pushes, f.bestPushes ? 1 : 0, f.fewest);
-  HoldScreen(kBannerFrames, false, true);
+  HoldScreen(game, kBannerFrames, false, true);
 }
 
-WindowSpot CMainFrame::DrawNotice(const std::vector<std::string>& linesUtf8) {
+WindowSpot Game::DrawNotice(const std::vector<std::string>& linesUtf8) {
   int32_t widest = 0;
   for (const std::string& line : linesUtf8) widest = std::max(widest, TextWidthOf(Utf8ToSjis(line)));
   const int32_t columns = std::min(kScreenWidth / 16, (widest + 32 + 15) / 16);
@@ -128,7 +128,8 @@ WindowSpot CMainFrame::DrawNotice(const std::vector<std::string>& linesUtf8) {
   return ShowCentred(kScreenWidth);
 }
 
-void CMainFrame::ShowNotice(const std::vector<std::string>& linesUtf8) {
+void Game::ShowNotice(const std::vector<std::string>& linesUtf8) {
+  Game& game = *this;
   DisplayDevice& d = displayDevice;
   // Under the window, the picture on screen: the front surface (presenting
   // swaps, so the back buffer holds the frame before it).
@@ -137,7 +138,7 @@ void CMainFrame::ShowNotice(const std::vector<std::string>& linesUtf8) {
   std::string traced;
   for (const std::string& line : linesUtf8) traced += (traced.empty() ? "" : " ") + line;
   HarnessTrace("notice %s", traced.c_str());
-  HoldScreen(kNoticeFrames, true);
+  HoldScreen(game, kNoticeFrames, true);
   // Over play (a hint's word), the keys pressed on it stay with it.
-  playKeys.ForgetPressed();
+  game.playKeys.ForgetPressed();
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/event_loop.h"
-#include "app/main_frame.h"
+#include "app/game.h"
 #include "display/display_device.h"
 #include "display/screen_effects.h"
 #include "display/screen_ui.h"
@@ -39,27 +39,29 @@ int32_t Leave(int32_t code) {
 
 }  // namespace
 
-bool PauseItemAvailable(int32_t item) {
-  const int32_t current = progress.currentStage;
+bool PauseItemAvailable(Game& game, int32_t item) {
+  const int32_t current = game.progress.currentStage;
   switch (item) {
     case kPausePreviousStage: return current > 1;
-    case kPauseNextStage: return current != 0 && current < progress.reachedStage && current < progress.maxStage;
-    case kPauseSuspend: return stage.flyerCount == 0 && stage.moverCount == 0 && current != 0;
+    case kPauseNextStage:
+      return current != 0 && current < game.progress.reachedStage && current < game.progress.maxStage;
+    case kPauseSuspend: return game.stage.flyerCount == 0 && game.stage.moverCount == 0 && current != 0;
     default: return item >= 0 && item < kPauseItems;
   }
 }
 
-void DrawFrozenPlay() {
+void DrawFrozenPlay(Game& game) {
   // Drawn as the play loop draws a frame; a stage marked for a full redraw
   // has its mini-map drawn whole first.
-  const CharacterMotion& motion = mainFrame.motion;
-  screenUi.DrawMiniMap();
-  DrawSprites(motion.stepPixelX, motion.stepPixelY);
-  DrawView(motion.scrollPixelX, motion.scrollPixelY, false, &displayDevice.backBuffer, true);
-  screenUi.DrawPanel(1);
+  const CharacterMotion& motion = game.motion;
+  screenUi.DrawMiniMap(game.stage);
+  DrawSprites(game.stage, motion.stepPixelX, motion.stepPixelY);
+  DrawView(game.stage, motion.scrollPixelX, motion.scrollPixelY, false, &displayDevice.backBuffer, true);
+  screenUi.DrawPanel(game.stage, game.progress, 1);
 }
 
-void CMainFrame::DrawPauseMenu(int32_t item, int32_t rebuild) {
+void Game::DrawPauseMenu(int32_t item, int32_t rebuild) {
+  Game& game = *this;
   if (rebuild == 1) {
     int32_t widest = 0;
     for (const char* id : kPauseTexts) widest = std::max(widest, TextWidth(GameText(id)));
@@ -67,24 +69,25 @@ void CMainFrame::DrawPauseMenu(int32_t item, int32_t rebuild) {
   }
   for (int32_t i = 0; i < kPauseItems; ++i) {
     uint32_t colour = i == item ? kColourSelected : kColourAvailable;
-    if (!PauseItemAvailable(i)) colour = kColourUnavailable;
+    if (!PauseItemAvailable(game, i)) colour = kColourUnavailable;
     DrawTextBold(GameText(kPauseTexts[i]), kTextX, 20 + 20 * i, colour, 1);
   }
   screenUi.ShowWindow(kWindowX, kWindowY, kTargetView);
 }
 
-int32_t CMainFrame::PauseMenu() {
+int32_t Game::PauseMenu() {
+  Game& game = *this;
   redrawPending = 0;
   soundDevice.PlayEffect(kEffectMenuOpen);
-  eventLoop.ReadKey(1);  // the key that opened the menu
+  game.events.ReadKey(1);  // the key that opened the menu
 
-  DrawFrozenPlay();
+  DrawFrozenPlay(game);
   CopyFull(displayDevice.viewSurface, displayDevice.backBuffer);
-  eventLoop.Present();
+  game.events.Present();
   CopyFull(displayDevice.savedScreen, displayDevice.viewSurface);
   displayDevice.SaveBackup(9);
 
-  eventLoop.WaitFrames(1, 1, 1);
+  game.events.WaitFrames(1, 1, 1);
   DrawPauseMenu(0, 1);
   displayDevice.SaveBackup(1);
   displayDevice.SaveBackup(8);
@@ -95,24 +98,24 @@ int32_t CMainFrame::PauseMenu() {
   int32_t item = 0;
 
   for (;;) {
-    const int32_t key = MenuReadKey();
-    if (TakeRedrawPending()) DrawPauseMenu(item, 1);
+    const int32_t key = MenuReadKey(game);
+    if (TakeRedrawPending(game)) DrawPauseMenu(item, 1);
     if (KeyIsDown(key) || KeyIsUp(key)) {
       item = KeyIsDown(key) ? (item + 1) % kPauseItems : (item + kPauseItems - 1) % kPauseItems;
       DrawPauseMenu(item, 0);
       soundDevice.PlayEffect(kEffectCursor);
     }
-    if (eventLoop.CancelPressed(0) == 1) {
+    if (game.events.CancelPressed(0) == 1) {
       soundDevice.PlayEffect(kEffectCancel);
       FlyCursor(kCursorX, CursorY(item), kCursorAway, kCursorAway);
-      eventLoop.ReadKey(1);
+      game.events.ReadKey(1);
       return Leave(kPauseGoOn);
     }
-    if (eventLoop.ConfirmPressed(1) == 1 && PauseItemAvailable(item)) {
+    if (game.events.ConfirmPressed(1) == 1 && PauseItemAvailable(game, item)) {
       soundDevice.PlayEffect(kEffectConfirm);
       switch (item) {
-        case kPausePreviousStage: progress.currentStage -= 1; return Leave(kPausePreviousStage);
-        case kPauseNextStage: progress.currentStage += 1; return Leave(kPauseNextStage);
+        case kPausePreviousStage: game.progress.currentStage -= 1; return Leave(kPausePreviousStage);
+        case kPauseNextStage: game.progress.currentStage += 1; return Leave(kPauseNextStage);
         case kPauseSettings:
           cursorAtX = kCursorX;
           cursorAtY = CursorY(kPauseSettings);
@@ -129,6 +132,6 @@ int32_t CMainFrame::PauseMenu() {
         }
       }
     }
-    MenuFrame(kCursorX, CursorY(item));
+    MenuFrame(game, kCursorX, CursorY(item));
   }
 }

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "app/event_loop.h"
-#include "app/main_frame.h"
+#include "app/game.h"
 #include "app/page_texts.h"
 #include "display/display_device.h"
 #include "display/screen_effects.h"
@@ -40,7 +40,7 @@ int32_t CursorY(int32_t row) { return kCursorTop + 20 * row; }
 // module row shows only that, and the music volume can always be set. The
 // module setting keeps what the settings file said.
 bool MidiAvailable() { return AudioSynthAvailable(); }
-bool WavMusic() { return mainFrame.sasamiMode == kWavMode || !MidiAvailable(); }
+bool WavMusic(const Game& game) { return game.settings.sound.sasamiMode == kWavMode || !MidiAvailable(); }
 
 const char* const kLabels[kSettingsRows] = {
     "settings.scroll",   "settings.quality",      "settings.module",         "settings.music",
@@ -95,21 +95,21 @@ int32_t PlaceOnScale(const std::string& scale, const std::string& lit) {
   return -1;
 }
 
-int32_t* SettingField(int32_t row) {
+int32_t* SettingField(Game& game, int32_t row) {
   switch (row) {
-    case 0: return &mainFrame.scroll;
-    case 1: return &mainFrame.sasamiInter;
-    case 2: return &mainFrame.sasamiMode;
-    case 3: return &mainFrame.bgm;
-    case 4: return &mainFrame.effect;
-    case 5: return &mainFrame.bgmVol;
-    case 6: return &mainFrame.effectVol;
+    case 0: return &game.settings.scroll;
+    case 1: return &game.settings.sasamiInter;
+    case 2: return &game.settings.sound.sasamiMode;
+    case 3: return &game.settings.sound.bgm;
+    case 4: return &game.settings.sound.effect;
+    case 5: return &game.settings.sound.bgmVol;
+    case 6: return &game.settings.sound.effectVol;
     default: return nullptr;
   }
 }
 
 // The text a row's value lights on its scale; "" for none.
-std::string LitText(int32_t row, int32_t value) {
+std::string LitText(Game& game, int32_t row, int32_t value) {
   const auto digit = [](int32_t d) { return d >= 1 && d <= 8 ? std::string(1, static_cast<char>('0' + d)) : ""; };
   switch (row) {
     case 0:
@@ -123,7 +123,7 @@ std::string LitText(int32_t row, int32_t value) {
     case 4:
       if (value == 1) return GameText("settings.lit.on");
       return value == 0 ? GameText("settings.lit.off") : "";
-    case 5: return WavMusic() ? digit(value) : "";
+    case 5: return WavMusic(game) ? digit(value) : "";
     case 6: return digit(value);
     case kSettingsPaletteRow: return GameText(value == 1 ? "settings.lit.palette1" : "settings.lit.palette0");
     case kSettingsLanguageRow: return Utf8ToSjis(TextIn(value, "language.name"));
@@ -131,8 +131,8 @@ std::string LitText(int32_t row, int32_t value) {
   }
 }
 
-void DrawLitValue(int32_t row, int32_t scaleX, int32_t y) {
-  const std::string lit = LitText(row, SettingsRowValue(row));
+void DrawLitValue(Game& game, int32_t row, int32_t scaleX, int32_t y) {
+  const std::string lit = LitText(game, row, SettingsRowValue(game, row));
   const int32_t at = PlaceOnScale(Scale(row), lit);
   if (at < 0) return;
   DrawTextBold(lit, scaleX + at, y, kColourSelected, 1);
@@ -143,10 +143,10 @@ void DrawLitValue(int32_t row, int32_t scaleX, int32_t y) {
 
 }  // namespace
 
-int32_t SettingsRowValue(int32_t row) {
+int32_t SettingsRowValue(Game& game, int32_t row) {
   if (row == kSettingsLanguageRow) return CurrentLanguage();
-  if (row == kSettingsPaletteRow) return mainFrame.palette;
-  const int32_t* field = SettingField(row);
+  if (row == kSettingsPaletteRow) return game.settings.palette;
+  const int32_t* field = SettingField(game, row);
   return field != nullptr ? *field : 0;
 }
 
@@ -180,7 +180,8 @@ int32_t SettingsAdjust(int32_t row, int32_t value, int32_t direction, int32_t sa
   }
 }
 
-void CMainFrame::DrawSettings(int32_t row, int32_t rebuild) {
+void Game::DrawSettings(int32_t row, int32_t rebuild) {
+  Game& game = *this;
   // The scales start past the widest label (as the Japanese labels put
   // them), the window reaches past the widest scale.
   int32_t widestLabel = 0, widestScale = 0;
@@ -196,9 +197,9 @@ void CMainFrame::DrawSettings(int32_t row, int32_t rebuild) {
     const int32_t y = 20 + 20 * r;
     DrawTextBold(GameText(kLabels[r]), kTextX, y, r == row ? kColourSelected : kColourAvailable, 1);
     if (r == kLeaveRow || r == kSettingsKeysRow) continue;
-    const bool locked = r == 5 && !WavMusic();
+    const bool locked = r == 5 && !WavMusic(game);
     DrawTextBold(Scale(r), scaleX, y, locked ? kColourUnavailable : kColourAvailable, 1);
-    DrawLitValue(r, scaleX, y);
+    DrawLitValue(game, r, scaleX, y);
   }
   screenUi.ShowWindow(kWindowX, kWindowY, kTargetView);
 }
@@ -207,29 +208,30 @@ namespace {
 
 // Stores a row's new value and makes it take effect. Returns true when what
 // the screen shows must be drawn again (the language or the palette changed).
-bool ApplySetting(int32_t row, int32_t direction) {
+bool ApplySetting(Game& game, int32_t row, int32_t direction) {
   if (row == kSettingsPaletteRow) {
-    const int32_t palette = SettingsAdjust(row, mainFrame.palette, direction, 0, 0);
+    const int32_t palette = SettingsAdjust(row, game.settings.palette, direction, 0, 0);
     HarnessTrace("setting Palette %d", palette);
-    if (palette == mainFrame.palette) return false;
-    mainFrame.palette = palette;
-    mainFrame.paletteChosen = 1;
+    if (palette == game.settings.palette) return false;
+    game.settings.palette = palette;
+    game.paletteChosen = 1;
     SetTileSetPalette(palette);
     return true;
   }
   if (row == kSettingsLanguageRow) {
     const int32_t language = CurrentLanguage();
-    SetLanguage(SettingsAdjust(row, CurrentLanguage(), direction, mainFrame.sasamiMode, musicPlayer.wavMissing));
-    mainFrame.languageChosen = 1;
+    SetLanguage(
+        SettingsAdjust(row, CurrentLanguage(), direction, game.settings.sound.sasamiMode, musicPlayer.wavMissing));
+    game.languageChosen = 1;
     HarnessTrace("setting Language %s", LanguageCode(CurrentLanguage()).c_str());
     return CurrentLanguage() != language;
   }
-  int32_t* field = SettingField(row);
+  int32_t* field = SettingField(game, row);
   if (field == nullptr) return false;
-  if (row == 5 && !WavMusic()) return false;       // volume of WAV music only
+  if (row == 5 && !WavMusic(game)) return false;   // volume of WAV music only
   if (row == 2 && !MidiAvailable()) return false;  // WAV is all there is
-  const int32_t value =
-      SettingsAdjust(row, *field, direction, WavMusic() ? kWavMode : mainFrame.sasamiMode, musicPlayer.wavMissing);
+  const int32_t value = SettingsAdjust(
+      row, *field, direction, WavMusic(game) ? kWavMode : game.settings.sound.sasamiMode, musicPlayer.wavMissing);
   switch (row) {
     case 2:
       // The music starts again from its beginning in the new module (also at
@@ -237,17 +239,17 @@ bool ApplySetting(int32_t row, int32_t direction) {
       musicPlayer.Stop();
       *field = value;
       if (direction > 0 && value > 2) {
-        musicPlayer.musicMode = 2;
+        game.settings.sound.bgmMode = 2;
       } else {
-        musicPlayer.musicMode = 0;
+        game.settings.sound.bgmMode = 0;
         musicPlayer.SetModule(value);
       }
-      musicPlayer.Resume(mainFrame.sasamiInter);
+      game.events.ResumeMusic(game.settings.sasamiInter);
       break;
     case 3:
       if (direction < 0) {
         *field = 1;
-        musicPlayer.Resume(mainFrame.sasamiInter);
+        game.events.ResumeMusic(game.settings.sasamiInter);
       } else {
         musicPlayer.Stop();
         *field = 0;
@@ -270,11 +272,12 @@ void CopyFull(Surface& dest, const Surface& src) {
 
 }  // namespace
 
-void CMainFrame::RedrawUnderSettings(int32_t background, int32_t row) {
+void Game::RedrawUnderSettings(int32_t background, int32_t row) {
+  Game& game = *this;
   DisplayDevice& d = displayDevice;
   if (background == kSettingsOverPause) {
     // The frozen play screen's panel, in the language now in force.
-    screenUi.DrawPanel(1);
+    screenUi.DrawPanel(game.stage, game.progress, 1);
     d.savedScreen.Copy(kPanelX, 0, d.backBuffer, Rect{kPanelX, 0, kScreenWidth, kPanelBottom}, false);
   }
   d.SaveBackup(9);
@@ -289,9 +292,10 @@ void CMainFrame::RedrawUnderSettings(int32_t background, int32_t row) {
   d.SaveBackup(8);
 }
 
-void CMainFrame::SettingsScreen(int32_t background) {
+void Game::SettingsScreen(int32_t background) {
+  Game& game = *this;
   redrawPending = 0;
-  eventLoop.WaitFrames(1, 1, 1);
+  game.events.WaitFrames(1, 1, 1);
   DrawSettings(0, 1);
   displayDevice.SaveBackup(1);
   displayDevice.SaveBackup(8);
@@ -302,8 +306,8 @@ void CMainFrame::SettingsScreen(int32_t background) {
   int32_t row = 0;
 
   for (;;) {
-    const int32_t key = MenuReadKey();
-    if (TakeRedrawPending()) {
+    const int32_t key = MenuReadKey(game);
+    if (TakeRedrawPending(game)) {
       if (background == kSettingsOverPause) {
         DrawPauseMenu(5, 1);
       } else {
@@ -318,17 +322,18 @@ void CMainFrame::SettingsScreen(int32_t background) {
     }
     if (KeyIsLeft(key) || KeyIsRight(key)) {
       soundDevice.PlayEffect(kEffectCursor);
-      const int32_t was = SettingsRowValue(row);
+      const int32_t was = SettingsRowValue(game, row);
       // Where the choice is underlined, the line under the old one goes with
       // a window drawn anew.
-      if (ApplySetting(row, KeyIsLeft(key) ? -1 : 1) || (UnderlineTheChoice() && SettingsRowValue(row) != was)) {
+      if (ApplySetting(game, row, KeyIsLeft(key) ? -1 : 1) ||
+          (UnderlineTheChoice() && SettingsRowValue(game, row) != was)) {
         // Everything open is drawn again, in the new language or colours.
         if (row == kSettingsPaletteRow && background == kSettingsOverPause) {
           // The frozen play screen in the stage's new colours.
-          LoadTileSetPicture(stage.tileSetNumber);
+          LoadTileSetPicture(game.stage.tileSetNumber);
           displayDevice.SaveBackup(6);
-          stage.MarkAllForRedraw();
-          DrawFrozenPlay();
+          game.stage.MarkAllForRedraw();
+          DrawFrozenPlay(game);
           CopyFull(displayDevice.savedScreen, displayDevice.backBuffer);
         }
         RedrawUnderSettings(background, row);
@@ -336,16 +341,16 @@ void CMainFrame::SettingsScreen(int32_t background) {
         DrawSettings(row, 0);
       }
     }
-    if (eventLoop.CancelPressed(0) == 1) {
+    if (game.events.CancelPressed(0) == 1) {
       soundDevice.PlayEffect(kEffectCancel);
       cursorAtX = kCursorX;
       cursorAtY = CursorY(row);
-      eventLoop.ReadKey(1);
+      game.events.ReadKey(1);
       UpdatePageTexts();
       KeepSettings();  // what was changed survives a crash from here on
       return;
     }
-    const bool confirmed = eventLoop.ConfirmPressed(1) == 1;
+    const bool confirmed = game.events.ConfirmPressed(1) == 1;
     if (confirmed && row == kSettingsKeysRow) {
       soundDevice.PlayEffect(kEffectConfirm);
       cursorAtX = kCursorX;
@@ -363,6 +368,6 @@ void CMainFrame::SettingsScreen(int32_t background) {
       KeepSettings();
       return;
     }
-    MenuFrame(kCursorX, CursorY(row));
+    MenuFrame(game, kCursorX, CursorY(row));
   }
 }

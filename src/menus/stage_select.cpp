@@ -5,7 +5,7 @@
 
 #include "app/collection_play.h"
 #include "app/event_loop.h"
-#include "app/main_frame.h"
+#include "app/game.h"
 #include "app/replay_watch.h"
 #include "display/display_device.h"
 #include "display/screen_effects.h"
@@ -38,7 +38,7 @@ constexpr int32_t kPageTop = 80;
 constexpr int32_t kPageBottom = 440;
 constexpr int32_t kSlideFrames = 20;
 
-int32_t HighestChoosable() { return std::max(1, progress.reachedStage); }
+int32_t HighestChoosable(Game& game) { return std::max(1, game.progress.reachedStage); }
 
 void CopyFull(Surface& dest, const Surface& src) {
   dest.Copy(0, 0, src, Rect{0, 0, kScreenWidth, kScreenHeight}, false);
@@ -92,13 +92,13 @@ std::string StageInfoEntry(int32_t stageNumber, uint32_t bestTime, uint32_t best
   return Utf8ToSjis(buffer);
 }
 
-void DrawOwnStageSelect(int32_t index, int32_t rebuild) {
-  const std::vector<UserStage>& stages = userStageFolder.Stages();
+void DrawOwnStageSelect(Game& game, int32_t index, int32_t rebuild) {
+  const std::vector<UserStage>& stages = game.userStages.Stages();
   const std::string count =
       GameTextFormat("editor.list.count", {stages.empty() ? 0 : index + 1, static_cast<int>(stages.size())});
   const UserStage* s = stages.empty() ? nullptr : &stages[static_cast<size_t>(index)];
   const std::string name = s != nullptr ? Utf8ToSjis(s->name) : GameText("editor.list.none");
-  std::string info = s != nullptr ? OwnStageInfo(*s) : std::string();
+  std::string info = s != nullptr ? OwnStageInfo(game, *s) : std::string();
   // As wide as the texts need, as far as the screen goes; an info line (an
   // error's) longer than that goes on over a second line, at a space where
   // it has one.
@@ -132,14 +132,15 @@ void DrawOwnStageSelect(int32_t index, int32_t rebuild) {
   screenUi.ShowWindow(kChooserX, kChooserY, kTargetView);
 }
 
-void CMainFrame::DrawStageSelect(int32_t stageNumber, int32_t rebuild) {
-  const std::string& hint = GameText("select.hint");
-  const std::string number = GameTextFormat("select.stage", {stageNumber, HighestChoosable()});
+void Game::DrawStageSelect(int32_t stageNumber, int32_t rebuild) {
+  Game& game = *this;
+  const std::string& hintText = GameText("select.hint");
+  const std::string number = GameTextFormat("select.stage", {stageNumber, HighestChoosable(game)});
   if (rebuild == 1) {
-    const int32_t widest = std::max(TextWidth(hint), TextWidth(number));
+    const int32_t widest = std::max(TextWidth(hintText), TextWidth(number));
     screenUi.BuildWindow(ColumnsToFit(kChooserColumns, kTextX + widest), 6, 1);
   }
-  DrawTextBold(hint, kTextX, 20, kColourSelected, 1);
+  DrawTextBold(hintText, kTextX, 20, kColourSelected, 1);
   DrawTextBold(number, kTextX, 60, kColourSelected, 1);
   screenUi.ShowWindow(kChooserX, kChooserY, kTargetView);
 }
@@ -151,17 +152,18 @@ namespace {
 // player's stages; Left comes back. Confirm on a collection lists its
 // levels, cancel there comes back to the collections.
 struct Chooser {
+  Game& game;
   int32_t list = kChooserStages;
   int32_t n = 1;  // the game's stage
   int32_t index = 0, collection = 0, level = 0;
 
   void Redraw() const {
-    mainFrame.DrawTitleMenu(kTitleItemSelect, 1);
+    game.DrawTitleMenu(kTitleItemSelect, 1);
     switch (list) {
-      case kChooserOwn: DrawOwnStageSelect(index, 1); break;
-      case kChooserCollections: DrawCollectionSelect(collection, 1); break;
+      case kChooserOwn: DrawOwnStageSelect(game, index, 1); break;
+      case kChooserCollections: DrawCollectionSelect(game, collection, 1); break;
       case kChooserLevels: DrawLevelSelect(collection, level, 1); break;
-      default: mainFrame.DrawStageSelect(n, 1); break;
+      default: game.DrawStageSelect(n, 1); break;
     }
   }
   // The windows drawn again from the clean title picture.
@@ -174,7 +176,7 @@ struct Chooser {
     if (list == kChooserStages) {
       HarnessTrace("stage-select %d", n);
     } else if (list == kChooserOwn) {
-      const std::vector<UserStage>& stages = userStageFolder.Stages();
+      const std::vector<UserStage>& stages = game.userStages.Stages();
       HarnessTrace("stage-select user %s", stages.empty() ? "-" : stages[index].name.c_str());
     } else if (list == kChooserCollections) {
       HarnessTrace("stage-select collection %s", all.empty() ? "-" : all[collection].file.c_str());
@@ -202,12 +204,12 @@ struct Chooser {
   }
   // A direction key.
   void Move(int32_t key) {
-    const int32_t count = static_cast<int32_t>(userStageFolder.Stages().size());
+    const int32_t count = static_cast<int32_t>(game.userStages.Stages().size());
     const int32_t collections = static_cast<int32_t>(collectionLibrary.Collections().size());
     if (list == kChooserOwn) {
       if (KeyIsLeft(key)) {
         list = kChooserStages;
-        n = HighestChoosable();
+        n = HighestChoosable(game);
       } else if (KeyIsRight(key)) {
         OpenCollectionsIfAny();
       } else if (count > 0 && (KeyIsDown(key) || KeyIsUp(key))) {
@@ -215,11 +217,12 @@ struct Chooser {
       }
     } else if (list == kChooserCollections) {
       if (KeyIsLeft(key)) {
-        list = userStageFolder.Stages().empty() ? kChooserStages : kChooserOwn;
-        n = HighestChoosable();
+        list = game.userStages.Stages().empty() ? kChooserStages : kChooserOwn;
+        n = HighestChoosable(game);
       } else if (collections > 0 && KeyIsRight(key)) {
         const std::string& file = collectionLibrary.Collections()[collection].file;
-        SetCollectionTileSet(file, static_cast<uint8_t>((CollectionTileSet(file) + 1) % std::max(1, dataSetTileSets)));
+        SetCollectionTileSet(
+            game, file, static_cast<uint8_t>((CollectionTileSet(game, file) + 1) % std::max(1, game.dataSetTileSets)));
       } else if (collections > 0) {
         collection = (collection + (KeyIsDown(key) ? 1 : collections - 1)) % collections;
       }
@@ -228,31 +231,31 @@ struct Chooser {
       if (KeyIsDown(key) || KeyIsUp(key)) level = (level + (KeyIsDown(key) ? 1 : levels - 1)) % levels;
       if (KeyIsLeft(key)) level = std::max(0, level - 10);
       if (KeyIsRight(key)) level = std::min(levels - 1, level + 10);
-    } else if (KeyIsRight(key) && n == HighestChoosable()) {
+    } else if (KeyIsRight(key) && n == HighestChoosable(game)) {
       std::string failure;
-      userStageFolder.Scan(&failure);  // stages saved or dropped in since
+      game.userStages.Scan(&failure);  // stages saved or dropped in since
       // Only a player who has stages of their own finds the list there;
       // the collections come next, when there are some.
       index = 0;
-      if (!userStageFolder.Stages().empty()) {
+      if (!game.userStages.Stages().empty()) {
         list = kChooserOwn;
       } else {
         OpenCollectionsIfAny();
       }
     } else {
-      n = StageSelectStep(n, key, progress.reachedStage);
+      n = StageSelectStep(n, key, game.progress.reachedStage);
     }
   }
   // Ctrl+V: true when a stage code is to be played.
   bool Paste() {
     std::string notice;
-    const int32_t pasted = CollectionPaste(list, &collection, level, &notice);
+    const int32_t pasted = CollectionPaste(game, list, &collection, level, &notice);
     if (pasted == kPasteCode) return true;
     if (pasted == kPasteAdded) list = kChooserCollections;
     soundDevice.PlayEffect(pasted == kPasteAdded ? kEffectConfirm : kEffectCancel);
     RedrawClean();
     if (!notice.empty()) {
-      mainFrame.ShowNotice({notice});
+      game.ShowNotice({notice});
       RedrawClean();
     }
     Trace();
@@ -270,7 +273,7 @@ struct Chooser {
   }
   // Whether confirm has nothing to open (the reason is on show).
   bool NothingToOpen() const {
-    const std::vector<UserStage>& stages = userStageFolder.Stages();
+    const std::vector<UserStage>& stages = game.userStages.Stages();
     const std::vector<LibraryCollection>& all = collectionLibrary.Collections();
     return (list == kChooserOwn && (stages.empty() || !stages[index].error.empty())) ||
            (list == kChooserCollections && (all.empty() || all[collection].levels.empty()));
@@ -279,22 +282,23 @@ struct Chooser {
   int32_t Chosen() const {
     if (list == kChooserStages) return n;
     if (list == kChooserLevels) {
-      mainFrame.chosenCollection = collection;
-      mainFrame.chosenLevel = level;
+      game.chosenCollection = collection;
+      game.chosenLevel = level;
       return kStageSelectCollection;
     }
-    mainFrame.chosenUserStage = userStageFolder.Stages()[index].name;
+    game.chosenUserStage = game.userStages.Stages()[index].name;
     return kStageSelectUser;
   }
 };
 
 }  // namespace
 
-int32_t CMainFrame::StageSelect() {
+int32_t Game::StageSelect() {
+  Game& game = *this;
   redrawPending = 0;
-  Chooser c;
-  c.n = HighestChoosable();
-  eventLoop.WaitFrames(1, 1, 1);
+  Chooser c{game};
+  c.n = HighestChoosable(game);
+  game.events.WaitFrames(1, 1, 1);
   DrawStageSelect(c.n, 1);
   displayDevice.SaveBackup(1);
   displayDevice.SaveBackup(8);
@@ -304,8 +308,8 @@ int32_t CMainFrame::StageSelect() {
   HarnessTrace("menu stage-select");
   int32_t frames = 0;
   for (;;) {
-    const int32_t key = MenuReadKey();
-    if (TakeRedrawPending()) c.Redraw();
+    const int32_t key = MenuReadKey(game);
+    if (TakeRedrawPending(game)) c.Redraw();
     // A collection file that changes while it is listed is read again.
     if (c.list >= kChooserCollections && ++frames % 30 == 0 && collectionLibrary.Refresh() == 1) {
       c.Clamp();
@@ -315,7 +319,7 @@ int32_t CMainFrame::StageSelect() {
       if (c.Paste()) {
         soundDevice.PlayEffect(kEffectConfirm);
         cursorAtX = cursorAtY = kCursorX;
-        eventLoop.ReadKey(1);
+        game.events.ReadKey(1);
         return kStageSelectCode;
       }
       continue;
@@ -326,18 +330,18 @@ int32_t CMainFrame::StageSelect() {
       c.RedrawClean();
       c.Trace();
     }
-    if (eventLoop.CancelPressed(0) == 1) {
+    if (game.events.CancelPressed(0) == 1) {
       soundDevice.PlayEffect(kEffectCancel);
       if (c.list != kChooserLevels) {
         cursorAtX = cursorAtY = kCursorX;
-        eventLoop.ReadKey(1);
+        game.events.ReadKey(1);
         return kNoStageChosen;
       }
-      eventLoop.CancelPressed(1);  // from the levels back to the collections
+      game.events.CancelPressed(1);  // from the levels back to the collections
       c.list = kChooserCollections;
       c.RedrawClean();
       c.Trace();
-    } else if (eventLoop.ConfirmPressed(1) == 1) {
+    } else if (game.events.ConfirmPressed(1) == 1) {
       if (c.NothingToOpen()) {
         soundDevice.PlayEffect(kEffectCancel);
       } else if (c.list == kChooserCollections) {
@@ -346,22 +350,22 @@ int32_t CMainFrame::StageSelect() {
       } else {
         soundDevice.PlayEffect(kEffectConfirm);
         cursorAtX = cursorAtY = kCursorX;
-        eventLoop.ReadKey(1);
+        game.events.ReadKey(1);
         return c.Chosen();
       }
     }
-    MenuFrame(kCursorX, kCursorY);
+    MenuFrame(game, kCursorX, kCursorY);
   }
 }
 
-void DrawRecordsEntries(int32_t first) {
-  const int32_t last = std::min(progress.maxStage, kMaxStages - 1);
+void DrawRecordsEntries(Game& game, int32_t first) {
+  const int32_t last = std::min(game.progress.maxStage, kMaxStages - 1);
   for (int32_t i = 0; i < kStagesPerPage; ++i) {
     const int32_t number = first + i;
     if (number > last) break;
     const int32_t row = i / 3;
     const int32_t column = i % 3;
-    DrawTextBold(StageInfoEntry(number, progress.bestTimes[number], progress.bestSteps[number]),
+    DrawTextBold(StageInfoEntry(number, game.progress.bestTimes[number], game.progress.bestSteps[number]),
                  kEntryLeft + kEntryPitch * column, kPageTop + 20 * row, kColourSelected, 0);
   }
 }
@@ -381,23 +385,24 @@ void DrawRecordsHeadings() {
   DrawTextBold(GameText("records.watch"), 128, 460, kColourSelected, 0);
 }
 
-void CMainFrame::StageInfo() {
+void Game::StageInfo() {
+  Game& game = *this;
   DisplayDevice& d = displayDevice;
   d.backBuffer.Fill(0);
-  eventLoop.Present();
+  game.events.Present();
   d.backBuffer.Fill(0);
   DrawRecordsBackground();
   CopyFull(d.backBuffer, d.overlaySurface);
-  eventLoop.Present();
+  game.events.Present();
   CopyFull(d.backBuffer, d.overlaySurface);
-  eventLoop.Fade(0, 0xF6FFFF, 1, 4);
+  game.events.Fade(0, 0xF6FFFF, 1, 4);
 
   int32_t first = 1;
   bool fromLeft = true;
   bool shown = false;
   for (;;) {
-    DrawRecordsEntries(first);
-    eventLoop.WaitFrames(1, 1, 1);
+    DrawRecordsEntries(game, first);
+    game.events.WaitFrames(1, 1, 1);
     for (int32_t k = kSlideFrames; k >= 1; --k) {
       const int32_t w = kScreenWidth / k;
       if (fromLeft) {
@@ -405,22 +410,22 @@ void CMainFrame::StageInfo() {
       } else {
         ComposePage(kScreenWidth - w, kScreenWidth);
       }
-      eventLoop.WaitFrames(2, 0, 1);
-      eventLoop.Present();
+      game.events.WaitFrames(2, 0, 1);
+      game.events.Present();
     }
     if (!shown) HarnessTrace("menu stage-info");
     shown = true;
     HarnessTrace("stage-info-page %d", first);
-    const int32_t pageLast = std::min(std::min(progress.maxStage, kMaxStages - 1), first + kStagesPerPage - 1);
+    const int32_t pageLast = std::min(std::min(game.progress.maxStage, kMaxStages - 1), first + kStagesPerPage - 1);
     int32_t pick = first;
 
     int32_t turn = 0;  // -1 previous page, 1 next page
     while (turn == 0) {
-      const int32_t key = MenuReadKey();
-      if (eventLoop.CancelPressed(1) == 1) return;  // the caller fades out
+      const int32_t key = MenuReadKey(game);
+      if (game.events.CancelPressed(1) == 1) return;  // the caller fades out
       if (KeyIsLeft(key) && first != 1) {
         turn = -1;
-      } else if (KeyIsRight(key) && first + kStagesPerPage <= progress.maxStage) {
+      } else if (KeyIsRight(key) && first + kStagesPerPage <= game.progress.maxStage) {
         turn = 1;
       } else {
         if ((KeyIsDown(key) && pick < pageLast) || (KeyIsUp(key) && pick > first)) {
@@ -430,38 +435,38 @@ void CMainFrame::StageInfo() {
         }
         if ((key & kKeyCodeMask) == 'C' && (key & kKeyModCtrl) != 0 && pick <= pageLast) {
           // The best-steps line as LURD, to share.
-          soundDevice.PlayEffect(CopyStageReplayLurd(pick) == 1 ? kEffectConfirm : kEffectCancel);
-          eventLoop.ReadKey(1);
+          soundDevice.PlayEffect(CopyStageReplayLurd(game, pick) == 1 ? kEffectConfirm : kEffectCancel);
+          game.events.ReadKey(1);
         }
         if (KeyIsAction(key, kActionConfirm) && pick <= pageLast) {
           soundDevice.PlayEffect(kEffectConfirm);
-          if (WatchStageReplay(pick) == 1) {
+          if (WatchStageReplay(game, pick) == 1) {
             // The stage's pictures took the place of the page's.
             d.backBuffer.Fill(0);
-            eventLoop.Present();
+            game.events.Present();
             d.backBuffer.Fill(0);
             DrawRecordsBackground();
-            DrawRecordsEntries(first);
+            DrawRecordsEntries(game, first);
             ComposePage(0, kScreenWidth);
-            eventLoop.Present();
+            game.events.Present();
             ComposePage(0, kScreenWidth);
-            eventLoop.Fade(0, 0xF6FFFF, 1, 4);
+            game.events.Fade(0, 0xF6FFFF, 1, 4);
             HarnessTrace("stage-info-page %d", first);
           }
-          eventLoop.ReadKey(1);
+          game.events.ReadKey(1);
         }
         // The page stays on screen and keeps being presented, so that the
         // screen comes back after a display loss and frame-driven input
         // keeps arriving. The restore put back pictures saved by other
         // screens: the page is drawn again.
-        if (TakeRedrawPending()) {
+        if (TakeRedrawPending(game)) {
           DrawRecordsBackground();
-          DrawRecordsEntries(first);
+          DrawRecordsEntries(game, first);
         }
         ComposePage(0, kScreenWidth);
         DrawPick(first, pick);
-        eventLoop.WaitFrames(2, 0, 1);
-        eventLoop.Present();
+        game.events.WaitFrames(2, 0, 1);
+        game.events.Present();
       }
     }
 
@@ -473,8 +478,8 @@ void CMainFrame::StageInfo() {
       } else {
         ComposePage(kScreenWidth - w, kScreenWidth);
       }
-      eventLoop.WaitFrames(2, 0, 1);
-      eventLoop.Present();
+      game.events.WaitFrames(2, 0, 1);
+      game.events.Present();
     }
     d.overlaySurface.Fill(0);
     fromLeft = turn > 0;

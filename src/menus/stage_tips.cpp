@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "app/event_loop.h"
-#include "app/main_frame.h"
+#include "app/game.h"
 #include "display/display_device.h"
 #include "platform/harness.h"
 #include "stage/seen_kinds.h"
@@ -73,12 +73,13 @@ Rect DrawTips(Surface& screen, const std::vector<int32_t>& kinds) {
   return Rect{left, top, left + kPiece * columns, top + kPiece * rows};
 }
 
-bool CMainFrame::DrawStageName(int32_t stageNumber) {
+bool Game::DrawStageName(int32_t stageNumber) {
   return ::DrawStageName(displayDevice.backBuffer, stageNumber).right > 0;
 }
 
-void CMainFrame::ShowStageTips() {
-  const std::vector<int32_t> kinds = seenKinds.NewKindsOf(stage);
+void Game::ShowStageTips() {
+  Game& game = *this;
+  const std::vector<int32_t> kinds = game.seenKinds.NewKindsOf(stage);
   if (kinds.empty()) return;
   DisplayDevice& d = displayDevice;
   Surface& screen = d.backBuffer;
@@ -96,18 +97,18 @@ void CMainFrame::ShowStageTips() {
     DrawTips(page, shown);
     for (size_t i = 0; i < shown.size() && i < static_cast<size_t>(kTipsPerWindow); ++i) {
       HarnessTrace("tip %s", kTileKinds[shown[i]].name);
-      seenKinds.Mark(shown[i]);
+      game.seenKinds.Mark(shown[i]);
     }
     for (;;) {
       screen.Copy(0, 0, page, full, false);
-      eventLoop.Present();
-      eventLoop.WaitFrames(2, 0, 1);
-      if (eventLoop.ReadKey(1) != 0) break;
+      game.events.Present();
+      game.events.WaitFrames(2, 0, 1);
+      if (game.events.ReadKey(1) != 0) break;
     }
   }
-  seenKinds.Write();
+  game.seenKinds.Write();
   // The stage as it was, on both of the display's pages.
   screen.Copy(0, 0, d.savedScreen, full, false);
-  eventLoop.Present();
+  game.events.Present();
   screen.Copy(0, 0, d.savedScreen, full, false);
 }

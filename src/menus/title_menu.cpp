@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/event_loop.h"
+#include "app/game.h"
 #include "app/main_flow.h"
-#include "app/main_frame.h"
 #include "display/display_device.h"
 #include "display/screen_effects.h"
 #include "display/screen_ui.h"
@@ -41,34 +41,34 @@ int32_t TitleChoiceCode(int32_t item) {
   return (item >= 0 && item < kTitleItems) ? codes[item] : kTitleOpensSettings;
 }
 
-bool TitleItemDrawnUnavailable(int32_t item) {
+bool TitleItemDrawnUnavailable(Game& game, int32_t item) {
   switch (item) {
     case 1:
-    case 2: return progress.reachedStage == 1;
-    case 4: return mainFrame.suspendedStage == 0;
-    case 6: return clearFlag != 1;
-    case 7: return customStageEnabled != 1;
+    case 2: return game.progress.reachedStage == 1;
+    case 4: return game.suspendedStage == 0;
+    case 6: return game.settings.clear != 1;
+    case 7: return game.settings.map != 1;
     default: return false;
   }
 }
 
-bool TitleItemChoosable(int32_t item) {
+bool TitleItemChoosable(Game& game, int32_t item) {
   switch (item) {
     case 1:
-    case 2: return progress.reachedStage != 0;
-    case 4: return mainFrame.suspendedStage != 0;
-    case 6: return clearFlag != 0;
-    case 7: return customStageEnabled != 0;
+    case 2: return game.progress.reachedStage != 0;
+    case 4: return game.suspendedStage != 0;
+    case 6: return game.settings.clear != 0;
+    case 7: return game.settings.map != 0;
     default: return item >= 0 && item < kTitleItems;
   }
 }
 
-std::string TitleItemText(int32_t item) {
+std::string TitleItemText(Game& game, int32_t item) {
   switch (item) {
     case 0: return GameText("title.first_stage");
     case 1:
-      if (progress.reachedStage == 1) return GameText("title.last_stage");
-      return GameTextFormat("title.last_stage_n", {progress.reachedStage});
+      if (game.progress.reachedStage == 1) return GameText("title.last_stage");
+      return GameTextFormat("title.last_stage_n", {game.progress.reachedStage});
     case 2: return GameText("title.choose_stage");
     case 3: return GameText("title.records");
     case 4: return GameText("title.resume");
@@ -81,25 +81,27 @@ std::string TitleItemText(int32_t item) {
   }
 }
 
-void CMainFrame::DrawTitleMenu(int32_t item, int32_t rebuild) {
+void Game::DrawTitleMenu(int32_t item, int32_t rebuild) {
+  Game& game = *this;
   if (rebuild == 1) {
     int32_t widest = 0;
-    for (int32_t i = 0; i < kTitleItems; ++i) widest = std::max(widest, TextWidth(TitleItemText(i)));
+    for (int32_t i = 0; i < kTitleItems; ++i) widest = std::max(widest, TextWidth(TitleItemText(game, i)));
     // One row more than the nine items of old took, for the tenth.
     screenUi.BuildWindow(ColumnsToFit(kWindowColumns, kTextX + widest), 15, 1);
   }
   for (int32_t i = 0; i < kTitleItems; ++i) {
     uint32_t colour = i == item ? kColourSelected : kColourAvailable;
-    if (TitleItemDrawnUnavailable(i)) colour = kColourUnavailable;
-    DrawTextBold(TitleItemText(i), kTextX, 20 + 20 * i, colour, 1);
+    if (TitleItemDrawnUnavailable(game, i)) colour = kColourUnavailable;
+    DrawTextBold(TitleItemText(game, i), kTextX, 20 + 20 * i, colour, 1);
   }
   screenUi.ShowWindow(kWindowX, kWindowY, kTargetView);
 }
 
-int32_t CMainFrame::TitleMenu() {
+int32_t Game::TitleMenu() {
+  Game& game = *this;
   redrawPending = 0;
-  eventLoop.ReadKey(1);  // a press left over from the screen before
-  eventLoop.WaitFrames(1, 1, 1);
+  game.events.ReadKey(1);  // a press left over from the screen before
+  game.events.WaitFrames(1, 1, 1);
   CopyFull(displayDevice.viewSurface, displayDevice.pictureSheet);
   CopyFull(displayDevice.savedScreen, displayDevice.viewSurface);
   displayDevice.SaveBackup(9);
@@ -113,14 +115,14 @@ int32_t CMainFrame::TitleMenu() {
   int32_t item = 0;
 
   for (;;) {
-    const int32_t key = MenuReadKey();
-    if (TakeRedrawPending()) DrawTitleMenu(item, 1);
+    const int32_t key = MenuReadKey(game);
+    if (TakeRedrawPending(game)) DrawTitleMenu(item, 1);
     if (KeyIsDown(key) || KeyIsUp(key)) {
       item = KeyIsDown(key) ? (item + 1) % kTitleItems : (item + kTitleItems - 1) % kTitleItems;
       DrawTitleMenu(item, 0);
       soundDevice.PlayEffect(kEffectCursor);
     }
-    if (eventLoop.ConfirmPressed(1) == 1 && TitleItemChoosable(item)) {
+    if (game.events.ConfirmPressed(1) == 1 && TitleItemChoosable(game, item)) {
       soundDevice.PlayEffect(kEffectConfirm);
       if (item == kItemSelect) {
         cursorAtX = kCursorX;
@@ -136,7 +138,7 @@ int32_t CMainFrame::TitleMenu() {
         }
         if (chosen != kNoStageChosen) {
           FlyCursor(kCursorX, CursorY(kItemSelect), kCursorAway, kCursorAway);
-          progress.currentStage = chosen;
+          game.progress.currentStage = chosen;
           HarnessTrace("title-choice %d", TitleChoiceCode(item));
           return TitleChoiceCode(item);
         }
@@ -149,7 +151,7 @@ int32_t CMainFrame::TitleMenu() {
         cursorAtY = CursorY(kItemEditor);
         const int32_t chosen = EditorStageList();
         if (chosen >= 0) {
-          chosenUserStage = chosen == 0 ? std::string() : userStageFolder.Stages()[chosen - 1].name;
+          chosenUserStage = chosen == 0 ? std::string() : game.userStages.Stages()[chosen - 1].name;
           FlyCursor(cursorAtX, cursorAtY, kCursorAway, kCursorAway);
           HarnessTrace("title-choice %d", kTitleEditor);
           return kTitleEditor;
@@ -172,6 +174,6 @@ int32_t CMainFrame::TitleMenu() {
         return TitleChoiceCode(item);
       }
     }
-    MenuFrame(kCursorX, CursorY(item));
+    MenuFrame(game, kCursorX, CursorY(item));
   }
 }

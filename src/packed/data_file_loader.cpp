@@ -182,10 +182,10 @@ void ForcedExitWithMessage(const std::string& textUtf8, const std::string& capti
   // Callers return normally and the game runs on until the close request is
   // handled; a second missing file on the way must not stack up more boxes.
   forcedExitStarted = true;
-  // Shutdown must neither save the settings nor release the devices again.
-  if (forcedExitHooks.ending) forcedExitHooks.ending();
+  // Shutdown must neither save the settings nor release the devices again:
+  // it sees forcedExitStarted.
   if (PlatformQuitPending()) return;
-  if (forcedExitHooks.releaseDevices) forcedExitHooks.releaseDevices();
+  if (forcedExitHooks.releaseDevices) forcedExitHooks.releaseDevices(forcedExitHooks.context);
   PlatformMessageBox(textUtf8, captionUtf8);
   // The trace is one line per event.
   std::string traced = textUtf8;

@@ -23,11 +23,10 @@ bool DataFileFound(const std::string& name);
 // What the forced exit asks of the game above the loader; start-up fills it in
 // (app/game_hooks.cpp). Either may be null.
 struct ForcedExitHooks {
-  // The game is ending: start-up no longer counts as complete, so nothing is
-  // written at the close request.
-  void (*ending)() = nullptr;
-  // The display and the sound let go before the message shows.
-  void (*releaseDevices)() = nullptr;
+  // The display and the sound let go before the message shows (given
+  // `context`).
+  void (*releaseDevices)(void* context) = nullptr;
+  void* context = nullptr;
 };
 extern ForcedExitHooks forcedExitHooks;
 

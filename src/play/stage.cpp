@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 
 #include "play/stage.h"
 
@@ -90,4 +91,10 @@ void Stage::AnimateTiles(int32_t amount) {
     Substitute(objectTiles, kTables.slowObject);
     Substitute(groundTiles, kTables.slowGround);
   }
+}
+
+void Stage::MarkAllForRedraw() {
+  std::memset(drawnGround, kRedrawMarker, sizeof drawnGround);
+  std::memset(drawnObjects, kRedrawMarker, sizeof drawnObjects);
+  std::memset(drawnExtra, kRedrawMarker, sizeof drawnExtra);
 }

@@ -125,7 +125,3 @@ struct Progress {
     }
   }
 };
-
-// The one stage record and progress of the program.
-extern Stage stage;
-extern Progress progress;

@@ -29,7 +29,7 @@ void MusicPlayer::Open(int32_t newInterval) {
 }
 
 void MusicPlayer::SetModule(int32_t mode) {
-  if (musicMode != 0) return;
+  if (settings_->bgmMode != 0) return;
   switch (mode) {
     case -1: SASAMI_SET(0xFFFFFFFFu); break;
     case 0: SASAMI_SET(1); break;
@@ -41,35 +41,47 @@ void MusicPlayer::SetModule(int32_t mode) {
   SasamiLoadSoundFont();
 }
 
-void MusicPlayer::Play(const std::string& name, int32_t newInterval) {
-  if (newInterval == 0 && name == currentName) return;
-  if (musicMode == 1 || musicMode == 2) {
+int32_t MusicPlayer::BeginPlay(const std::string& name, int32_t newInterval) {
+  if (newInterval == 0 && name == currentName) return kMusicNone;
+  int32_t& mode = settings_->bgmMode;
+  if (mode == 1 || mode == 2) {
     soundDevice.StopStream();
     std::string path = WavPathFor(name);
     if (std::FILE* f = OpenRegularFileStream(path)) {
       std::fclose(f);
       currentName = name;
       SoundTrace("music", name);
-      if (SoundSettingBgm() == 1) soundDevice.StartStream(path);
-      return;
+      if (settings_->bgm == 1) soundDevice.StartStream(path);
+      return kMusicStarted;
     }
     // No WAV file: MIDI from now on, for this run and, through the settings
     // written at exit, the next.
-    musicMode = 0;
+    mode = 0;
     wavMissing = 1;
-    SoundSetModuleSetting(-1);
-  } else if (musicMode != 0) {
-    return;
+    settings_->sasamiMode = -1;
+  } else if (mode != 0) {
+    return kMusicNone;
   }
   SASAMI_STOP();
-  SoundWaitFrames(6);
+  return kMusicSwitching;
+}
+
+void MusicPlayer::SwitchInterval(int32_t newInterval) {
   if (newInterval != 0) SASAMI_INTERVAL(static_cast<uint32_t>(newInterval));
-  SoundWaitFrames(2);
+}
+
+void MusicPlayer::StartMidi(const std::string& name) {
   currentName = name;
   SoundTrace("music", name);
-  if (SoundSettingBgm() != 1) return;
+  if (settings_->bgm != 1) return;
   // The plain working copy is deleted once the call has read it.
   UseSoundDataFile(name, [](const std::string& path) { SASAMI_PLAY(path.c_str(), 0xFFFFFFFFu, 100); });
+}
+
+void MusicPlayer::Play(const std::string& name, int32_t newInterval) {
+  if (BeginPlay(name, newInterval) != kMusicSwitching) return;
+  SwitchInterval(newInterval);
+  StartMidi(name);
 }
 
 void MusicPlayer::Resume(int32_t newInterval) {
@@ -78,17 +90,17 @@ void MusicPlayer::Resume(int32_t newInterval) {
 }
 
 void MusicPlayer::Stop() {
-  if (musicMode == 0) {
+  if (settings_->bgmMode == 0) {
     SASAMI_STOP();
-  } else if (musicMode == 1 || musicMode == 2) {
+  } else if (settings_->bgmMode == 1 || settings_->bgmMode == 2) {
     soundDevice.StopStream();
   }
 }
 
 void MusicPlayer::Fade() {
-  if (musicMode == 0) {
+  if (settings_->bgmMode == 0) {
     SASAMI_FADE(1);
-  } else if (musicMode == 1 || musicMode == 2) {
+  } else if (settings_->bgmMode == 1 || settings_->bgmMode == 2) {
     soundDevice.FadeStream();
   }
 }
@@ -103,5 +115,5 @@ void MusicPlayer::Close() {
     SASAMI_STOP();
     SASAMI_CLOSE();
   }
-  if (musicMode == 1 || musicMode == 2) soundDevice.StopStream();
+  if (settings_->bgmMode == 1 || settings_->bgmMode == 2) soundDevice.StopStream();
 }

@@ -65,8 +65,8 @@ void SoundDevice::PlayEffect(int32_t slot) {
     mixer.SetPosition(slot, 0);
   }
   mixer.SetPan(slot, 0);
-  mixer.SetVolume(slot, VolumeToAttenuation(SoundSettingEffectVolume()));
-  if (SoundSettingEffect() == 1) mixer.Play(slot, false);
+  mixer.SetVolume(slot, VolumeToAttenuation(settings_->effectVol));
+  if (settings_->effect == 1) mixer.Play(slot, false);
 }
 
 void SoundDevice::ApplyVolumes() {
@@ -75,8 +75,8 @@ void SoundDevice::ApplyVolumes() {
   // A stream faded to silence is no longer refilled: raising it would loop
   // stale blocks, so it stays silent until it is stopped.
   if (mixer.Exists(kStreamSlot) && streamVolume.load() > kFadeFloor)
-    mixer.SetVolume(kStreamSlot, VolumeToAttenuation(SoundSettingBgmVolume()));
-  int32_t effectLevel = VolumeToAttenuation(SoundSettingEffectVolume());
+    mixer.SetVolume(kStreamSlot, VolumeToAttenuation(settings_->bgmVol));
+  int32_t effectLevel = VolumeToAttenuation(settings_->effectVol);
   for (int32_t slot = 0; slot < kStreamSlot; ++slot)
     if (mixer.Exists(slot)) mixer.SetVolume(slot, effectLevel);
 }
@@ -198,7 +198,7 @@ void SoundDevice::StartStream(const std::string& path) {
     mixer.SetPosition(kStreamSlot, 0);
   }
   mixer.SetPan(kStreamSlot, 0);
-  int32_t level = VolumeToAttenuation(SoundSettingBgmVolume());
+  int32_t level = VolumeToAttenuation(settings_->bgmVol);
   mixer.SetVolume(kStreamSlot, level);
   streamVolume.store(level);
   mixer.Play(kStreamSlot, true);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/platform_thread.h"
+#include "sound/sound_settings.h"
 #include "sound/wav_stream.h"
 
 class SoundDevice {
@@ -36,6 +37,11 @@ class SoundDevice {
   std::atomic<int32_t> streamVolume{0};
 
   ~SoundDevice();
+
+  // The settings the effects and the stream follow (the game's, once it
+  // hands them over; until then those of an empty settings file).
+  void UseSettings(const SoundSettings* settings) { settings_ = settings != nullptr ? settings : &defaults_; }
+  const SoundSettings& Settings() const { return *settings_; }
 
   // Opens the audio output; without one the game runs silent.
   void Init();
@@ -70,6 +76,8 @@ class SoundDevice {
   int RefillBlock(uint32_t offset);
   static void StreamNotify(void* context, int32_t index);
 
+  SoundSettings defaults_;
+  const SoundSettings* settings_ = &defaults_;
   WavStream stream;
   PlatformThread streamThread;
   StreamEvents events;

@@ -7,20 +7,6 @@
 #include "platform/harness.h"
 #include "platform/platform.h"
 
-namespace {
-
-// What an empty profile gives.
-struct DefaultSettings {
-  int32_t bgm = 1, effect = 1, bgmVolume = 8, effectVolume = 8, module = 3;
-} defaults;
-
-void NoWait(uint32_t) {}
-
-}  // namespace
-
-SoundHooks soundHooks = {&defaults.bgm,          &defaults.effect, &defaults.bgmVolume,
-                         &defaults.effectVolume, &defaults.module, NoWait};
-
 std::atomic<uint32_t> soundDataFileReads{0};
 
 static int ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
@@ -57,13 +43,5 @@ AudioOutputOptions SoundOutputOptions() {
   options.capturePath = HarnessGetOptions().audioCapturePath;
   return options;
 }
-
-int32_t SoundSettingBgm() { return *soundHooks.bgm; }
-int32_t SoundSettingEffect() { return *soundHooks.effect; }
-int32_t SoundSettingBgmVolume() { return *soundHooks.bgmVolume; }
-int32_t SoundSettingEffectVolume() { return *soundHooks.effectVolume; }
-void SoundSetModuleSetting(int32_t mode) { *soundHooks.moduleSetting = mode; }
-
-void SoundWaitFrames(uint32_t n) { soundHooks.waitFrames(n); }
 
 void SoundTrace(const char* what, const std::string& name) { HarnessTrace("%s %s", what, name.c_str()); }

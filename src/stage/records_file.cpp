@@ -21,8 +21,6 @@
 #include "platform/player_notice.h"
 #include "text/text_catalogue.h"
 
-RecordsFile recordsFile;
-
 namespace {
 
 constexpr size_t kSparePairsOffset = 100;
@@ -348,7 +346,3 @@ int RecordsFile::Write(bool withSuspend, const Progress& p, const Stage& s) {
   }
   return 0;
 }
-
-int32_t ReadRecords() { return recordsFile.Read(progress, stage); }
-
-void WriteRecords(bool withSuspend) { recordsFile.Write(withSuspend, progress, stage); }

@@ -91,12 +91,6 @@ class RecordsFile {
   std::vector<uint8_t> seenSuspend_;
 };
 
-extern RecordsFile recordsFile;
-
-// The game's calls: the global progress and stage record and recordsFile.
-int32_t ReadRecords();
-void WriteRecords(bool withSuspend);
-
 // Keeps a damaged file beside itself, as "NAME.damaged-YYYYMMDD-HHMMSS" (a
 // second name for the same bytes, or a copy), before a write replaces it; a
 // link is followed to its file, or kept itself, as `rule` says.

@@ -11,7 +11,6 @@
 #include "platform/harness.h"
 #include "platform/platform.h"
 #include "play/stage.h"
-#include "sound/music_player.h"
 #include "stage/sha256.h"
 #include "stage/stage_file_format.h"
 
@@ -41,7 +40,7 @@ namespace {
 Sha256Digest loadedStageHash{};
 }
 
-int ReadStageFile(const std::string& plainPath, std::string* reason) {
+int ReadStageFile(const std::string& plainPath, Stage& stage, std::string* reason) {
   std::FILE* f = OpenRegularFileStream(plainPath);
   if (!f) return 0;
   // Nothing after the largest possible stage matters to play; the whole file
@@ -61,14 +60,14 @@ int ReadStageFile(const std::string& plainPath, std::string* reason) {
 
 const Sha256Digest& LoadedStageHash() { return loadedStageHash; }
 
-void LoadStage(int32_t stageNumber) {
+std::string LoadStage(Stage& stage, int32_t stageNumber) {
   stage.stageNumber = stageNumber;
   const std::string name = StageFileName(stageNumber);
   std::string reason;
   int read = 0;
   {
     DataFileLoader loader;
-    read = ReadStageFile(loader.Load(name), &reason);
+    read = ReadStageFile(loader.Load(name), stage, &reason);
     loader.Release();  // the temporary files go at once
   }
   if (read == 1) stage.MarkAllForRedraw();
@@ -77,9 +76,9 @@ void LoadStage(int32_t stageNumber) {
     // The game is ending over a damaged stage: its tile set and music are of
     // no use and could only add a second message.
     ForcedExitDamaged(name, reason);
-    return;
+    return std::string();
   }
-  LoadStageAssets();
+  return LoadStageAssets(stage);
 }
 
 namespace {
@@ -104,7 +103,7 @@ void LoadTileSetPicture(int32_t tileSetNumber) {
   displayDevice.viewSurface.SetColorKey(static_cast<uint16_t>(loader.cornerColour));
 }
 
-void LoadStageAssets() {
+std::string LoadStageAssets(const Stage& stage) {
   LoadTileSetPicture(stage.tileSetNumber);
   displayDevice.SaveBackup(6);
   // A stage that names a tune the data set lacks (one made for another data
@@ -116,5 +115,5 @@ void LoadStageAssets() {
                  stage.stageNumber, tune.c_str(), own.c_str());
     tune = own;
   }
-  musicPlayer.Play(tune, 0);
+  return tune;
 }

@@ -6,6 +6,8 @@
 
 #include "stage/sha256.h"
 
+struct Stage;
+
 // The data file names of a stage, its tile set picture and its music.
 std::string StageFileName(int32_t stageNumber);
 std::string TileSetFileName(int32_t tileSetNumber);
@@ -15,11 +17,13 @@ std::string TileSetFileName(int32_t tileSetNumber, int32_t palette);
 // The stage's tune: its own when musicNumber is set, else the tile set's.
 std::string StageMusicName(int32_t tileSetNumber, int32_t musicNumber = 0);
 
-// Reads stage file "stage%03d.map.af" into `stage`, then LoadStageAssets. A
+// Reads stage file "stage%03d.map.af" into `stage`, then LoadStageAssets;
+// returns the stage's tune for the caller to play ("" when there is none). A
 // damaged file ends the game with a message that says so.
-void LoadStage(int32_t stageNumber);
-// The tile set picture into pictureSheet, and the stage music.
-void LoadStageAssets();
+std::string LoadStage(Stage& stage, int32_t stageNumber);
+// The stage's tile set picture into pictureSheet; returns the tune it plays
+// (its own, or its tile set's when the data set lacks the one it names).
+std::string LoadStageAssets(const Stage& stage);
 
 // The palette tile set pictures are loaded in (0 or 1), and how many tile
 // sets, from 0 on, the data set has a picture of in palette 1: a set without
@@ -34,7 +38,7 @@ void LoadTileSetPicture(int32_t tileSetNumber);
 // Reads the stage file at `plainPath` (already a plain file) into `stage`.
 // Returns 1; 0 when it cannot be opened (record untouched); -1 when it is
 // damaged (record untouched, *reason says why).
-int ReadStageFile(const std::string& plainPath, std::string* reason);
+int ReadStageFile(const std::string& plainPath, Stage& stage, std::string* reason);
 // The SHA-256 of the plain file of the stage read last (replays name their
 // stage file by it).
 const Sha256Digest& LoadedStageHash();

@@ -37,7 +37,7 @@ Rect ObjectRect(int32_t code) {
   return CellRect(x, y);
 }
 
-bool IsDepartureCell(int32_t x, int32_t y) {
+bool IsDepartureCell(const Stage& stage, int32_t x, int32_t y) {
   const int32_t count = stage.moverCount < 0 ? 0 : (stage.moverCount > kMaxMovers ? kMaxMovers : stage.moverCount);
   for (int32_t i = 0; i < count; ++i) {
     if (stage.movers[i].fromX == x && stage.movers[i].fromY == y) return true;
@@ -47,7 +47,7 @@ bool IsDepartureCell(int32_t x, int32_t y) {
 
 // Draws the cell when it needs it (or force), then its warp markers (entry
 // and exit).
-void RefreshCell(int32_t x, int32_t y, bool force) {
+void RefreshCell(Stage& stage, int32_t x, int32_t y, bool force) {
   if (!InGrid(x, y)) return;
   const int32_t index = CellIndex(x, y);
   const int32_t ground = stage.groundTiles[index];
@@ -57,7 +57,7 @@ void RefreshCell(int32_t x, int32_t y, bool force) {
   Surface& ring = displayDevice.viewSurface;
   // The block leaving this cell is drawn on the overlay; the cell shows only
   // its ground until the block has gone.
-  const bool departure = IsDepartureCell(x, y);
+  const bool departure = IsDepartureCell(stage, x, y);
 
   if (ground != stage.drawnGround[index] || object != kObjectNone || force) {
     DrawGroundPicture(ring, px, py, ground, stage.animPhase);
@@ -77,14 +77,14 @@ void RefreshCell(int32_t x, int32_t y, bool force) {
   }
 }
 
-bool InOverlay(int32_t c, int32_t r) {
+bool InOverlay(const Stage& stage, int32_t c, int32_t r) {
   return c >= 0 && c <= stage.viewColumns + 1 && r >= 0 && r <= stage.viewRows + 1;
 }
 
 // A block sprite: unscaled at sink 16, else a square of side (32 - sink) x 2
 // centred on the cell's centre; the warp effect squeezes it by the insets.
 // Returns the rectangle of the overlay it drew on.
-Rect DrawBlockSprite(int32_t objectCode, int32_t bx, int32_t by, int32_t sink, bool warpCase) {
+Rect DrawBlockSprite(const Stage& stage, int32_t objectCode, int32_t bx, int32_t by, int32_t sink, bool warpCase) {
   Surface& overlay = displayDevice.overlaySurface;
   const Rect picture = ObjectRect(objectCode);
   Rect onto;
@@ -161,22 +161,22 @@ void DrawTileKind(Surface& target, int32_t x, int32_t y, const TileKind& kind, i
   if (kind.warp != kKindNoWarp) DrawWarpMarker(target, x, y, kind.warp == kKindWarpExit);
 }
 
-void DrawCell(int32_t x, int32_t y, bool force) { RefreshCell(x, y, force); }
+void DrawCell(Stage& stage, int32_t x, int32_t y, bool force) { RefreshCell(stage, x, y, force); }
 
-void DrawView(int32_t offsetX, int32_t offsetY, bool force, Surface* target, bool withRing) {
+void DrawView(Stage& stage, int32_t offsetX, int32_t offsetY, bool force, Surface* target, bool withRing) {
   Surface& out = target ? *target : displayDevice.backBuffer;
   const int32_t columns = stage.viewColumns;
   const int32_t rows = stage.viewRows;
   for (int32_t j = 0; j < rows; ++j)
-    for (int32_t i = 0; i < columns; ++i) RefreshCell(stage.viewX + i, stage.viewY + j, force);
+    for (int32_t i = 0; i < columns; ++i) RefreshCell(stage, stage.viewX + i, stage.viewY + j, force);
   if (withRing) {
     for (int32_t j = -1; j <= rows; ++j) {
-      RefreshCell(stage.viewX - 1, stage.viewY + j, true);
-      RefreshCell(stage.viewX + columns, stage.viewY + j, true);
+      RefreshCell(stage, stage.viewX - 1, stage.viewY + j, true);
+      RefreshCell(stage, stage.viewX + columns, stage.viewY + j, true);
     }
     for (int32_t i = 0; i < columns; ++i) {
-      RefreshCell(stage.viewX + i, stage.viewY - 1, true);
-      RefreshCell(stage.viewX + i, stage.viewY + rows, true);
+      RefreshCell(stage, stage.viewX + i, stage.viewY - 1, true);
+      RefreshCell(stage, stage.viewX + i, stage.viewY + rows, true);
     }
   }
 
@@ -214,7 +214,7 @@ void DrawView(int32_t offsetX, int32_t offsetY, bool force, Surface* target, boo
   std::memcpy(stage.drawnExtra, stage.extraTiles, sizeof stage.drawnExtra);
 }
 
-void DrawSprites(int32_t offsetX, int32_t offsetY) {
+void DrawSprites(const Stage& stage, int32_t offsetX, int32_t offsetY) {
   Surface& overlay = displayDevice.overlaySurface;
   SpriteRecord& record = spriteRecord;
   if (record.changesAfter == overlay.Changes()) {
@@ -225,7 +225,7 @@ void DrawSprites(int32_t offsetX, int32_t offsetY) {
   record.count = 0;
   const int32_t pc = stage.playerX - stage.viewX + 1;
   const int32_t pr = stage.playerY - stage.viewY + 1;
-  if (InOverlay(pc, pr)) {
+  if (InOverlay(stage, pc, pr)) {
     int32_t fx, fy;
     CharacterPicture(stage.playerFrame, &fx, &fy);
     overlay.Copy(pc * kCellPixels + offsetX, pr * kCellPixels + offsetY, displayDevice.charSheet, CellRect(fx, fy),
@@ -237,9 +237,9 @@ void DrawSprites(int32_t offsetX, int32_t offsetY) {
     const Mover& m = stage.movers[i];
     const int32_t c = m.fromX - stage.viewX + 1;
     const int32_t r = m.fromY - stage.viewY + 1;
-    if (!InOverlay(c, r) || !InGrid(m.fromX, m.fromY)) continue;
+    if (!InOverlay(stage, c, r) || !InGrid(m.fromX, m.fromY)) continue;
     record.drawn[record.count++] =
-        DrawBlockSprite(stage.objectTiles[CellIndex(m.fromX, m.fromY)], c * kCellPixels + m.offsetX,
+        DrawBlockSprite(stage, stage.objectTiles[CellIndex(m.fromX, m.fromY)], c * kCellPixels + m.offsetX,
                         r * kCellPixels + m.offsetY, m.sink, true);
   }
   const int32_t flyers = stage.flyerCount < 0 ? 0 : (stage.flyerCount > kMaxFlyers ? kMaxFlyers : stage.flyerCount);
@@ -247,9 +247,9 @@ void DrawSprites(int32_t offsetX, int32_t offsetY) {
     const Flyer& f = stage.flyers[i];
     const int32_t c = f.fromX - stage.viewX + 1;
     const int32_t r = f.fromY - stage.viewY + 1;
-    if (!InOverlay(c, r)) continue;
+    if (!InOverlay(stage, c, r)) continue;
     record.drawn[record.count++] =
-        DrawBlockSprite(f.carried, c * kCellPixels + f.offsetX, r * kCellPixels + f.offsetY, f.sink, false);
+        DrawBlockSprite(stage, f.carried, c * kCellPixels + f.offsetX, r * kCellPixels + f.offsetY, f.sink, false);
   }
   record.changesAfter = overlay.Changes();
 }

@@ -14,8 +14,6 @@
 #include "stage/user_stages.h"
 #include "text/text_catalogue.h"
 
-UserRecords userRecords;
-
 namespace {
 
 constexpr size_t kHeaderSize = 8;

@@ -78,5 +78,3 @@ class UserRecords {
   bool unreadable_ = false;          // exists but could not be read: never replaced this run
   bool warned_ = false;
 };
-
-extern UserRecords userRecords;

@@ -18,8 +18,6 @@
 #include "stage/stage_file_format.h"
 #include "stage/stage_text.h"
 
-UserStageFolder userStageFolder;
-
 namespace {
 
 constexpr size_t kMaxStageFileBytes = kStageFileBaseSize + 4 * kMaxWarps;

@@ -70,6 +70,3 @@ class UserStageFolder {
   std::string folder_;
   std::vector<UserStage> stages_;
 };
-
-// The game's folder of the player's stages.
-extern UserStageFolder userStageFolder;

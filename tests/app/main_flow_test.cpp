@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "../temp_folder.h"
+#include "../test_game.h"
+#include "app/game.h"
 #include "app/main_flow.h"
-#include "app/main_frame.h"
 #include "packed/data_file_loader.h"
 #include "packed/packed_codec.h"
 #include "platform/platform.h"
@@ -18,6 +19,10 @@
 #include "sound/music_player.h"
 #include "stage/stage_file_format.h"
 #include "stage/stage_text.h"
+
+namespace {
+Game& game = TestGame();
+}  // namespace
 
 namespace fs = std::filesystem;
 
@@ -129,29 +134,29 @@ TEST(Resume, WarpsAndViewStartComeFromTheStageFile) {
   const std::string music = musicPlayer.currentName;
 
   // What the records file restored, over what an earlier stage left.
-  for (int32_t i = 0; i < kGridCells; ++i) stage.objectTiles[i] = static_cast<uint8_t>(i % 7);
-  stage.groundTiles[100] = 77;
-  stage.playerX = 2;
-  stage.playerY = 2;
-  stage.viewX = 1;
-  stage.viewY = 0;
-  stage.stageWidth = 5;
-  stage.stageHeight = 4;
-  stage.tileSetNumber = 1;
-  stage.warpCount = 9;
-  stage.viewStartX = 40;
-  progress.currentStage = 7;
-  progress.stepCount = 12;
-  progress.timeCount = 345;
+  for (int32_t i = 0; i < kGridCells; ++i) game.stage.objectTiles[i] = static_cast<uint8_t>(i % 7);
+  game.stage.groundTiles[100] = 77;
+  game.stage.playerX = 2;
+  game.stage.playerY = 2;
+  game.stage.viewX = 1;
+  game.stage.viewY = 0;
+  game.stage.stageWidth = 5;
+  game.stage.stageHeight = 4;
+  game.stage.tileSetNumber = 1;
+  game.stage.warpCount = 9;
+  game.stage.viewStartX = 40;
+  game.progress.currentStage = 7;
+  game.progress.stepCount = 12;
+  game.progress.timeCount = 345;
 
-  const int32_t initComplete = mainFrame.initComplete;
-  mainFrame.initComplete = 1;  // as in the game, so a loader message would end it
+  const int32_t initComplete = game.initComplete;
+  game.initComplete = 1;  // as in the game, so a loader message would end it
   musicPlayer.currentName = "s00002.mpw2.af3";
   testing::internal::CaptureStderr();
-  ResumeSuspendedStage();
+  ResumeSuspendedStage(game);
   const std::string err = testing::internal::GetCapturedStderr();
   musicPlayer.currentName = music;
-  mainFrame.initComplete = initComplete;
+  game.initComplete = initComplete;
   bool quit = false;
   PlatformEvent e;
   while (PlatformPollEvent(&e)) quit = quit || e.type == kEventQuit;
@@ -159,21 +164,21 @@ TEST(Resume, WarpsAndViewStartComeFromTheStageFile) {
   fs::current_path(oldDir);
   fs::remove_all(folder);
 
-  EXPECT_EQ(stage.warpCount, 2);
-  EXPECT_EQ(stage.warps[0].fromX, 1);
-  EXPECT_EQ(stage.warps[0].toX, 3);
-  EXPECT_EQ(stage.warps[1].fromX, 3);
-  EXPECT_EQ(stage.viewStartX, 3);
-  EXPECT_EQ(stage.viewStartY, 2);
-  EXPECT_EQ(stage.groundTiles[100], 77);
-  EXPECT_EQ(stage.objectTiles[13], 13 % 7);
-  EXPECT_EQ(stage.drawnObjects[13], 255);
-  EXPECT_EQ(stage.playerX, 2);
-  EXPECT_EQ(stage.playerY, 2);
-  EXPECT_EQ(stage.viewX, 1);
-  EXPECT_EQ(stage.tileSetNumber, 1);
-  EXPECT_EQ(progress.stepCount, 12);
-  EXPECT_EQ(progress.timeCount, 345u);
+  EXPECT_EQ(game.stage.warpCount, 2);
+  EXPECT_EQ(game.stage.warps[0].fromX, 1);
+  EXPECT_EQ(game.stage.warps[0].toX, 3);
+  EXPECT_EQ(game.stage.warps[1].fromX, 3);
+  EXPECT_EQ(game.stage.viewStartX, 3);
+  EXPECT_EQ(game.stage.viewStartY, 2);
+  EXPECT_EQ(game.stage.groundTiles[100], 77);
+  EXPECT_EQ(game.stage.objectTiles[13], 13 % 7);
+  EXPECT_EQ(game.stage.drawnObjects[13], 255);
+  EXPECT_EQ(game.stage.playerX, 2);
+  EXPECT_EQ(game.stage.playerY, 2);
+  EXPECT_EQ(game.stage.viewX, 1);
+  EXPECT_EQ(game.stage.tileSetNumber, 1);
+  EXPECT_EQ(game.progress.stepCount, 12);
+  EXPECT_EQ(game.progress.timeCount, 345u);
 }
 
 }  // namespace

@@ -34,14 +34,14 @@ TEST(GameSettings, EmptyProfileGivesTheDefaultsAndWritesEightValues) {
   SettingsStore store;
   ASSERT_EQ(store.Load(path), 1);
   const GameSettings s = ReadSettings(store, "/saves");
-  EXPECT_EQ(s.sasamiMode, 3);
+  EXPECT_EQ(s.sound.sasamiMode, 3);
   EXPECT_EQ(s.sasamiInter, 10);
   EXPECT_EQ(s.scroll, 0);
-  EXPECT_EQ(s.bgmMode, 2);
-  EXPECT_EQ(s.bgm, 1);
-  EXPECT_EQ(s.effect, 1);
-  EXPECT_EQ(s.bgmVol, 8);
-  EXPECT_EQ(s.effectVol, 8);
+  EXPECT_EQ(s.sound.bgmMode, 2);
+  EXPECT_EQ(s.sound.bgm, 1);
+  EXPECT_EQ(s.sound.effect, 1);
+  EXPECT_EQ(s.sound.bgmVol, 8);
+  EXPECT_EQ(s.sound.effectVol, 8);
   EXPECT_EQ(s.maxStage, 10);
   EXPECT_EQ(s.saveDir, "/saves");
   EXPECT_EQ(s.clear, 0);
@@ -94,20 +94,21 @@ TEST(GameSettings, ClearZeroIsNeverWritten) {
 TEST(GameSettings, HandEditedValuesAreBroughtIntoRange) {
   struct Case {
     const char* line;
-    int32_t GameSettings::*field;
+    int32_t GameSettings::*field;  // or, for the sound's, soundField
     int32_t expected;
+    int32_t SoundSettings::*soundField = nullptr;
   } cases[] = {
       {"[system]\nsasamiinter=7", &GameSettings::sasamiInter, 6},
       {"[system]\nsasamiinter=1", &GameSettings::sasamiInter, 2},
       {"[system]\nsasamiinter=40", &GameSettings::sasamiInter, 16},
       {"[system]\nscroll=9", &GameSettings::scroll, 6},
       {"[system]\nscroll=-2", &GameSettings::scroll, 0},
-      {"[System]\nBGM_Vol=0", &GameSettings::bgmVol, 1},
-      {"[System]\nEffect_Vol=12", &GameSettings::effectVol, 8},
-      {"[system]\nsasamimode=-5", &GameSettings::sasamiMode, -1},
-      {"[system]\nsasamimode=4", &GameSettings::sasamiMode, 3},
-      {"[System]\nBGMMode=1", &GameSettings::bgmMode, 2},
-      {"[System]\nBGMMode=0", &GameSettings::bgmMode, 0},
+      {"[System]\nBGM_Vol=0", nullptr, 1, &SoundSettings::bgmVol},
+      {"[System]\nEffect_Vol=12", nullptr, 8, &SoundSettings::effectVol},
+      {"[system]\nsasamimode=-5", nullptr, -1, &SoundSettings::sasamiMode},
+      {"[system]\nsasamimode=4", nullptr, 3, &SoundSettings::sasamiMode},
+      {"[System]\nBGMMode=1", nullptr, 2, &SoundSettings::bgmMode},
+      {"[System]\nBGMMode=0", nullptr, 0, &SoundSettings::bgmMode},
       {"[System]\nmaxstage=0", &GameSettings::maxStage, 0},
       {"[System]\nmaxstage=5000", &GameSettings::maxStage, 999},
       {"[System]\nIntegerScale=0", &GameSettings::integerScale, 0},
@@ -126,7 +127,8 @@ TEST(GameSettings, HandEditedValuesAreBroughtIntoRange) {
   for (const Case& c : cases) {
     SettingsStore store;
     ASSERT_EQ(store.Load(Write("range.ini", std::string(c.line) + "\n")), 1) << c.line;
-    EXPECT_EQ(ReadSettings(store, "/s").*c.field, c.expected) << c.line;
+    const GameSettings read = ReadSettings(store, "/s");
+    EXPECT_EQ(c.soundField != nullptr ? read.sound.*c.soundField : read.*c.field, c.expected) << c.line;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "../test_game.h"
 #include "app/event_loop.h"
 #include "bench_display.h"
 #include "display/display_device.h"
@@ -15,43 +16,47 @@
 #include "stage/stage_view.h"
 
 namespace {
+Game& game = TestGame();
+}  // namespace
+
+namespace {
 
 void MakeBusyStage() {
-  stage = Stage();
-  stage.SetView(15, 15, 0, 0);
-  stage.stageWidth = 64;
-  stage.stageHeight = 64;
+  game.stage = Stage();
+  game.stage.SetView(15, 15, 0, 0);
+  game.stage.stageWidth = 64;
+  game.stage.stageHeight = 64;
   for (int32_t y = 0; y < 64; ++y)
     for (int32_t x = 0; x < 64; ++x) {
       const int32_t i = CellIndex(x, y);
-      stage.groundTiles[i] = static_cast<uint8_t>((x * 7 + y * 3) % 110);
+      game.stage.groundTiles[i] = static_cast<uint8_t>((x * 7 + y * 3) % 110);
       // Half the cells hold an object: each of those is drawn every frame.
-      stage.objectTiles[i] = static_cast<uint8_t>((x + y) % 2 ? 1 + (x * y) % 11 : 0);
+      game.stage.objectTiles[i] = static_cast<uint8_t>((x + y) % 2 ? 1 + (x * y) % 11 : 0);
     }
-  stage.viewX = 20;
-  stage.viewY = 20;
-  stage.playerX = 27;
-  stage.playerY = 27;
+  game.stage.viewX = 20;
+  game.stage.viewY = 20;
+  game.stage.playerX = 27;
+  game.stage.playerY = 27;
   for (int32_t k = 0; k < 16; ++k) {
-    Mover& m = stage.movers[stage.moverCount++];
+    Mover& m = game.stage.movers[game.stage.moverCount++];
     m.fromX = 21 + k % 13;
     m.fromY = 21 + k / 2;
     m.toX = m.fromX + 1;
     m.toY = m.fromY;
     m.offsetX = static_cast<int8_t>(k);
     m.sink = k % 3 ? 16 : 20;
-    Flyer& f = stage.flyers[stage.flyerCount++];
+    Flyer& f = game.stage.flyers[game.stage.flyerCount++];
     f.fromX = 22 + k % 11;
     f.fromY = 30 - k / 3;
     f.offsetY = static_cast<int8_t>(-k);
     f.sink = k % 4 ? 16 : 0;
     f.carried = 3;
-    stage.warps[stage.warpCount++] = Warp{static_cast<uint8_t>(20 + k), static_cast<uint8_t>(25), 0, 0, 0};
+    game.stage.warps[game.stage.warpCount++] = Warp{static_cast<uint8_t>(20 + k), static_cast<uint8_t>(25), 0, 0, 0};
   }
-  stage.MarkAllForRedraw();
-  progress.currentStage = 12;
-  progress.stepCount = 1234;
-  progress.timeCount = 4321;
+  game.stage.MarkAllForRedraw();
+  game.progress.currentStage = 12;
+  game.progress.stepCount = 1234;
+  game.progress.timeCount = 4321;
 }
 
 bool SetUpOnce() {
@@ -67,13 +72,13 @@ void DrawFrame(int32_t frame) {
   // Tile animation: a few grounds change each frame, and the view scrolls.
   for (int32_t k = 0; k < 8; ++k) {
     const int32_t i = CellIndex(20 + (frame + k * 5) % 15, 20 + k);
-    stage.groundTiles[i] = static_cast<uint8_t>(22 + (stage.groundTiles[i] + 1) % 8);
+    game.stage.groundTiles[i] = static_cast<uint8_t>(22 + (game.stage.groundTiles[i] + 1) % 8);
   }
-  stage.animPhase = frame & 7;
-  screenUi.DrawMiniMap();
-  DrawSprites(frame % 32 - 16, 0);
-  DrawView(frame % 32 - 16, 0, false, nullptr, true);
-  screenUi.DrawPanel(1);
+  game.stage.animPhase = frame & 7;
+  screenUi.DrawMiniMap(game.stage);
+  DrawSprites(game.stage, frame % 32 - 16, 0);
+  DrawView(game.stage, frame % 32 - 16, 0, false, nullptr, true);
+  screenUi.DrawPanel(game.stage, game.progress, 1);
 }
 
 void BM_PlayFrame(benchmark::State& state) {
@@ -85,7 +90,7 @@ void BM_PlayFrame(benchmark::State& state) {
   const bool present = state.range(0) == 1;
   for (auto _ : state) {
     DrawFrame(frame++);
-    if (present) eventLoop.Present();
+    if (present) game.events.Present();
   }
 }
 
@@ -94,7 +99,7 @@ void BM_PanelTexts(benchmark::State& state) {
     state.SkipWithError("no game font installed");
     return;
   }
-  for (auto _ : state) screenUi.DrawPanel(1);
+  for (auto _ : state) screenUi.DrawPanel(game.stage, game.progress, 1);
 }
 
 void BM_ViewAndSprites(benchmark::State& state) {
@@ -105,8 +110,8 @@ void BM_ViewAndSprites(benchmark::State& state) {
   int32_t frame = 0;
   for (auto _ : state) {
     ++frame;
-    DrawSprites(frame % 32 - 16, 0);
-    DrawView(frame % 32 - 16, 0, false, nullptr, true);
+    DrawSprites(game.stage, frame % 32 - 16, 0);
+    DrawView(game.stage, frame % 32 - 16, 0, false, nullptr, true);
   }
 }
 

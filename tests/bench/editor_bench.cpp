@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "../test_game.h"
 #include "app/event_loop.h"
 #include "bench_display.h"
 #include "display/display_device.h"
@@ -22,6 +23,10 @@
 #include "platform/platform.h"
 #include "play/stage.h"
 #include "stage/stage_text.h"
+
+namespace {
+Game& game = TestGame();
+}  // namespace
 
 namespace {
 
@@ -72,7 +77,7 @@ EditorScreen* Screen(int64_t which) {
   if (font != 1) return nullptr;
   std::unique_ptr<EditorScreen>& s = screens[which];
   if (!s) {
-    s = std::make_unique<EditorScreen>();
+    s = std::make_unique<EditorScreen>(game);
     s->DrawOnly();
     s->Open("bench", which == 0 ? LargestShippedStage() : FullStage());
   }
@@ -120,7 +125,7 @@ void BM_EditorFramePresented(benchmark::State& state) {
     ++frame;
     screen->SetCursor(frame % 15, 3);
     screen->Draw(false);
-    eventLoop.Present();
+    game.events.Present();
   }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../test_play_services.h"
+#include "../test_records.h"
 #include "play/attempt_history.h"
 #include "play/play_services.h"
 #include "play/play_stage.h"

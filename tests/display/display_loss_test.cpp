@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include "../test_game.h"
 #include "app/event_loop.h"
-#include "app/main_frame.h"
+#include "app/game.h"
 #include "display/display_device.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 #include "play/stage.h"
+
+namespace {
+Game& game = TestGame();
+}  // namespace
 
 // A loss of the display while a loop presents frames: the next Present waits,
 // restores, refills every backed-up surface and asks for a full redraw.
@@ -24,21 +29,21 @@ TEST(DisplayLoss, PresentRecoversAndRefillsFromBackups) {
   displayDevice.SaveBackup(1);
   displayDevice.talkSheet.Fill(0);  // what a lost surface might hold
   displayDevice.viewSurface.Fill(0);
-  stage.drawnGround[100] = 3;
-  mainFrame.redrawPending = 0;
-  mainFrame.playState = 0;
+  game.stage.drawnGround[100] = 3;
+  game.redrawPending = 0;
+  game.playState = 0;
 
   const int64_t before = HarnessFrameCount();
   PlatformForceDisplayLoss();
-  eventLoop.Present();
+  game.events.Present();
 
   EXPECT_FALSE(PlatformDisplayLost());
   EXPECT_EQ(displayDevice.talkSheet.PixelAt(10, 10), 0x1234);
   EXPECT_EQ(displayDevice.viewSurface.PixelAt(639, 479), 0x0F0F);
   EXPECT_EQ(displayDevice.backBuffer.PixelAt(5, 5), 0);  // backup 0 is never copied back
-  EXPECT_EQ(stage.drawnGround[100], 255);
-  EXPECT_EQ(stage.drawnObjects[4095], 255);
-  EXPECT_EQ(mainFrame.redrawPending, 1);
+  EXPECT_EQ(game.stage.drawnGround[100], 255);
+  EXPECT_EQ(game.stage.drawnObjects[4095], 255);
+  EXPECT_EQ(game.redrawPending, 1);
   EXPECT_GE(HarnessFrameCount() - before, 3);  // two black flips and the frame itself
 
   displayDevice.Release();

@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "../test_game.h"
 #include "../test_play_services.h"
 #include "app/game_hooks.h"
 #include "display/screen_ui.h"
@@ -84,18 +85,18 @@ TEST_F(Panel, MarkerSizeAndPlaceOnTheMiniMap) {
       {20, 15, 0, 0, 10, {500, 0, 507, 9}, CharColour(32, 64)},
   };
   for (const Case& c : cases) {
-    stage.stageWidth = c.width;
-    stage.stageHeight = c.height;
-    stage.playerX = c.x;
-    stage.playerY = c.y;
-    stage.playerFrame = c.frame;
+    game.stage.stageWidth = c.width;
+    game.stage.stageHeight = c.height;
+    game.stage.playerX = c.x;
+    game.stage.playerY = c.y;
+    game.stage.playerFrame = c.frame;
     displayDevice.backBuffer.Fill(0);
-    screenUi.DrawPanel(0);
+    screenUi.DrawPanel(game.stage, game.progress, 0);
     ExpectRect(BoundsOf(displayDevice.backBuffer, c.colour), c.want);
   }
-  stage.stageWidth = 0;  // no stage: no marker, no division by zero
+  game.stage.stageWidth = 0;  // no stage: no marker, no division by zero
   displayDevice.backBuffer.Fill(0);
-  screenUi.DrawPanel(0);
+  screenUi.DrawPanel(game.stage, game.progress, 0);
   EXPECT_EQ(BoundsOf(displayDevice.backBuffer, CharColour(32, 64)).right, 0);
 }
 
@@ -108,11 +109,11 @@ TEST_F(Panel, TimeColours) {
     uint16_t bestColour, currentColour;
   };
   const Case cases[] = {{100, 200, white, green}, {200, 200, white, white}, {300, 200, green, white}};
-  progress.currentStage = 7;
+  game.progress.currentStage = 7;
   for (const Case& c : cases) {
-    progress.timeCount = c.time;
-    progress.bestTimes[7] = c.best;
-    screenUi.DrawPanel(1);
+    game.progress.timeCount = c.time;
+    game.progress.bestTimes[7] = c.best;
+    screenUi.DrawPanel(game.stage, game.progress, 1);
     auto coloursIn = [](int32_t top) {
       std::set<uint16_t> s;
       for (int32_t y = top; y < top + 16; ++y)
@@ -127,9 +128,9 @@ TEST_F(Panel, TimeColours) {
 TEST_F(Panel, TextsOnlyWithFull) {
   Surface& panel = displayDevice.panelSurface;
   panel.Fill(0x0841);
-  screenUi.DrawPanel(0);
+  screenUi.DrawPanel(game.stage, game.progress, 0);
   EXPECT_EQ(BoundsOf(displayDevice.backBuffer, 0xFFFF).right, 0);
-  screenUi.DrawPanel(1);
+  screenUi.DrawPanel(game.stage, game.progress, 1);
   // Each text's black box, at its place: "ＳＴＡＧＥ：" 96 wide at (500, 200).
   EXPECT_EQ(panel.PixelAt(499, 200), 0x0841);
   EXPECT_NE(panel.PixelAt(500, 200), 0x0841);
@@ -138,28 +139,28 @@ TEST_F(Panel, TextsOnlyWithFull) {
   EXPECT_EQ(panel.PixelAt(500, 216), 0x0841);
   // Only the region (500, 0)-(640, 450) reaches the back buffer.
   displayDevice.backBuffer.Fill(0x1111);
-  screenUi.DrawPanel(1);
+  screenUi.DrawPanel(game.stage, game.progress, 1);
   EXPECT_EQ(displayDevice.backBuffer.PixelAt(499, 200), 0x1111);
   EXPECT_EQ(displayDevice.backBuffer.PixelAt(600, 450), 0x1111);
   EXPECT_EQ(displayDevice.backBuffer.PixelAt(600, 449), 0x0841);
 }
 
 TEST_F(Panel, MiniMapDrawsChangedCellsOnly) {
-  stage.stageWidth = 3;
-  stage.stageHeight = 2;
-  stage.groundTiles[CellIndex(0, 0)] = 30;
-  stage.groundTiles[CellIndex(1, 1)] = 104;  // a filled pit: the table's own picture
-  stage.objectTiles[CellIndex(2, 0)] = 3;
-  stage.MarkAllForRedraw();
+  game.stage.stageWidth = 3;
+  game.stage.stageHeight = 2;
+  game.stage.groundTiles[CellIndex(0, 0)] = 30;
+  game.stage.groundTiles[CellIndex(1, 1)] = 104;  // a filled pit: the table's own picture
+  game.stage.objectTiles[CellIndex(2, 0)] = 3;
+  game.stage.MarkAllForRedraw();
   Surface& panel = displayDevice.panelSurface;
   panel.Fill(0x0841);
-  screenUi.DrawMiniMap();
+  screenUi.DrawMiniMap(game.stage);
   auto colourOf = [](int32_t x, int32_t y, bool object) {
     int32_t px, py;
     if (object)
-      ObjectPicture(stage.objectTiles[CellIndex(x, y)], &px, &py);
+      ObjectPicture(game.stage.objectTiles[CellIndex(x, y)], &px, &py);
     else
-      GroundPicture(stage.groundTiles[CellIndex(x, y)], &px, &py);
+      GroundPicture(game.stage.groundTiles[CellIndex(x, y)], &px, &py);
     return drawtest::SquareColour(px, py);
   };
   EXPECT_EQ(panel.PixelAt(0, 0), colourOf(0, 0, false));
@@ -173,20 +174,20 @@ TEST_F(Panel, MiniMapDrawsChangedCellsOnly) {
   EXPECT_EQ(panel.PixelAt(639, 140), 0x0841);
 
   // Once the view has drawn, only a changed cell is drawn again.
-  std::memcpy(stage.drawnGround, stage.groundTiles, sizeof stage.drawnGround);
-  std::memcpy(stage.drawnObjects, stage.objectTiles, sizeof stage.drawnObjects);
+  std::memcpy(game.stage.drawnGround, game.stage.groundTiles, sizeof game.stage.drawnGround);
+  std::memcpy(game.stage.drawnObjects, game.stage.objectTiles, sizeof game.stage.drawnObjects);
   panel.Fill(0x0841);
-  screenUi.DrawMiniMap();
+  screenUi.DrawMiniMap(game.stage);
   EXPECT_EQ(panel.PixelAt(500, 0), 0x0841) << "nothing changed: no scaled copy";
-  stage.objectTiles[CellIndex(2, 0)] = 0;
-  screenUi.DrawMiniMap();
+  game.stage.objectTiles[CellIndex(2, 0)] = 0;
+  screenUi.DrawMiniMap(game.stage);
   EXPECT_EQ(panel.PixelAt(0, 0), 0x0841);
   EXPECT_EQ(panel.PixelAt(10, 2), colourOf(2, 0, false));
   // A stage larger than the grid is drawn up to the grid's edge only.
-  stage.stageWidth = 1000;
-  stage.stageHeight = 1000;
-  stage.MarkAllForRedraw();
-  screenUi.DrawMiniMap();
+  game.stage.stageWidth = 1000;
+  game.stage.stageHeight = 1000;
+  game.stage.MarkAllForRedraw();
+  screenUi.DrawMiniMap(game.stage);
   EXPECT_EQ(panel.PixelAt(255, 255), colourOf(63, 63, false));
 }
 
@@ -201,8 +202,8 @@ int32_t PushRightOnce(bool blocksMoving, int32_t* dx, int32_t* dy) {
 }
 
 void DrawFrameOfPlay(const CharacterMotion& m) {
-  DrawSprites(m.stepPixelX, m.stepPixelY);
-  DrawView(m.scrollPixelX, m.scrollPixelY, false, &displayDevice.backBuffer, true);
+  DrawSprites(game.stage, m.stepPixelX, m.stepPixelY);
+  DrawView(game.stage, m.scrollPixelX, m.scrollPixelY, false, &displayDevice.backBuffer, true);
 }
 
 std::vector<uint16_t> PixelsOf(const Surface& s, const Rect& r) {
@@ -216,14 +217,14 @@ TEST_F(Panel, MiniMapFollowsABlockThroughAWarp) {
   // The goal lies outside the extent, so that the stage is not cleared and no
   // ground inside the mini-map animates.
   std::string error;
-  ASSERT_EQ(
-      CompileStageText("size 6 5\nwarp 3 1 3 3\nmap\n######..x\n#@$..#\n#....#\n#....#\n######\nend\n", stage, &error),
-      1)
+  ASSERT_EQ(CompileStageText("size 6 5\nwarp 3 1 3 3\nmap\n######..x\n#@$..#\n#....#\n#....#\n######\nend\n",
+                             game.stage, &error),
+            1)
       << error;
-  stage.Reset();
-  stage.SetView(15, 15, 0, 0);
-  stage.PlaceCamera();
-  stage.MarkAllForRedraw();
+  game.stage.Reset();
+  game.stage.SetView(15, 15, 0, 0);
+  game.stage.PlaceCamera();
+  game.stage.MarkAllForRedraw();
   CharacterMotion motion;
   TestPlayServices ps;
   ps.startSpeed = 4;
@@ -232,27 +233,27 @@ TEST_F(Panel, MiniMapFollowsABlockThroughAWarp) {
   ps.readDirection = [](const Stage&, bool blocksMoving, int32_t* dx, int32_t* dy) {
     return PushRightOnce(blocksMoving, dx, dy);
   };
-  ps.drawMiniMap = [](Stage&) { screenUi.DrawMiniMap(); };
+  ps.drawMiniMap = [](Stage&) { screenUi.DrawMiniMap(game.stage); };
   ps.drawPlayFrame = [](Stage&, const CharacterMotion& m) { DrawFrameOfPlay(m); };
   // The warp's frames as the game shows them (no waiting here).
   RuleEffects effects(RuleEffects::kSoundsAndFrames);
   ps.effects = &effects;
-  ps.playEffects = PlayRuleEffects;
+  ps.playEffects = [](Stage& shown, const RuleEffects& fx) { PlayRuleEffects(game.events, shown, fx); };
   ClockSetVirtual(true);
-  const int32_t result = PlayStage(stage, motion, progress, ps);
+  const int32_t result = PlayStage(game.stage, motion, game.progress, ps);
   ClockSetVirtual(false);
   ASSERT_EQ(result, kPlayStopped);
-  ASSERT_EQ(stage.objectTiles[CellIndex(3, 3)], 1) << "the block went through the warp";
-  ASSERT_EQ(stage.objectTiles[CellIndex(2, 1)], 0);
+  ASSERT_EQ(game.stage.objectTiles[CellIndex(3, 3)], 1) << "the block went through the warp";
+  ASSERT_EQ(game.stage.objectTiles[CellIndex(2, 1)], 0);
 
   // The next frame of play draws the mini-map once more; then it must be the
   // one a full redraw (as after the pause menu) gives.
-  screenUi.DrawMiniMap();
+  screenUi.DrawMiniMap(game.stage);
   Surface& panel = displayDevice.panelSurface;
   const Rect cells{0, 0, 6 * 4, 5 * 4}, map{500, 0, 640, 140};
   const std::vector<uint16_t> afterPlay = PixelsOf(panel, cells), shownAfterPlay = PixelsOf(panel, map);
-  stage.MarkAllForRedraw();
-  screenUi.DrawMiniMap();
+  game.stage.MarkAllForRedraw();
+  screenUi.DrawMiniMap(game.stage);
   EXPECT_EQ(afterPlay, PixelsOf(panel, cells));
   EXPECT_EQ(shownAfterPlay, PixelsOf(panel, map));
 }

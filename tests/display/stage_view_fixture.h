@@ -9,10 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "../test_game.h"
 #include "display/display_device.h"
 #include "display/tile_pictures.h"
 #include "platform/surface.h"
 #include "play/stage.h"
+
+namespace {
+Game& game = TestGame();
+}  // namespace
 
 namespace drawtest {
 
@@ -26,8 +31,8 @@ inline void MakeDisplaySurfaces() {
   DisplayDevice& d = displayDevice;
   d.CreateSurfaces();
   d.solidColourCount = 0;
-  stage = Stage();
-  progress = Progress();
+  game.stage = Stage();
+  game.progress = Progress();
 }
 
 // Object squares get their colour only in the middle 16 x 16 (the rest is

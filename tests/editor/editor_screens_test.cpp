@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/main_frame.h"
+#include "../test_game.h"
+#include "app/game.h"
 #include "display/display_device.h"
 #include "display/screen_ui.h"
 #include "display/text_renderer.h"
@@ -24,6 +25,10 @@
 #include "stage/stage_check.h"
 #include "stage/user_stages.h"
 #include "text/text_catalogue.h"
+
+namespace {
+Game& game = TestGame();
+}  // namespace
 
 namespace fs = std::filesystem;
 
@@ -75,16 +80,16 @@ class EditorScreens : public ::testing::Test {
     folder_ = fs::path(::testing::TempDir()) / ("editor_screens_" + std::to_string(::getpid()));
     fs::remove_all(folder_);
     fs::create_directories(folder_);
-    keptFolder_ = userStageFolder.Folder();
-    userStageFolder.SetFolder(folder_.string());
+    keptFolder_ = game.userStages.Folder();
+    game.userStages.SetFolder(folder_.string());
   }
   void TearDown() override {
     SetTextObserver(nullptr);
     drawn = nullptr;
     SetLanguage(0);
-    userStageFolder.SetFolder(keptFolder_);
+    game.userStages.SetFolder(keptFolder_);
     std::string failure;
-    userStageFolder.Scan(&failure);
+    game.userStages.Scan(&failure);
     fs::remove_all(folder_);
     if (fontOpen_) CloseGameFont();
     displayDevice.Release();
@@ -116,7 +121,7 @@ TEST_F(EditorScreens, EveryTextFitsInEveryLanguage) {
   Put(longName + ".txt", "map\n#@$x#\nend\n");
   Put("broken.txt", "map\n#@?x#\nend\n");
   std::string failure;
-  ASSERT_EQ(userStageFolder.Scan(&failure), 1);
+  ASSERT_EQ(game.userStages.Scan(&failure), 1);
 
   std::vector<Drawn> texts;
   drawn = &texts;
@@ -135,7 +140,7 @@ TEST_F(EditorScreens, EveryTextFitsInEveryLanguage) {
       }
     };
 
-    EditorScreen screen;
+    EditorScreen screen(game);
     screen.DrawOnly();
     screen.Open(longName, "size 64 64\nmap\n#@$x#\nend\n");
     screen.SetCursor(63, 63);
@@ -185,7 +190,7 @@ TEST_F(EditorScreens, EveryTextFitsInEveryLanguage) {
 
     // A stage not yet named.
     {
-      EditorScreen unnamed;
+      EditorScreen unnamed(game);
       unnamed.DrawOnly();
       unnamed.Open("", "map\n#@$x#\nend\n");
       const size_t from = texts.size();
@@ -194,7 +199,7 @@ TEST_F(EditorScreens, EveryTextFitsInEveryLanguage) {
     }
 
     // The windows.
-    screen.Document().SetMusic(dataSetTunes);
+    screen.Document().SetMusic(game.dataSetTunes);
     EditorScreenProbe::Watchable(screen);
     for (int32_t item = 0; item < 14; ++item) {
       const size_t from = texts.size();
@@ -222,25 +227,25 @@ TEST_F(EditorScreens, EveryTextFitsInEveryLanguage) {
     from = texts.size();
     EditorScreenProbe::Help(screen);
     check(from, "controls", true);
-    const int32_t stages = static_cast<int32_t>(userStageFolder.Stages().size());
+    const int32_t stages = static_cast<int32_t>(game.userStages.Stages().size());
     for (int32_t i = 0; i <= stages; ++i) {
       from = texts.size();
-      DrawEditorList(i, 0, true);
+      DrawEditorList(game, i, 0, true);
       check(from, "list", true);
     }
     for (int32_t i = 0; i < stages; ++i) {
       from = texts.size();
-      DrawOwnStageSelect(i, 1);
+      DrawOwnStageSelect(game, i, 1);
       check(from, "chooser", true);
     }
     // The chooser's list with no stages of the player's own.
-    userStageFolder.SetFolder((folder_ / "empty").string());
-    ASSERT_EQ(userStageFolder.Scan(&failure), 1);
+    game.userStages.SetFolder((folder_ / "empty").string());
+    ASSERT_EQ(game.userStages.Scan(&failure), 1);
     from = texts.size();
-    DrawOwnStageSelect(0, 1);
+    DrawOwnStageSelect(game, 0, 1);
     check(from, "chooser", true);
-    userStageFolder.SetFolder(folder_.string());
-    ASSERT_EQ(userStageFolder.Scan(&failure), 1);
+    game.userStages.SetFolder(folder_.string());
+    ASSERT_EQ(game.userStages.Scan(&failure), 1);
     for (const std::string& p : problems) ADD_FAILURE() << p;
 
     // Every plain text of the editor was drawn.
@@ -262,9 +267,9 @@ TEST_F(EditorScreens, TheChoosersErrorLineIsShownWhole) {
   if (!fontOpen_) GTEST_SKIP() << "no game font installed";
   Put("broken.txt", "map\n#@?x#\nend\n");
   std::string failure;
-  ASSERT_EQ(userStageFolder.Scan(&failure), 1);
-  ASSERT_EQ(userStageFolder.Stages().size(), 1u);
-  const UserStage& broken = userStageFolder.Stages()[0];
+  ASSERT_EQ(game.userStages.Scan(&failure), 1);
+  ASSERT_EQ(game.userStages.Stages().size(), 1u);
+  const UserStage& broken = game.userStages.Stages()[0];
   ASSERT_FALSE(broken.error.empty());
   std::vector<Drawn> texts;
   drawn = &texts;
@@ -273,13 +278,13 @@ TEST_F(EditorScreens, TheChoosersErrorLineIsShownWhole) {
     SCOPED_TRACE(LanguageCode(language));
     SetLanguage(language);
     texts.clear();
-    DrawOwnStageSelect(0, 1);
+    DrawOwnStageSelect(game, 0, 1);
     std::string shown;
     for (const Drawn& d : texts) {
       if (d.text.y < 60) continue;  // the count and the name
       EXPECT_LE(d.text.x + d.text.width, d.windowWidth - 16) << SjisToUtf8(d.text.sjis);
       shown += (shown.empty() ? "" : " ") + d.text.sjis;
     }
-    EXPECT_EQ(SjisToUtf8(shown), SjisToUtf8(OwnStageInfo(broken)));
+    EXPECT_EQ(SjisToUtf8(shown), SjisToUtf8(OwnStageInfo(game, broken)));
   }
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../test_game.h"
 #include "app/event_loop.h"
 #include "input/key_bindings.h"
 #include "platform/harness.h"
@@ -17,9 +18,13 @@
 #include "platform/platform_internal.h"
 
 namespace {
+Game& game = TestGame();
+}  // namespace
+
+namespace {
 
 void ClearAll() {
-  eventLoop.SetWaitingKey(0);
+  game.events.SetWaitingKey(0);
   inputDevices.eventX.store(0);
   inputDevices.eventY.store(0);
   inputDevices.eventButton.store(0);
@@ -76,12 +81,12 @@ TEST(InputKeyRead, MailboxAndControllerEvents) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ClearAll();
-    eventLoop.SetWaitingKey(c.pending);
+    game.events.SetWaitingKey(c.pending);
     inputDevices.eventX.store(c.ex);
     inputDevices.eventY.store(c.ey);
     inputDevices.eventButton.store(c.eb);
-    EXPECT_EQ(eventLoop.ReadKey(c.consume), c.expectKey);
-    EXPECT_EQ(eventLoop.WaitingKey(), c.expectPendingAfter);
+    EXPECT_EQ(game.events.ReadKey(c.consume), c.expectKey);
+    EXPECT_EQ(game.events.WaitingKey(), c.expectPendingAfter);
     Events after = TakeEvents();
     EXPECT_EQ(after.x, c.expectEventsAfter.x);
     EXPECT_EQ(after.y, c.expectEventsAfter.y);
@@ -92,11 +97,11 @@ TEST(InputKeyRead, MailboxAndControllerEvents) {
 
 TEST(InputKeyRead, KeyboardKeyFirstThenControllerEventOnNextRead) {
   ClearAll();
-  eventLoop.SetWaitingKey(VK_RETURN);
+  game.events.SetWaitingKey(VK_RETURN);
   inputDevices.eventY.store(1);
-  EXPECT_EQ(eventLoop.ReadKey(1), VK_RETURN);
-  EXPECT_EQ(eventLoop.ReadKey(1), kStickDown);
-  EXPECT_EQ(eventLoop.ReadKey(1), 0);
+  EXPECT_EQ(game.events.ReadKey(1), VK_RETURN);
+  EXPECT_EQ(game.events.ReadKey(1), kStickDown);
+  EXPECT_EQ(game.events.ReadKey(1), 0);
 }
 
 TEST(InputKeyRead, ConfirmAndCancelConsumeWhateverWaited) {
@@ -122,13 +127,13 @@ TEST(InputKeyRead, ConfirmAndCancelConsumeWhateverWaited) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     ClearAll();
-    eventLoop.SetWaitingKey(c.key);
-    EXPECT_EQ(eventLoop.ConfirmPressed(0), c.confirm);
-    EXPECT_EQ(eventLoop.CancelPressed(0), c.cancel);
-    EXPECT_EQ(eventLoop.WaitingKey(), c.key);  // looking keeps it
-    EXPECT_EQ(eventLoop.ConfirmPressed(1), c.confirm);
-    EXPECT_EQ(eventLoop.WaitingKey(), 0);  // a Down press is gone after a confirm test
-    EXPECT_EQ(eventLoop.CancelPressed(1), 0);
+    game.events.SetWaitingKey(c.key);
+    EXPECT_EQ(game.events.ConfirmPressed(0), c.confirm);
+    EXPECT_EQ(game.events.CancelPressed(0), c.cancel);
+    EXPECT_EQ(game.events.WaitingKey(), c.key);  // looking keeps it
+    EXPECT_EQ(game.events.ConfirmPressed(1), c.confirm);
+    EXPECT_EQ(game.events.WaitingKey(), 0);  // a Down press is gone after a confirm test
+    EXPECT_EQ(game.events.CancelPressed(1), 0);
   }
 }
 
@@ -164,7 +169,7 @@ TEST(InputPollLatch, OneEventPerDeflectionOrPress) {
     for (size_t i = 0; i < c.cycles.size(); ++i) {
       SCOPED_TRACE(i);
       inputDevices.LatchState(0, c.cycles[i]);
-      EXPECT_EQ(eventLoop.ReadKey(1), c.expectKeys[i]);
+      EXPECT_EQ(game.events.ReadKey(1), c.expectKeys[i]);
     }
   }
   ClearAll();
@@ -176,12 +181,12 @@ TEST(InputPollLatch, CentredSecondControllerDoesNotRearmTheFirst) {
   for (int cycle = 0; cycle < 10; ++cycle) {
     inputDevices.LatchState(0, Stick(0, 1000));
     inputDevices.LatchState(1, Stick(0, 0));
-    if (eventLoop.ReadKey(1) == kStickDown) ++downEvents;
+    if (game.events.ReadKey(1) == kStickDown) ++downEvents;
   }
   EXPECT_EQ(downEvents, 1);
   inputDevices.LatchState(5, Stick(1000, 0));  // no such slot: ignored
   inputDevices.LatchState(-1, Stick(1000, 0));
-  EXPECT_EQ(eventLoop.ReadKey(1), 0);
+  EXPECT_EQ(game.events.ReadKey(1), 0);
   ClearAll();
 }
 
@@ -261,8 +266,8 @@ TEST(InputHeldRead, AxisScaleHasHalfTravelDeadZone) {
 TEST(InputPollThreaded, InitAndShutdownJoinThePollThread) {
   ClearAll();
   InputDevices devices;
-  eventLoop.SetWaitingKey(VK_DOWN);
-  EXPECT_EQ(eventLoop.ReadKey(1), VK_DOWN);
+  game.events.SetWaitingKey(VK_DOWN);
+  EXPECT_EQ(game.events.ReadKey(1), VK_DOWN);
   devices.Init();
   int32_t dx = 5, dy = 5, button = 5;
   devices.ReadHeld(dx, dy, button);
@@ -272,8 +277,8 @@ TEST(InputPollThreaded, InitAndShutdownJoinThePollThread) {
   PlatformSleep(70);
   EXPECT_EQ(devices.Shutdown(), 1);
   EXPECT_EQ(devices.Shutdown(), 1);
-  eventLoop.SetWaitingKey(VK_UP);
-  EXPECT_EQ(eventLoop.ReadKey(1), VK_UP);
+  game.events.SetWaitingKey(VK_UP);
+  EXPECT_EQ(game.events.ReadKey(1), VK_UP);
 }
 
 // Under the virtual clock the poll thread sleeps on game time, which only the
@@ -299,11 +304,11 @@ TEST(InputKeyRead, LastKeyDownWinsThroughTheEventPump) {
   ASSERT_EQ(PlatformInit(options), 1);
   PlatformPushEvent(PlatformEvent{kEventKeyDown, VK_DOWN});
   PlatformPushEvent(PlatformEvent{kEventKeyDown, VK_UP});
-  EXPECT_EQ(eventLoop.ReadKey(1), VK_UP);
-  EXPECT_EQ(eventLoop.ReadKey(1), 0);
+  EXPECT_EQ(game.events.ReadKey(1), VK_UP);
+  EXPECT_EQ(game.events.ReadKey(1), 0);
   PlatformPushEvent(PlatformEvent{kEventKeyDown, VK_DOWN});
-  EXPECT_EQ(eventLoop.ConfirmPressed(1), 0);
-  EXPECT_EQ(eventLoop.ReadKey(1), 0);  // the Down press went with the confirm test
+  EXPECT_EQ(game.events.ConfirmPressed(1), 0);
+  EXPECT_EQ(game.events.ReadKey(1), 0);  // the Down press went with the confirm test
   PlatformQuit();
   ClockSetVirtual(false);
 }
@@ -377,7 +382,7 @@ class SimulatedControllers {
     std::vector<int32_t> keys;
     for (int i = 0; i < cycles; ++i) {
       Cycle();
-      if (const int32_t key = eventLoop.ReadKey(1); key != 0) keys.push_back(key);
+      if (const int32_t key = game.events.ReadKey(1); key != 0) keys.push_back(key);
     }
     return keys;
   }
@@ -433,7 +438,7 @@ TEST(InputPollThreaded, GameControllerGivesOneEventPerDeflectionOrPress) {
   sim.Set(pad, 0, 0);
   sim.Cycle();
   inputDevices.SetActive(0);
-  eventLoop.ReadKey(1);
+  game.events.ReadKey(1);
   sim.Set(pad, 0, 30000);
   EXPECT_EQ(sim.KeysOver(5), std::vector<int32_t>{});
   inputDevices.SetActive(1);

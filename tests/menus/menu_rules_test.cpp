@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "app/main_frame.h"
+#include "../test_game.h"
+#include "app/game.h"
 #include "display/display_device.h"
 #include "display/screen_ui.h"
 #include "menus/menu_common.h"
@@ -11,21 +12,25 @@
 #include "text/text_catalogue.h"
 
 namespace {
+Game& game = TestGame();
+}  // namespace
+
+namespace {
 
 struct SavedState {
-  Progress progress = ::progress;
-  int32_t suspended = mainFrame.suspendedStage;
-  int32_t clear = clearFlag;
-  int32_t custom = customStageEnabled;
-  int32_t movers = stage.moverCount;
-  int32_t flyers = stage.flyerCount;
+  Progress progress = game.progress;
+  int32_t suspended = game.suspendedStage;
+  int32_t clear = game.settings.clear;
+  int32_t custom = game.settings.map;
+  int32_t movers = game.stage.moverCount;
+  int32_t flyers = game.stage.flyerCount;
   ~SavedState() {
-    ::progress = progress;
-    mainFrame.suspendedStage = suspended;
-    clearFlag = clear;
-    customStageEnabled = custom;
-    stage.moverCount = movers;
-    stage.flyerCount = flyers;
+    game.progress = progress;
+    game.suspendedStage = suspended;
+    game.settings.clear = clear;
+    game.settings.map = custom;
+    game.stage.moverCount = movers;
+    game.stage.flyerCount = flyers;
   }
 };
 
@@ -50,14 +55,14 @@ TEST(MenuTitle, ItemAvailabilityAndCodes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    progress.reachedStage = c.reached;
-    mainFrame.suspendedStage = c.suspended;
-    clearFlag = c.clear;
-    customStageEnabled = c.custom;
+    game.progress.reachedStage = c.reached;
+    game.suspendedStage = c.suspended;
+    game.settings.clear = c.clear;
+    game.settings.map = c.custom;
     for (int32_t item = 0; item < kTitleItems; ++item) {
       SCOPED_TRACE(item);
-      EXPECT_EQ(TitleItemDrawnUnavailable(item), c.drawnRed[item] == 'r');
-      EXPECT_EQ(TitleItemChoosable(item), c.choosable[item] == 'y');
+      EXPECT_EQ(TitleItemDrawnUnavailable(game, item), c.drawnRed[item] == 'r');
+      EXPECT_EQ(TitleItemChoosable(game, item), c.choosable[item] == 'y');
     }
   }
   const int32_t codes[kTitleItems] = {0, 1, 2, 3, 4, kTitleOpensSettings, 7, 8, 6, 9};
@@ -66,13 +71,13 @@ TEST(MenuTitle, ItemAvailabilityAndCodes) {
 
 TEST(MenuTitle, LastStageItemShowsTheNumberOnlyBeyondStageOne) {
   SavedState saved;
-  progress.reachedStage = 1;
-  EXPECT_EQ(Utf8(TitleItemText(1)), "最後の面から始める");
-  progress.reachedStage = 23;
-  EXPECT_EQ(Utf8(TitleItemText(1)), "最後の面から始める(23面)");
-  EXPECT_EQ(Utf8(TitleItemText(8)), "終了");
-  EXPECT_EQ(Utf8(TitleItemText(9)), "ステージを作る");  // the new item comes last
-  EXPECT_EQ(TitleItemText(10), "");
+  game.progress.reachedStage = 1;
+  EXPECT_EQ(Utf8(TitleItemText(game, 1)), "最後の面から始める");
+  game.progress.reachedStage = 23;
+  EXPECT_EQ(Utf8(TitleItemText(game, 1)), "最後の面から始める(23面)");
+  EXPECT_EQ(Utf8(TitleItemText(game, 8)), "終了");
+  EXPECT_EQ(Utf8(TitleItemText(game, 9)), "ステージを作る");  // the new item comes last
+  EXPECT_EQ(TitleItemText(game, 10), "");
 }
 
 TEST(MenuPause, ItemAvailability) {
@@ -93,14 +98,14 @@ TEST(MenuPause, ItemAvailability) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    progress.currentStage = c.current;
-    progress.reachedStage = c.reached;
-    progress.maxStage = c.max;
-    stage.moverCount = c.movers;
-    stage.flyerCount = c.flyers;
+    game.progress.currentStage = c.current;
+    game.progress.reachedStage = c.reached;
+    game.progress.maxStage = c.max;
+    game.stage.moverCount = c.movers;
+    game.stage.flyerCount = c.flyers;
     for (int32_t item = 0; item < kPauseItems; ++item) {
       SCOPED_TRACE(item);
-      EXPECT_EQ(PauseItemAvailable(item), c.available[item] == 'y');
+      EXPECT_EQ(PauseItemAvailable(game, item), c.available[item] == 'y');
     }
   }
 }

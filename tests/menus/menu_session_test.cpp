@@ -17,10 +17,11 @@
 #include <vector>
 
 #include "../temp_folder.h"
+#include "../test_game.h"
 #include "app/collection_play.h"
 #include "app/event_loop.h"
+#include "app/game.h"
 #include "app/game_hint.h"
-#include "app/main_frame.h"
 #include "app/replay_watch.h"
 #include "display/display_device.h"
 #include "display/logo_and_ending.h"
@@ -38,6 +39,10 @@
 #include "sound/music_player.h"
 #include "sound/sound_device.h"
 #include "text/text_catalogue.h"
+
+namespace {
+Game& game = TestGame();
+}  // namespace
 
 namespace {
 
@@ -100,30 +105,30 @@ class MenuSession : public ::testing::Test {
     for (int32_t y = 48; y < 96; ++y)
       for (int32_t x = 0; x < 48; ++x) displayDevice.talkSheet.Row(y)[x] = 0x041F;
     for (int32_t slot = 0; slot < 4; ++slot) soundDevice.slotNames[slot] = kEffectNames[slot];
-    saved_ = progress;
-    progress = Progress{};
-    progress.reachedStage = 5;
-    progress.maxStage = 50;
-    mainFrame.suspendedStage = 0;
-    clearFlag = 0;
-    customStageEnabled = 0;
-    eventLoop.SetWaitingKey(0);
-    mainFrame.scroll = 0;
-    mainFrame.sasamiInter = 10;
-    mainFrame.sasamiMode = 3;
-    mainFrame.bgm = 1;
-    mainFrame.effect = 1;
-    mainFrame.bgmVol = 8;
-    mainFrame.effectVol = 8;
+    saved_ = game.progress;
+    game.progress = Progress{};
+    game.progress.reachedStage = 5;
+    game.progress.maxStage = 50;
+    game.suspendedStage = 0;
+    game.settings.clear = 0;
+    game.settings.map = 0;
+    game.events.SetWaitingKey(0);
+    game.settings.scroll = 0;
+    game.settings.sasamiInter = 10;
+    game.settings.sound.sasamiMode = 3;
+    game.settings.sound.bgm = 1;
+    game.settings.sound.effect = 1;
+    game.settings.sound.bgmVol = 8;
+    game.settings.sound.effectVol = 8;
     musicPlayer.wavMissing = 0;
-    musicPlayer.musicMode = 2;
-    stage.moverCount = 0;
-    stage.flyerCount = 0;
+    game.settings.sound.bgmMode = 2;
+    game.stage.moverCount = 0;
+    game.stage.flyerCount = 0;
   }
 
   void TearDown() override {
     for (int32_t slot = 0; slot < 4; ++slot) soundDevice.slotNames[slot].clear();
-    progress = saved_;
+    game.progress = saved_;
     if (fontOpen_) CloseGameFont();
     displayDevice.Release();
     HarnessInit(HarnessOptions{});
@@ -158,7 +163,7 @@ class MenuSession : public ::testing::Test {
 
   int32_t RunTitle(const std::string& script, Session* session) {
     int32_t choice = -99;
-    *session = Run(script, [&] { choice = mainFrame.TitleMenu(); });
+    *session = Run(script, [&] { choice = game.TitleMenu(); });
     return choice;
   }
 
@@ -210,7 +215,7 @@ TEST_F(MenuSession, UnavailableItemIgnoresConfirmSilentlyAndEscapeDoesNothing) {
 }
 
 TEST_F(MenuSession, OnlyStageOneReachedStillStartsTheLastStage) {
-  progress.reachedStage = 1;
+  game.progress.reachedStage = 1;
   Session s;
   EXPECT_EQ(RunTitle(Keys({"Down", "Return"}), &s), 1);
   if (!fontOpen_) return;
@@ -234,20 +239,17 @@ TEST_F(MenuSession, DisplayLossRebuildsTheWindowsAndBlendsThemAgain) {
     std::vector<std::string> windows;  // windows blended fresh after the restore
   };
   const Case cases[] = {
-      {"title menu",
-       [] { mainFrame.TitleMenu(); },
-       "key Up\nwait 2\nkey Up\nwait 2\nkey Return\n",
-       {"window 14 15 130"}},
-      {"pause menu", [] { mainFrame.PauseMenu(); }, "key Escape\n", {"window 10 11 130"}},
+      {"title menu", [] { game.TitleMenu(); }, "key Up\nwait 2\nkey Up\nwait 2\nkey Return\n", {"window 14 15 130"}},
+      {"pause menu", [] { game.PauseMenu(); }, "key Escape\n", {"window 10 11 130"}},
       {"settings over the title",
-       [] { mainFrame.SettingsScreen(kSettingsOverTitle); },
+       [] { game.SettingsScreen(kSettingsOverTitle); },
        "key Escape\n",
        {"window 14 15 130", "window 17 16 130"}},
       {"settings over the pause menu",
-       [] { mainFrame.SettingsScreen(kSettingsOverPause); },
+       [] { game.SettingsScreen(kSettingsOverPause); },
        "key Escape\n",
        {"window 10 11 130", "window 17 16 130"}},
-      {"stage chooser", [] { mainFrame.StageSelect(); }, "key Escape\n", {"window 14 15 130", "window 14 6 130"}},
+      {"stage chooser", [] { game.StageSelect(); }, "key Escape\n", {"window 14 15 130", "window 14 6 130"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -284,13 +286,13 @@ TEST_F(MenuSession, PauseMenuAvailability) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    progress.currentStage = c.current;
-    progress.reachedStage = c.reached;
-    stage.moverCount = c.movers;
+    game.progress.currentStage = c.current;
+    game.progress.reachedStage = c.reached;
+    game.stage.moverCount = c.movers;
     int32_t code = -99;
-    Session s = Run(Keys(c.keys), [&] { code = mainFrame.PauseMenu(); });
+    Session s = Run(Keys(c.keys), [&] { code = game.PauseMenu(); });
     EXPECT_EQ(code, c.expectCode);
-    EXPECT_EQ(progress.currentStage, c.expectStage);
+    EXPECT_EQ(game.progress.currentStage, c.expectStage);
     EXPECT_GE(s.Find("pause-choice " + std::to_string(c.expectCode)), 0);
     EXPECT_EQ(s.Count("effect menuopen.wav.af3"), 1);
     EXPECT_EQ(s.Count("effect ok.wav.af3") + s.Count("effect cancel.wav.af3"), 1);
@@ -299,10 +301,10 @@ TEST_F(MenuSession, PauseMenuAvailability) {
 
 TEST_F(MenuSession, SettingsScreenScales) {
   musicPlayer.wavMissing = 1;
-  mainFrame.sasamiMode = 1;
-  mainFrame.bgmVol = 4;
-  mainFrame.cursorAtX = 210;
-  mainFrame.cursorAtY = 270;
+  game.settings.sound.sasamiMode = 1;
+  game.settings.sound.bgmVol = 4;
+  game.cursorAtX = 210;
+  game.cursorAtY = 270;
   // Row 0: left at 0, then right five times (stops at 4). Row 1: right from
   // 10 four times (stops at 16). Row 2: right twice (stops at XG without WAV
   // files). Row 3: left switches music on. Row 5: locked outside WAV mode.
@@ -310,7 +312,7 @@ TEST_F(MenuSession, SettingsScreenScales) {
   Session s =
       Run(Keys({"Left", "Right", "Right", "Right", "Right", "Right", "Down", "Right", "Right", "Right", "Right",
                 "Down", "Right", "Right", "Down",  "Left",  "Down",  "Down", "Right", "Down",  "Left",  "Escape"}),
-          [] { mainFrame.SettingsScreen(kSettingsOverTitle); });
+          [] { game.SettingsScreen(kSettingsOverTitle); });
   const std::vector<std::string> expected = {
       "setting scroll 0",       "setting scroll 1",       "setting scroll 2",       "setting scroll 3",
       "setting scroll 4",       "setting scroll 4",       "setting sasamiinter 12", "setting sasamiinter 14",
@@ -321,30 +323,30 @@ TEST_F(MenuSession, SettingsScreenScales) {
   for (const std::string& l : s.trace)
     if (l.rfind("setting ", 0) == 0) settings.push_back(l);
   EXPECT_EQ(settings, expected);
-  EXPECT_EQ(mainFrame.scroll, 4);
-  EXPECT_EQ(mainFrame.bgmVol, 4);
-  EXPECT_EQ(mainFrame.cursorAtX, 150);
-  EXPECT_EQ(mainFrame.cursorAtY, 220 + 20 * 6);
+  EXPECT_EQ(game.settings.scroll, 4);
+  EXPECT_EQ(game.settings.sound.bgmVol, 4);
+  EXPECT_EQ(game.cursorAtX, 150);
+  EXPECT_EQ(game.cursorAtY, 220 + 20 * 6);
   EXPECT_EQ(s.Count("effect cancel.wav.af3"), 1);
   EXPECT_EQ(s.Count("effect select.wav.af3"), 21);  // every move and step, also at the ends
 
   // Back through "戻る" (up from the first row): confirm sound and the
   // hand-over at its row.
-  s = Run(Keys({"Up", "Space"}), [] { mainFrame.SettingsScreen(kSettingsOverTitle); });
+  s = Run(Keys({"Up", "Space"}), [] { game.SettingsScreen(kSettingsOverTitle); });
   EXPECT_EQ(s.Count("effect ok.wav.af3"), 1);
-  EXPECT_EQ(mainFrame.cursorAtY, 220 + 20 * kSettingsLeaveRow);
+  EXPECT_EQ(game.cursorAtY, 220 + 20 * kSettingsLeaveRow);
 }
 
 TEST_F(MenuSession, LanguageRowSwitchesAtOnceAndStopsAtEitherEnd) {
   const int32_t english = FindLanguage("en");
   ASSERT_GT(english, 0);
   SetLanguage(0);
-  mainFrame.languageChosen = 0;
-  mainFrame.cursorAtX = 210;
-  mainFrame.cursorAtY = 270;
+  game.languageChosen = 0;
+  game.cursorAtX = 210;
+  game.cursorAtY = 270;
   std::vector<std::string> keys(kSettingsLanguageRow, "Down");
   for (const char* k : {"Left", "Right", "Right", "Left", "Right", "Escape"}) keys.push_back(k);
-  const Session s = Run(Keys(keys), [] { mainFrame.SettingsScreen(kSettingsOverTitle); });
+  const Session s = Run(Keys(keys), [] { game.SettingsScreen(kSettingsOverTitle); });
   std::vector<std::string> settings;
   for (const std::string& l : s.trace)
     if (l.rfind("setting ", 0) == 0) settings.push_back(l);
@@ -352,7 +354,7 @@ TEST_F(MenuSession, LanguageRowSwitchesAtOnceAndStopsAtEitherEnd) {
                                              "setting Language ja", "setting Language en"};
   EXPECT_EQ(settings, expected);
   EXPECT_EQ(CurrentLanguage(), english);
-  EXPECT_EQ(mainFrame.languageChosen, 1);
+  EXPECT_EQ(game.languageChosen, 1);
   // Each of the three changes drew the title menu and the settings window
   // again: blended
   // anew, as a rebuilt window is (a step at either end changes nothing).
@@ -362,20 +364,20 @@ TEST_F(MenuSession, LanguageRowSwitchesAtOnceAndStopsAtEitherEnd) {
     EXPECT_GT(screenUi.windowColumns, 17);
   }
   SetLanguage(0);
-  mainFrame.languageChosen = 0;
+  game.languageChosen = 0;
 }
 
 TEST_F(MenuSession, KeyBindingScreenTakesTheNextKeyAndMovesIt) {
   keyBindings.SetDefaults();
-  mainFrame.cursorAtX = 150;
-  mainFrame.cursorAtY = 380;
+  game.cursorAtX = 150;
+  game.cursorAtY = 380;
   // Up's row: Z (Undo's) goes to Up. Hint's row: Escape stops the wait.
   // Cancel's row: its own Keypad 0 comes first in its list.
   const std::string script =
       Keys({"Return", "Z"}) +
       Keys({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return", "Escape"}) +
       Keys({"Up", "Up", "Up", "Up", "Return", "Keypad 0"}) + Keys({"Escape"});
-  const Session s = Run(script, [] { mainFrame.KeyBindingScreen(kSettingsOverTitle); });
+  const Session s = Run(script, [] { game.KeyBindingScreen(kSettingsOverTitle); });
   EXPECT_GE(s.Find("menu keys"), 0);
   EXPECT_GE(s.Find("bind Up Z"), 0);
   EXPECT_EQ(keyBindings.ActionOf('Z'), kActionUp);
@@ -389,13 +391,13 @@ TEST_F(MenuSession, KeyBindingScreenTakesTheNextKeyAndMovesIt) {
 TEST_F(MenuSession, KeyBindingScreenKeepsTheLastKeyOfAnAction) {
   keyBindings.SetDefaults();
   keyBindings.SetKeys(kActionConfirm, {VK_RETURN});
-  mainFrame.cursorAtX = 150;
-  mainFrame.cursorAtY = 380;
+  game.cursorAtX = 150;
+  game.cursorAtY = 380;
   // On Undo's row, Return (Confirm's only key) is refused; Defaults puts
   // everything back.
   const std::string script = Keys({"Down", "Down", "Down", "Down", "Down", "Down", "Return", "Return"}) +
                              Keys({"Up", "Up", "Up", "Up", "Up", "Up", "Up", "Up", "Return"}) + Keys({"Escape"});
-  const Session s = Run(script, [] { mainFrame.KeyBindingScreen(kSettingsOverTitle); });
+  const Session s = Run(script, [] { game.KeyBindingScreen(kSettingsOverTitle); });
   EXPECT_EQ(s.Count("bind Undo"), 0);
   EXPECT_GE(s.Find("bind defaults"), 0);
   for (int32_t a = 0; a < kActionCount; ++a) EXPECT_EQ(keyBindings.Keys(a), DefaultKeys(a)) << ActionName(a);
@@ -412,7 +414,7 @@ TEST_F(MenuSession, HelpKeyShowsTheControlsOverAnyMenuUntilAnyKey) {
 }
 
 TEST_F(MenuSession, StageChooserLimits) {
-  progress.reachedStage = 30;
+  game.progress.reachedStage = 30;
   Session s;
   std::vector<std::string> keys(23, "Left");  // 30 down to 7
   for (const char* k : {"Down", "Down", "Down", "Up", "KP8", "KP8", "KP8", "Return"}) keys.push_back(k);
@@ -427,12 +429,12 @@ TEST_F(MenuSession, StageChooserLimits) {
   EXPECT_EQ(steps[25], "30");
   EXPECT_EQ(steps[26], "20");
   EXPECT_EQ(steps[29], "1");
-  EXPECT_EQ(progress.currentStage, 1);
+  EXPECT_EQ(game.progress.currentStage, 1);
 }
 
 TEST_F(MenuSession, RecordsPages) {
-  progress.maxStage = 46;
-  Session s = Run(Keys({"Left", "Right", "Right", "Escape"}), [] { mainFrame.StageInfo(); });
+  game.progress.maxStage = 46;
+  Session s = Run(Keys({"Left", "Right", "Right", "Escape"}), [] { game.StageInfo(); });
   EXPECT_EQ(s.Count("stage-info-page"), 2);
   EXPECT_GE(s.Find("stage-info-page 46"), 0);
   EXPECT_EQ(s.Count("effect"), 0);
@@ -509,25 +511,25 @@ TEST_F(MenuSession, EveryTextOfEveryScreenFitsInEveryLanguage) {
 
     // Title menu: three-digit stages, then only the first.
     for (int32_t reached : {999, 1}) {
-      progress.reachedStage = reached;
+      game.progress.reachedStage = reached;
       for (int32_t item = 0; item < kTitleItems; ++item) {
         const size_t from = texts.size();
-        mainFrame.DrawTitleMenu(item, 1);
+        game.DrawTitleMenu(item, 1);
         checkWindow(from, "title");
         onScreen(210, 150, "title");
       }
     }
-    progress.reachedStage = 999;
-    progress.maxStage = 999;
-    progress.currentStage = 998;
+    game.progress.reachedStage = 999;
+    game.progress.maxStage = 999;
+    game.progress.currentStage = 998;
     for (int32_t item = 0; item < kPauseItems; ++item) {
       const size_t from = texts.size();
-      mainFrame.DrawPauseMenu(item, 1);
+      game.DrawPauseMenu(item, 1);
       checkWindow(from, "pause");
       onScreen(150, 150, "pause");
     }
     size_t from = texts.size();
-    mainFrame.DrawStageSelect(999, 1);
+    game.DrawStageSelect(999, 1);
     checkWindow(from, "stage chooser");
     onScreen(210, 170, "stage chooser");
     // The collections and their levels: none yet, then one with a long
@@ -537,14 +539,14 @@ TEST_F(MenuSession, EveryTextOfEveryScreenFitsInEveryLanguage) {
       collectionLibrary.SetFolder(folder);
       collectionLibrary.Refresh();
       from = texts.size();
-      DrawCollectionSelect(0, 1);
+      DrawCollectionSelect(game, 0, 1);
       checkWindow(from, "collections, none");
       std::ofstream(folder + "/c.xsb") << "Collection: " << std::string(60, 'W') << "\nAuthor: " << std::string(60, 'W')
                                        << "\n\n"
                                        << std::string(60, 'T') << "\n\n#####\n#@$.#\n#####\n";
       collectionLibrary.Refresh();
       from = texts.size();
-      DrawCollectionSelect(0, 1);
+      DrawCollectionSelect(game, 0, 1);
       checkWindow(from, "collections");
       from = texts.size();
       DrawLevelSelect(0, 0, 1);
@@ -564,22 +566,22 @@ TEST_F(MenuSession, EveryTextOfEveryScreenFitsInEveryLanguage) {
       int32_t* field;
       std::vector<int32_t> values;
     };
-    const Values rows[] = {{&mainFrame.scroll, {0, 1, 2, 3, 4}},
-                           {&mainFrame.sasamiInter, {2, 4, 6, 8, 10, 12, 14, 16}},
-                           {&mainFrame.sasamiMode, {-1, 0, 1, 2, 3}},
-                           {&mainFrame.bgm, {0, 1}},
-                           {&mainFrame.effect, {0, 1}},
-                           {&mainFrame.bgmVol, {1, 2, 3, 4, 5, 6, 7, 8}},
-                           {&mainFrame.effectVol, {1, 2, 3, 4, 5, 6, 7, 8}},
-                           {&mainFrame.palette, {0, 1}}};
+    const Values rows[] = {{&game.settings.scroll, {0, 1, 2, 3, 4}},
+                           {&game.settings.sasamiInter, {2, 4, 6, 8, 10, 12, 14, 16}},
+                           {&game.settings.sound.sasamiMode, {-1, 0, 1, 2, 3}},
+                           {&game.settings.sound.bgm, {0, 1}},
+                           {&game.settings.sound.effect, {0, 1}},
+                           {&game.settings.sound.bgmVol, {1, 2, 3, 4, 5, 6, 7, 8}},
+                           {&game.settings.sound.effectVol, {1, 2, 3, 4, 5, 6, 7, 8}},
+                           {&game.settings.palette, {0, 1}}};
     static_assert(kSettingsPaletteRow == 7);
     for (int32_t r = 0; r < 8; ++r) {
       for (int32_t value : rows[r].values) {
         const int32_t kept = *rows[r].field;
         *rows[r].field = value;
-        mainFrame.sasamiMode = r == 5 ? 3 : mainFrame.sasamiMode;
+        game.settings.sound.sasamiMode = r == 5 ? 3 : game.settings.sound.sasamiMode;
         from = texts.size();
-        mainFrame.DrawSettings(r, 1);
+        game.DrawSettings(r, 1);
         checkWindow(from, "settings");
         onScreen(150, 200, "settings");
         int32_t lit = 0;
@@ -591,7 +593,7 @@ TEST_F(MenuSession, EveryTextOfEveryScreenFitsInEveryLanguage) {
     }
     for (int32_t r = 8; r < kSettingsRows; ++r) {
       from = texts.size();
-      mainFrame.DrawSettings(r, 1);
+      game.DrawSettings(r, 1);
       checkWindow(from, "settings");
     }
 
@@ -605,7 +607,7 @@ TEST_F(MenuSession, EveryTextOfEveryScreenFitsInEveryLanguage) {
     for (const std::string& note : notes) {
       KeyBindingNote() = note;
       from = texts.size();
-      mainFrame.DrawKeyBindings(0, 1);
+      game.DrawKeyBindings(0, 1);
       checkWindow(from, "key bindings");
       onScreen(0, 24, "key bindings");
     }
@@ -615,12 +617,12 @@ TEST_F(MenuSession, EveryTextOfEveryScreenFitsInEveryLanguage) {
     // page and the title's note on it.
     from = texts.size();
     DrawRecordsHeadings();
-    DrawRecordsEntries(1);
+    DrawRecordsEntries(game, 1);
     check(from, 0, 0, kScreenWidth, kScreenHeight, "records");
     from = texts.size();
-    progress.currentStage = 999 - 1;
-    progress.stepCount = 99999;
-    screenUi.DrawPanel(1);
+    game.progress.currentStage = 999 - 1;
+    game.progress.stepCount = 99999;
+    screenUi.DrawPanel(game.stage, game.progress, 1);
     check(from, 500, 0, kScreenWidth, 450, "panel");
     // A replay's marks on the panel, the window after a clear (both kinds,
     // every best), the records screen's notices and the hint's.
@@ -640,7 +642,7 @@ TEST_F(MenuSession, EveryTextOfEveryScreenFitsInEveryLanguage) {
       widest.steps = widest.pushes = widest.fewest = 99999;
       widest.time = 359999;
       widest.bestSteps = widest.bestPushes = widest.bestTime = true;
-      const WindowSpot at = mainFrame.DrawResultBanner(widest);
+      const WindowSpot at = game.DrawResultBanner(widest);
       checkWindow(from, "result banner");
       onScreen(at.x, at.y, "result banner");
       if (at.x + 16 * screenUi.windowColumns > 480) problems.push_back("result banner: wider than the stage view");
@@ -648,7 +650,7 @@ TEST_F(MenuSession, EveryTextOfEveryScreenFitsInEveryLanguage) {
     for (const char* id : {"replay.none", "replay.damaged", "replay.stage_changed", "hint.none", "hint.gave_up",
                            "hint.gave_up_memory"}) {
       from = texts.size();
-      const WindowSpot at = mainFrame.DrawNotice({Text(id)});
+      const WindowSpot at = game.DrawNotice({Text(id)});
       checkWindow(from, id);
       onScreen(at.x, at.y, id);
     }
@@ -689,10 +691,10 @@ TEST_F(MenuSession, EveryTextOfEveryScreenFitsInEveryLanguage) {
       EXPECT_LE(at.bottom, 480);
     }
     from = texts.size();
-    mainFrame.playState = kPlayStateMenus;
-    mainFrame.controlsHintUntil = PlatformTicks() + 1000;
-    DrawControlsHint();
-    mainFrame.controlsHintUntil = 0;
+    game.playState = kPlayStateMenus;
+    game.controlsHintUntil = PlatformTicks() + 1000;
+    DrawControlsHint(game);
+    game.controlsHintUntil = 0;
     ASSERT_EQ(texts.size(), from + 1);
     check(from, 0, 0, kScreenWidth, kScreenHeight, "title note");
     // Each controller button's name fits where the button lists go.
@@ -730,14 +732,14 @@ TEST_F(MenuSession, EnglishSettingsSpaceTheChoicesAndUnderlineTheChosenOne) {
   std::vector<Drawn> texts;
   drawn = &texts;
   SetTextObserver(Record);
-  const int32_t savedMode = mainFrame.sasamiMode, savedVolume = mainFrame.effectVol;
-  mainFrame.sasamiMode = 3;  // WAV
-  mainFrame.effectVol = 4;
+  const int32_t savedMode = game.settings.sound.sasamiMode, savedVolume = game.settings.sound.effectVol;
+  game.settings.sound.sasamiMode = 3;  // WAV
+  game.settings.sound.effectVol = 4;
   // Whether the rule under a lit text is white, and the scales drawn.
   const auto draw = [&](int32_t language) {
     SetLanguage(language);
     texts.clear();
-    mainFrame.DrawSettings(0, 1);
+    game.DrawSettings(0, 1);
   };
   const auto underlined = [&](const std::string& lit, int32_t rowY) {
     for (const Drawn& d : texts) {
@@ -763,8 +765,8 @@ TEST_F(MenuSession, EnglishSettingsSpaceTheChoicesAndUnderlineTheChosenOne) {
   draw(0);
   EXPECT_TRUE(drawnText("GM88ProXGWAV"));
   EXPECT_FALSE(underlined("WAV", 20 + 20 * 2));
-  mainFrame.sasamiMode = savedMode;
-  mainFrame.effectVol = savedVolume;
+  game.settings.sound.sasamiMode = savedMode;
+  game.settings.sound.effectVol = savedVolume;
   SetTextObserver(nullptr);
   drawn = nullptr;
   SetLanguage(0);

@@ -11,7 +11,6 @@
 #include <map>
 
 #include "../temp_folder.h"
-#include "app/main_frame.h"
 #include "packed/archive.h"
 #include "platform/platform.h"
 #include "text/text_catalogue.h"
@@ -22,7 +21,7 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
 int hookCalls = 0;
-void CountHook() { ++hookCalls; }
+void CountHook(void*) { ++hookCalls; }
 
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
@@ -66,7 +65,7 @@ class DataFileLoaderTest : public ::testing::Test {
     savedHooks_ = forcedExitHooks;
     forcedExitHooks.releaseDevices = CountHook;
     hookCalls = 0;
-    mainFrame.initComplete = 1;
+    forcedExitStarted = false;
     PlatformEvent e;
     while (PlatformPollEvent(&e)) {}
     tempDir_ = PlatformTempDir();
@@ -151,7 +150,7 @@ TEST_F(DataFileLoaderTest, EveryFormLoadsAndOnlyTemporaryFilesAreDeleted) {
     EXPECT_EQ(Snapshot(dataDir_), before) << c.name;
   }
   EXPECT_EQ(hookCalls, 0);
-  EXPECT_EQ(mainFrame.initComplete, 1);
+  EXPECT_FALSE(forcedExitStarted);
   EXPECT_EQ(CountFiles(tempDir_), tempFilesBefore_);
 }
 
@@ -280,7 +279,7 @@ TEST_F(DataFileLoaderTest, MissingOrBrokenFileTakesTheForcedExit) {
   };
   for (const Case& c : cases) {
     hookCalls = 0;
-    mainFrame.initComplete = 1;
+    forcedExitStarted = false;
     testing::internal::CaptureStderr();
     {
       DataFileLoader loader;
@@ -288,7 +287,7 @@ TEST_F(DataFileLoaderTest, MissingOrBrokenFileTakesTheForcedExit) {
       EXPECT_TRUE(loader.workingFile.empty());
     }
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(mainFrame.initComplete, 0) << c.name;
+    EXPECT_TRUE(forcedExitStarted) << c.name;
     EXPECT_EQ(hookCalls, 1) << c.name;
     EXPECT_TRUE(QuitPosted()) << c.name;
     EXPECT_NE(err.find(c.caption), std::string::npos) << c.name << ": " << err;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../test_records.h"
 #include "click_loop.h"
 #include "play/attempt_history.h"
 #include "play/click_play.h"

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../test_records.h"
 #include "play/line_runner.h"
 #include "play/play_simulator.h"
 #include "stage/stage_file_format.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../test_records.h"
 #include "play/play_services.h"
 #include "play/play_stage.h"
 #include "play/stage.h"

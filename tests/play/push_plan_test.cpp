@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../test_records.h"
 #include "click_loop.h"
 #include "play/click_line.h"
 #include "play/line_runner.h"

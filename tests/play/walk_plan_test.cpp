@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../test_records.h"
 #include "click_loop.h"
 #include "play/click_line.h"
 #include "play/tile_codes.h"

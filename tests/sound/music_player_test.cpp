@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include "app/main_frame.h"
 #include "sound/sasami.h"
 #include "sound/sound_device.h"
 #include "sound_test_util.h"
@@ -20,10 +19,11 @@ using Log = std::vector<std::string>;
 class MusicPlayerTest : public testing::Test {
  protected:
   void SetUp() override {
-    saved = mainFrame;
-    mainFrame.bgm = 1;
-    mainFrame.bgmVol = 8;
-    mainFrame.sasamiMode = 3;
+    player.UseSettings(&settings_);
+    soundDevice.UseSettings(&settings_);
+    settings_.bgm = 1;
+    settings_.bgmVol = 8;
+    settings_.sasamiMode = 3;
     // These tests watch the calls, not the sound: no sound font is loaded.
     setenv("VATT_SOUNDFONT", "/nonexistent/font.sf2", 1);
     char cwd[4096];
@@ -41,18 +41,16 @@ class MusicPlayerTest : public testing::Test {
     player.Close();
     sasamiCallLog = nullptr;
     soundDevice.Release();
+    soundDevice.UseSettings(nullptr);
     ASSERT_EQ(chdir(oldDir.c_str()), 0);
     unsetenv("VATT_SOUNDFONT");
-    mainFrame.bgm = saved.bgm;
-    mainFrame.bgmVol = saved.bgmVol;
-    mainFrame.sasamiMode = saved.sasamiMode;
   }
   void OpenMidi() {
-    player.musicMode = 0;
+    settings_.bgmMode = 0;
     player.Open(10);
     log.clear();
   }
-  CMainFrame saved;
+  SoundSettings settings_;
   TempDir dir;
   std::string oldDir;
   Log log;
@@ -105,20 +103,21 @@ TEST_F(MusicPlayerTest, WavModeStreamsTheFileBesideTheDataFolder) {
 // The sound font is tens of megabytes: it is read only once MIDI music is
 // chosen (at start-up or in the settings) or played.
 TEST_F(MusicPlayerTest, TheSoundFontIsReadOnlyForMidiMusic) {
-  player.musicMode = 2;
+  settings_.bgmMode = 2;
   player.Open(10);
   player.SetModule(3);
   player.Play("menu.mpw2", 0);
   EXPECT_FALSE(SasamiSoundFontRequested());
   // MIDI chosen in the settings: the font is asked for at once.
   player.Stop();
-  player.musicMode = 0;
+  settings_.bgmMode = 0;
   player.SetModule(1);
   EXPECT_TRUE(SasamiSoundFontRequested());
   player.Close();
   // A MIDI module at start-up asks for it too.
   MusicPlayer midi;
-  midi.musicMode = 0;
+  midi.UseSettings(&settings_);
+  settings_.bgmMode = 0;
   midi.Open(10);
   EXPECT_FALSE(SasamiSoundFontRequested());
   midi.SetModule(-1);
@@ -130,9 +129,9 @@ TEST_F(MusicPlayerTest, MissingWavFallsBackToMidiForTheRestOfTheRun) {
   player.Open(10);
   log.clear();
   player.Play("s00003.mpw2", 0);
-  EXPECT_EQ(player.musicMode, 0);
+  EXPECT_EQ(settings_.bgmMode, 0);
   EXPECT_EQ(player.wavMissing, 1);
-  EXPECT_EQ(mainFrame.sasamiMode, -1);
+  EXPECT_EQ(settings_.sasamiMode, -1);
   EXPECT_EQ(log, (Log{"STOP", "PLAY s00003.mpw2"}));
   EXPECT_TRUE(SasamiSoundFontRequested());  // the MIDI music needs its font
   EXPECT_EQ(player.currentName, "s00003.mpw2");
@@ -146,7 +145,7 @@ TEST_F(MusicPlayerTest, MissingWavFallsBackToMidiForTheRestOfTheRun) {
 TEST_F(MusicPlayerTest, BgmOffStopsTheOldMusicAndRemembersTheNew) {
   player.Play("menu.mpw2", 0);  // WAV mode: streaming
   ASSERT_EQ(soundDevice.streamThreadRunning.load(), 1);
-  mainFrame.bgm = 0;
+  settings_.bgm = 0;
   player.Play("menu.mpw2", 10);
   EXPECT_EQ(soundDevice.streamThreadRunning.load(), 0);
   EXPECT_EQ(player.currentName, "menu.mpw2");
@@ -154,7 +153,7 @@ TEST_F(MusicPlayerTest, BgmOffStopsTheOldMusicAndRemembersTheNew) {
   player.Play("s00003.mpw2", 0);
   EXPECT_EQ(log, (Log{"STOP"}));
   EXPECT_EQ(player.currentName, "s00003.mpw2");
-  mainFrame.bgm = 1;
+  settings_.bgm = 1;
   log.clear();
   player.Resume(10);  // switched on again: the right music starts
   EXPECT_EQ(log, (Log{"STOP", "INTERVAL 10", "PLAY s00003.mpw2"}));
@@ -168,7 +167,7 @@ TEST_F(MusicPlayerTest, FadeThenStop) {
   player.Stop();
   EXPECT_EQ(log, (Log{"FADE 1", "STOP"}));
   // In WAV mode the fade is the stream's own.
-  player.musicMode = 2;
+  settings_.bgmMode = 2;
   player.Play("menu.mpw2", 10);
   log.clear();
   player.Fade();
@@ -189,7 +188,7 @@ TEST_F(MusicPlayerTest, SetModuleChoosesTheBankConventionOnlyInMidiMode) {
   log.clear();
   player.SetModule(3);
   player.SetModule(7);
-  player.musicMode = 2;
+  settings_.bgmMode = 2;
   player.SetModule(-1);
   EXPECT_TRUE(log.empty());
 }
@@ -204,7 +203,7 @@ TEST_F(MusicPlayerTest, CloseTwiceClosesOnce) {
 }
 
 TEST_F(MusicPlayerTest, OtherModesPlayNothing) {
-  player.musicMode = 5;
+  settings_.bgmMode = 5;
   player.Play("menu.mpw2", 0);
   EXPECT_TRUE(player.currentName.empty());
   EXPECT_TRUE(log.empty());

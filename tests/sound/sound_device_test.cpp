@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/main_frame.h"
 #include "sound/sound_services.h"
 #include "sound_test_util.h"
 
@@ -13,10 +12,10 @@ namespace {
 class SoundDeviceTest : public testing::Test {
  protected:
   void SetUp() override {
-    saved = mainFrame;
-    mainFrame.effect = 1;
-    mainFrame.effectVol = 8;
-    mainFrame.bgmVol = 8;
+    device.UseSettings(&settings_);
+    settings_.effect = 1;
+    settings_.effectVol = 8;
+    settings_.bgmVol = 8;
     OpenTestAudio();
     device.Init();
     ASSERT_EQ(device.deviceOpen, 1);
@@ -24,13 +23,8 @@ class SoundDeviceTest : public testing::Test {
     counting = dir.File("count.wav", Wave(2, 44100, 16, CountingStereo(2000)));
     blip = dir.File("blip.wav", Wave(1, 22050, 8, std::vector<uint8_t>(500, 0xF0)));
   }
-  void TearDown() override {
-    device.Release();
-    mainFrame.effect = saved.effect;
-    mainFrame.effectVol = saved.effectVol;
-    mainFrame.bgmVol = saved.bgmVol;
-  }
-  CMainFrame saved;
+  void TearDown() override { device.Release(); }
+  SoundSettings settings_;
   TempDir dir;
   SoundDevice device;
   std::string counting, blip;
@@ -68,10 +62,10 @@ TEST_F(SoundDeviceTest, ReplayRestartsFromTheBeginning) {
 TEST_F(SoundDeviceTest, EffectSwitchedOffIsSilentThenAudibleWithoutReloading) {
   device.LoadEffect(blip, 4);
   uint32_t reads = soundDataFileReads.load();
-  mainFrame.effect = 0;
+  settings_.effect = 0;
   device.PlayEffect(4);
   EXPECT_EQ(Rms(MixFrames(1200)), 0.0);
-  mainFrame.effect = 1;
+  settings_.effect = 1;
   device.PlayEffect(4);
   EXPECT_GT(Rms(MixFrames(1200)), 1000.0);
   EXPECT_EQ(soundDataFileReads.load(), reads);
@@ -82,12 +76,12 @@ TEST_F(SoundDeviceTest, EffectVolumeReachesLoadedSlotsOnApplyOrPlay) {
   device.LoadEffect(blip, 0);
   device.LoadEffect(counting, 1);
   EXPECT_EQ(mixer.Volume(0), 0);
-  mainFrame.effectVol = 1;
+  settings_.effectVol = 1;
   EXPECT_EQ(mixer.Volume(0), 0);  // a changed setting alone changes nothing
   device.PlayEffect(0);
   EXPECT_EQ(mixer.Volume(0), -980);
   EXPECT_EQ(mixer.Volume(1), 0);
-  mainFrame.effectVol = 5;
+  settings_.effectVol = 5;
   device.ApplyVolumes();
   EXPECT_EQ(mixer.Volume(0), -180);
   EXPECT_EQ(mixer.Volume(1), -180);

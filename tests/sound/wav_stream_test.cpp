@@ -5,7 +5,6 @@
 #include <chrono>
 #include <thread>
 
-#include "app/main_frame.h"
 #include "sound/sound_device.h"
 #include "sound/wav_stream.h"
 #include "sound_test_util.h"
@@ -19,16 +18,13 @@ namespace {
 class StreamThreaded : public testing::Test {
  protected:
   void SetUp() override {
-    savedVol = mainFrame.bgmVol;
-    mainFrame.bgmVol = 8;
+    device.UseSettings(&settings_);
+    settings_.bgmVol = 8;
     OpenTestAudio();
     device.Init();
     ASSERT_EQ(device.deviceOpen, 1);
   }
-  void TearDown() override {
-    device.Release();
-    mainFrame.bgmVol = savedVol;
-  }
+  void TearDown() override { device.Release(); }
   // Mixes frames and checks them against the file's counting pattern looping
   // over dataFrames frames, from frame `from` of the music.
   void ExpectLooping(uint32_t dataFrames, uint32_t from, uint32_t frames) {
@@ -44,7 +40,7 @@ class StreamThreaded : public testing::Test {
       done += n;
     }
   }
-  int32_t savedVol;
+  SoundSettings settings_;
   TempDir dir;
   SoundDevice device;
 };
@@ -89,7 +85,7 @@ TEST_F(StreamThreaded, WriteCursorCycle) {
 }
 
 TEST_F(StreamThreaded, FadeFromTheQuietestLevelIsSilentAfterFourteenBlocks) {
-  mainFrame.bgmVol = 1;
+  settings_.bgmVol = 1;
   std::string path = dir.File("m.wav", Wave(2, 44100, 16, CountingStereo(200000)));
   device.StartStream(path);
   EXPECT_EQ(device.streamVolume.load(), -980);
@@ -108,7 +104,7 @@ TEST_F(StreamThreaded, FadeFromTheQuietestLevelIsSilentAfterFourteenBlocks) {
   EXPECT_EQ(Rms(MixFrames(4000)), 0.0);
   EXPECT_TRUE(mixer.Playing(SoundDevice::kStreamSlot));  // still looping, unheard
   // A volume change now does not bring back the stale ring.
-  mainFrame.bgmVol = 8;
+  settings_.bgmVol = 8;
   device.ApplyVolumes();
   EXPECT_EQ(Rms(MixFrames(4000)), 0.0);
 }
@@ -120,7 +116,7 @@ TEST_F(StreamThreaded, VolumeAppliedDuringAFadeDoesNotResetTheFade) {
   AudioMixer& mixer = AudioGetMixer();
   while (device.blockEventsHandled.load() < 2) MixFrames(AudioMixer::kPiece);
   EXPECT_EQ(mixer.Volume(SoundDevice::kStreamSlot), -600);
-  mainFrame.bgmVol = 7;
+  settings_.bgmVol = 7;
   device.ApplyVolumes();
   EXPECT_EQ(mixer.Volume(SoundDevice::kStreamSlot), -20);
   while (device.blockEventsHandled.load() < 3) MixFrames(AudioMixer::kPiece);

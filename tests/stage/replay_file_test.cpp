@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../test_records.h"
 #include "play/attempt_history.h"
 #include "play/play_services.h"
 #include "play/play_stage.h"

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "../temp_folder.h"
-#include "app/main_frame.h"
+#include "../test_records.h"
+#include "app/game.h"
 #include "packed/data_file_loader.h"
 #include "packed/packed_codec.h"
 #include "platform/platform.h"
@@ -47,9 +48,9 @@ class StageFileLoad : public testing::Test {
   }
   // Loads, and returns standard error; *quit tells whether the game is ending.
   std::string Load(int32_t number, bool* quit) {
-    mainFrame.initComplete = 1;
+    forcedExitStarted = false;
     testing::internal::CaptureStderr();
-    LoadStage(number);
+    LoadStage(stage, number);
     std::string err = testing::internal::GetCapturedStderr();
     *quit = false;
     PlatformEvent e;
@@ -73,8 +74,8 @@ TEST_F(StageFileLoad, DamagedStageEndsTheGameSayingSo) {
   bool quit = false;
   const std::string err = Load(2, &quit);
   EXPECT_TRUE(quit);
-  EXPECT_EQ(mainFrame.initComplete, 0);
-  EXPECT_EQ(stage.playerX, 42);  // nothing of the damaged file was taken
+  EXPECT_TRUE(forcedExitStarted);  // nothing is written at the close request
+  EXPECT_EQ(stage.playerX, 42);    // nothing of the damaged file was taken
   EXPECT_NE(err.find("File: stage002.map.af が壊れています"), std::string::npos) << err;
   EXPECT_NE(err.find("need 12300"), std::string::npos) << err;
   EXPECT_EQ(err.find("がありません"), std::string::npos) << err;  // not reported missing

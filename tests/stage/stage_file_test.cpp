@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../test_records.h"
 #include "play/stage.h"
 #include "stage/stage_file.h"
 #include "stage/stage_file_format.h"
@@ -172,7 +173,7 @@ TEST(StageFile, ReadsFromDiskIntoTheRecord) {
     }
     stage.playerX = 99;
     std::string reason;
-    EXPECT_EQ(ReadStageFile(path, &reason), c.want);
+    EXPECT_EQ(ReadStageFile(path, stage, &reason), c.want);
     EXPECT_EQ(stage.playerX, c.want == 1 ? 3 : 99);
   }
   std::remove(path.c_str());

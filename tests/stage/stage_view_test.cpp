@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../display/stage_view_fixture.h"
+#include "../test_game.h"
 #include "display/screen_ui.h"
 #include "display/text_renderer.h"
 #include "platform/harness.h"
@@ -35,19 +36,19 @@ class StageView : public testing::Test {
   void SetUp() override {
     drawtest::MakeDisplaySurfaces();
     drawtest::PaintTileSheet();
-    stage.SetView(15, 15, 0, 0);
-    stage.viewX = 0;
-    stage.viewY = 0;
-    stage.stageWidth = 64;
-    stage.stageHeight = 64;
+    game.stage.SetView(15, 15, 0, 0);
+    game.stage.viewX = 0;
+    game.stage.viewY = 0;
+    game.stage.stageWidth = 64;
+    game.stage.stageHeight = 64;
   }
   // Pixel (i, j) of the ring cell that holds stage cell (x, y).
   static uint16_t RingPixel(int32_t x, int32_t y, int32_t i, int32_t j) {
     return displayDevice.viewSurface.PixelAt((x % 20) * 32 + i, (y % 17) * 32 + j);
   }
   static void SetCell(int32_t x, int32_t y, uint8_t ground, uint8_t object) {
-    stage.groundTiles[CellIndex(x, y)] = ground;
-    stage.objectTiles[CellIndex(x, y)] = object;
+    game.stage.groundTiles[CellIndex(x, y)] = ground;
+    game.stage.objectTiles[CellIndex(x, y)] = object;
   }
 };
 
@@ -74,13 +75,13 @@ TEST_F(StageView, ComposesTheWindowFromTheRing) {
     Surface& ring = displayDevice.viewSurface;
     for (int32_t y = 0; y < 544; ++y)
       for (int32_t x = 0; x < 640; ++x) ring.Row(y)[x] = Pattern(x, y);
-    stage.viewX = c.viewX;
-    stage.viewY = c.viewY;
-    std::memset(stage.groundTiles, 0, sizeof stage.groundTiles);
-    std::memset(stage.drawnGround, 0, sizeof stage.drawnGround);
+    game.stage.viewX = c.viewX;
+    game.stage.viewY = c.viewY;
+    std::memset(game.stage.groundTiles, 0, sizeof game.stage.groundTiles);
+    std::memset(game.stage.drawnGround, 0, sizeof game.stage.drawnGround);
     displayDevice.overlaySurface.Fill(0);
     displayDevice.backBuffer.Fill(0x0001);
-    DrawView(c.offsetX, c.offsetY, false, nullptr, false);
+    DrawView(game.stage, c.offsetX, c.offsetY, false, nullptr, false);
     const int32_t sx = ((c.offsetX + 32 * c.viewX) % 640 + 640) % 640;
     const int32_t sy = ((c.offsetY + 32 * c.viewY) % 544 + 544) % 544;
     for (int32_t j = 0; j < 480; ++j)
@@ -111,9 +112,9 @@ TEST_F(StageView, CellPicturesAndSubstitutions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    stage.animPhase = c.animPhase;
+    game.stage.animPhase = c.animPhase;
     SetCell(4, 5, c.ground, c.object);
-    DrawCell(4, 5, true);
+    DrawCell(game.stage, 4, 5, true);
     EXPECT_EQ(RingPixel(4, 5, 1, 1), c.edge);
     // Object pictures have their colour in 8..24; shrunk to 24 x 24 at
     // 4..28 that becomes 10..22, so pixel 9 tells the two apart.
@@ -127,24 +128,24 @@ TEST_F(StageView, RedrawsOnlyWhatChanged) {
   auto mark = [&](int32_t x, int32_t y) { ring.Row((y % 17) * 32 + 16)[(x % 20) * 32 + 16] = 0x0042; };
   SetCell(1, 1, 30, 0);
   SetCell(2, 1, 0, 3);
-  DrawView(0, 0, true, nullptr, false);  // everything drawn once
-  EXPECT_EQ(stage.drawnGround[CellIndex(1, 1)], 30) << "drawn copies follow the layers";
-  EXPECT_EQ(stage.drawnObjects[CellIndex(2, 1)], 3);
+  DrawView(game.stage, 0, 0, true, nullptr, false);  // everything drawn once
+  EXPECT_EQ(game.stage.drawnGround[CellIndex(1, 1)], 30) << "drawn copies follow the layers";
+  EXPECT_EQ(game.stage.drawnObjects[CellIndex(2, 1)], 3);
   mark(1, 1);
   mark(2, 1);
   mark(3, 1);
   SetCell(3, 1, 30, 0);  // ground changed since drawn
-  DrawView(0, 0, false, nullptr, false);
+  DrawView(game.stage, 0, 0, false, nullptr, false);
   EXPECT_EQ(RingPixel(1, 1, 16, 16), 0x0042) << "unchanged empty cell keeps its picture";
   EXPECT_EQ(RingPixel(2, 1, 16, 16), ObjectColour(3)) << "a cell with an object is drawn every time";
   EXPECT_EQ(RingPixel(3, 1, 16, 16), GroundColour(30)) << "changed ground is drawn";
   // An object removed while the ground stays keeps the old picture until a
   // forced redraw.
   SetCell(2, 1, 0, 0);
-  DrawView(0, 0, false, nullptr, false);
+  DrawView(game.stage, 0, 0, false, nullptr, false);
   EXPECT_EQ(RingPixel(2, 1, 16, 16), ObjectColour(3));
-  stage.MarkAllForRedraw();
-  DrawView(0, 0, false, nullptr, false);
+  game.stage.MarkAllForRedraw();
+  DrawView(game.stage, 0, 0, false, nullptr, false);
   EXPECT_EQ(RingPixel(2, 1, 16, 16), GroundColour(0));
 }
 
@@ -152,29 +153,29 @@ TEST_F(StageView, DepartureCellsAndWarpMarkers) {
   // The marker has a smaller middle than the block, so both show.
   drawtest::PaintSquare(displayDevice.pictureSheet, 480, 0, SquareColour(480, 0), 12);
   SetCell(6, 6, 0, 3);
-  stage.warps[0] = Warp{6, 6, 9, 9, 0};
-  stage.warpCount = 1;
-  DrawView(0, 0, true, nullptr, false);
+  game.stage.warps[0] = Warp{6, 6, 9, 9, 0};
+  game.stage.warpCount = 1;
+  DrawView(game.stage, 0, 0, true, nullptr, false);
   EXPECT_EQ(RingPixel(6, 6, 9, 9), ObjectColour(3)) << "the block under the marker";
   EXPECT_EQ(RingPixel(6, 6, 16, 16), SquareColour(480, 0)) << "the warp marker";
 
   // The block leaves: its cell shows neither block nor marker.
-  stage.movers[0].fromX = 6;
-  stage.movers[0].fromY = 6;
-  stage.movers[0].toX = 7;
-  stage.movers[0].toY = 6;
-  stage.moverCount = 1;
-  DrawView(0, 0, false, nullptr, false);
+  game.stage.movers[0].fromX = 6;
+  game.stage.movers[0].fromY = 6;
+  game.stage.movers[0].toX = 7;
+  game.stage.movers[0].toY = 6;
+  game.stage.moverCount = 1;
+  DrawView(game.stage, 0, 0, false, nullptr, false);
   EXPECT_EQ(RingPixel(6, 6, 9, 9), GroundColour(0));
   EXPECT_EQ(RingPixel(6, 6, 16, 16), GroundColour(0));
 
   // Markers are drawn on every call, also over a cell that is not redrawn.
-  stage.moverCount = 0;
+  game.stage.moverCount = 0;
   SetCell(6, 6, 0, 0);
-  DrawView(0, 0, false, nullptr, false);
+  DrawView(game.stage, 0, 0, false, nullptr, false);
   displayDevice.viewSurface.Row(6 * 32 + 16)[6 * 32 + 16] = 0x0042;
   displayDevice.viewSurface.Row(6 * 32 + 2)[6 * 32 + 2] = 0x0042;
-  DrawView(0, 0, false, nullptr, false);
+  DrawView(game.stage, 0, 0, false, nullptr, false);
   EXPECT_EQ(RingPixel(6, 6, 16, 16), SquareColour(480, 0));
   EXPECT_EQ(RingPixel(6, 6, 2, 2), 0x0042);
 }
@@ -183,12 +184,12 @@ TEST_F(StageView, WarpExitsHaveAMarkerOfTheirOwn) {
   drawtest::PaintSquare(displayDevice.pictureSheet, 608, 0, SquareColour(608, 0), 12);
   drawtest::PaintSquare(displayDevice.pictureSheet, 480, 0, SquareColour(480, 0), 12);
   SetCell(9, 9, 0, 1);  // a block parked on the exit shows under its marker
-  stage.warps[0] = Warp{6, 6, 9, 9, 0};
-  stage.warps[1] = Warp{2, 2, 9, 9, 0};    // two warps to one exit
-  stage.warps[2] = Warp{3, 3, 12, 12, 0};  // an entry that is also an exit
-  stage.warps[3] = Warp{12, 12, 3, 3, 0};
-  stage.warpCount = 4;
-  DrawView(0, 0, true, nullptr, false);
+  game.stage.warps[0] = Warp{6, 6, 9, 9, 0};
+  game.stage.warps[1] = Warp{2, 2, 9, 9, 0};    // two warps to one exit
+  game.stage.warps[2] = Warp{3, 3, 12, 12, 0};  // an entry that is also an exit
+  game.stage.warps[3] = Warp{12, 12, 3, 3, 0};
+  game.stage.warpCount = 4;
+  DrawView(game.stage, 0, 0, true, nullptr, false);
   EXPECT_EQ(RingPixel(9, 9, 16, 16), SquareColour(608, 0)) << "the exit marker";
   EXPECT_EQ(RingPixel(9, 9, 9, 9), ObjectColour(1)) << "the block under it";
   EXPECT_EQ(RingPixel(12, 12, 16, 16), SquareColour(608, 0));
@@ -203,7 +204,7 @@ TEST_F(StageView, RingAroundTheWindowSkipsCellsOutsideTheGrid) {
   SetCell(15, 3, 30, 0);   // right of the window
   SetCell(4, 15, 30, 0);   // below it
   SetCell(15, 15, 30, 0);  // the corner
-  DrawView(0, 0, false, nullptr, true);
+  DrawView(game.stage, 0, 0, false, nullptr, true);
   EXPECT_EQ(RingPixel(15, 3, 16, 16), GroundColour(30));
   EXPECT_EQ(RingPixel(4, 15, 16, 16), GroundColour(30));
   EXPECT_EQ(RingPixel(15, 15, 16, 16), GroundColour(30));
@@ -211,17 +212,17 @@ TEST_F(StageView, RingAroundTheWindowSkipsCellsOutsideTheGrid) {
   EXPECT_EQ(ring.PixelAt(3 * 32 + 16, 16 * 32 + 16), 0x0042) << "row -1 is outside the grid";
   EXPECT_EQ(ring.PixelAt(16 * 32 + 16, 3 * 32 + 16), 0x0042) << "only one cell beyond the window";
   // At the far edge of the grid.
-  stage.viewX = 49;
-  stage.viewY = 49;
-  DrawView(0, 0, true, nullptr, true);
+  game.stage.viewX = 49;
+  game.stage.viewY = 49;
+  DrawView(game.stage, 0, 0, true, nullptr, true);
   SUCCEED();
 }
 
 TEST_F(StageView, SpriteScaling) {
   drawtest::PaintSquare(displayDevice.pictureSheet, 256, 0, 0x7777, 0);  // object 3, solid
-  stage.viewX = 10;
-  stage.viewY = 10;
-  stage.playerX = 30;  // off the window
+  game.stage.viewX = 10;
+  game.stage.viewY = 10;
+  game.stage.playerX = 30;  // off the window
   SetCell(14, 13, 0, 3);
   const int32_t bx = (14 - 10 + 1) * 32 + 5, by = (13 - 10 + 1) * 32 - 3;  // with the entry's offsets
   struct Case {
@@ -242,12 +243,12 @@ TEST_F(StageView, SpriteScaling) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    stage.moverCount = 0;
-    stage.flyerCount = 0;
-    stage.warpInsetX = c.insetX;
-    stage.warpInsetY = c.insetY;
+    game.stage.moverCount = 0;
+    game.stage.flyerCount = 0;
+    game.stage.warpInsetX = c.insetX;
+    game.stage.warpInsetY = c.insetY;
     if (c.flyer) {
-      Flyer& f = stage.flyers[stage.flyerCount++];
+      Flyer& f = game.stage.flyers[game.stage.flyerCount++];
       f.fromX = 14;
       f.fromY = 13;
       f.offsetX = 5;
@@ -255,14 +256,14 @@ TEST_F(StageView, SpriteScaling) {
       f.sink = c.sink;
       f.carried = 3;
     } else {
-      Mover& m = stage.movers[stage.moverCount++];
+      Mover& m = game.stage.movers[game.stage.moverCount++];
       m.fromX = 14;
       m.fromY = 13;
       m.offsetX = 5;
       m.offsetY = -3;
       m.sink = c.sink;
     }
-    DrawSprites(0, 0);
+    DrawSprites(game.stage, 0, 0);
     ExpectRect(BoundsOf(displayDevice.overlaySurface, 0x7777), c.want);
   }
 }
@@ -274,21 +275,21 @@ TEST_F(StageView, SpritesStackAndStayInTheMargin) {
   chars.SetColorKey(0x0020);
   drawtest::PaintSquare(displayDevice.pictureSheet, 256, 0, 0x7777, 0);  // object 3
   drawtest::PaintSquare(displayDevice.pictureSheet, 288, 0, 0x6666, 0);  // object 4
-  stage.viewX = 10;
-  stage.viewY = 10;
-  stage.playerX = 12;
-  stage.playerY = 12;
-  stage.playerFrame = 5;
+  game.stage.viewX = 10;
+  game.stage.viewY = 10;
+  game.stage.playerX = 12;
+  game.stage.playerY = 12;
+  game.stage.playerFrame = 5;
   SetCell(12, 12, 0, 3);
-  stage.movers[0].fromX = 12;
-  stage.movers[0].fromY = 12;
-  stage.moverCount = 1;
-  stage.flyers[0].fromX = 12;
-  stage.flyers[0].fromY = 12;
-  stage.flyers[0].offsetX = 16;
-  stage.flyers[0].carried = 4;
-  stage.flyerCount = 1;
-  DrawSprites(2, -2);
+  game.stage.movers[0].fromX = 12;
+  game.stage.movers[0].fromY = 12;
+  game.stage.moverCount = 1;
+  game.stage.flyers[0].fromX = 12;
+  game.stage.flyers[0].fromY = 12;
+  game.stage.flyers[0].offsetX = 16;
+  game.stage.flyers[0].carried = 4;
+  game.stage.flyerCount = 1;
+  DrawSprites(game.stage, 2, -2);
   // Character shifted by the step offsets, under the block, under the flyer.
   const Surface& overlay = displayDevice.overlaySurface;
   EXPECT_EQ(overlay.PixelAt(100, 100), 0x7777) << "the block over the character";
@@ -296,16 +297,16 @@ TEST_F(StageView, SpritesStackAndStayInTheMargin) {
   EXPECT_EQ(overlay.PixelAt(120, 100), 0x6666) << "the flyer over the block";
   ExpectRect(BoundsOf(overlay, 0x7777), Rect{96, 96, 112, 128});
   ExpectRect(BoundsOf(overlay, 0x6666), Rect{112, 96, 144, 128});
-  stage.moverCount = 0;
-  stage.flyerCount = 0;
-  DrawSprites(2, -2);
+  game.stage.moverCount = 0;
+  game.stage.flyerCount = 0;
+  DrawSprites(game.stage, 2, -2);
   ExpectRect(BoundsOf(displayDevice.overlaySurface, 0x5555), Rect{98, 94, 130, 126});
   // The margin cell is drawn, a cell beyond it is not.
-  stage.playerX = 9;
-  DrawSprites(0, 0);
+  game.stage.playerX = 9;
+  DrawSprites(game.stage, 0, 0);
   ExpectRect(BoundsOf(displayDevice.overlaySurface, 0x5555), Rect{0, 96, 32, 128});
-  stage.playerX = 8;
-  DrawSprites(0, 0);
+  game.stage.playerX = 8;
+  DrawSprites(game.stage, 0, 0);
   EXPECT_EQ(BoundsOf(displayDevice.overlaySurface, 0x5555).right, 0);
 }
 
@@ -320,14 +321,14 @@ TEST_F(StageView, EachOverlayHoldsOnlyThisFramesSprites) {
   chars.SetColorKey(0x0020);
   drawtest::PaintSquare(displayDevice.pictureSheet, 256, 0, 0x7777, 0);  // object 3
   Surface& overlay = displayDevice.overlaySurface;
-  stage.viewX = 10;
-  stage.viewY = 10;
-  stage.playerY = 12;
+  game.stage.viewX = 10;
+  game.stage.viewY = 10;
+  game.stage.playerY = 12;
   SetCell(14, 13, 0, 3);
-  stage.movers[0] = Mover{};
-  stage.movers[0].fromX = 14;
-  stage.movers[0].fromY = 13;
-  stage.moverCount = 1;
+  game.stage.movers[0] = Mover{};
+  game.stage.movers[0].fromX = 14;
+  game.stage.movers[0].fromY = 13;
+  game.stage.moverCount = 1;
   // Read through a const view: looking must not count as drawing.
   auto pixels = [&view = std::as_const(overlay)] {
     std::vector<uint16_t> all;
@@ -335,14 +336,14 @@ TEST_F(StageView, EachOverlayHoldsOnlyThisFramesSprites) {
     return all;
   };
   for (int32_t frame = 0; frame < 24; ++frame) {
-    stage.playerX = 10 + frame / 4;
-    stage.movers[0].sink = frame < 12 ? frame * 3 : 100 - frame;
+    game.stage.playerX = 10 + frame / 4;
+    game.stage.movers[0].sink = frame < 12 ? frame * 3 : 100 - frame;
     const int32_t scroll = (frame % 5) * 8 - 16;
     if (frame == 17) overlay.Copy(300, 300, displayDevice.pictureSheet, Rect{256, 0, 288, 32}, false);
-    DrawSprites(scroll, -scroll);
+    DrawSprites(game.stage, scroll, -scroll);
     const std::vector<uint16_t> kept = pixels();
     overlay.Fill(0x1234);  // whatever else drew there: the next draw starts clean
-    DrawSprites(scroll, -scroll);
+    DrawSprites(game.stage, scroll, -scroll);
     ASSERT_EQ(kept, pixels()) << "frame " << frame;
   }
 }
@@ -361,35 +362,35 @@ TEST_F(StageView, ComposedFrameOfPlay) {
   SetCell(5, 5, 0, 3);
   SetCell(6, 5, 95, 0);
   SetCell(7, 7, 0, 3);  // leaving toward (8, 7)
-  stage.movers[0] = Mover{};
-  stage.movers[0].fromX = 7;
-  stage.movers[0].fromY = 7;
-  stage.movers[0].toX = 8;
-  stage.movers[0].toY = 7;
-  stage.movers[0].offsetX = 10;
-  stage.moverCount = 1;
-  stage.viewX = 3;
-  stage.viewY = 2;
-  stage.playerX = 6;
-  stage.playerY = 7;
-  stage.playerFrame = 12;
-  stage.MarkAllForRedraw();
-  progress.currentStage = 12;
-  progress.stepCount = 42;
-  progress.timeCount = 3725;
+  game.stage.movers[0] = Mover{};
+  game.stage.movers[0].fromX = 7;
+  game.stage.movers[0].fromY = 7;
+  game.stage.movers[0].toX = 8;
+  game.stage.movers[0].toY = 7;
+  game.stage.movers[0].offsetX = 10;
+  game.stage.moverCount = 1;
+  game.stage.viewX = 3;
+  game.stage.viewY = 2;
+  game.stage.playerX = 6;
+  game.stage.playerY = 7;
+  game.stage.playerFrame = 12;
+  game.stage.MarkAllForRedraw();
+  game.progress.currentStage = 12;
+  game.progress.stepCount = 42;
+  game.progress.timeCount = 3725;
 
-  screenUi.DrawMiniMap();
-  DrawSprites(0, 0);
-  DrawView(0, 0, false, nullptr, true);
-  screenUi.DrawPanel(1);
+  screenUi.DrawMiniMap(game.stage);
+  DrawSprites(game.stage, 0, 0);
+  DrawView(game.stage, 0, 0, false, nullptr, true);
+  screenUi.DrawPanel(game.stage, game.progress, 1);
   const Surface& frame = displayDevice.backBuffer;
 
   // Every window cell shows its ground in its corner.
   for (int32_t j = 0; j < 15; ++j)
     for (int32_t i = 0; i < 15; ++i) {
-      const int32_t x = stage.viewX + i, y = stage.viewY + j;
+      const int32_t x = game.stage.viewX + i, y = game.stage.viewY + j;
       if (x == 6 && y == 5) continue;
-      ASSERT_EQ(frame.PixelAt(i * 32 + 1, j * 32 + 1), GroundColour(stage.groundTiles[CellIndex(x, y)]))
+      ASSERT_EQ(frame.PixelAt(i * 32 + 1, j * 32 + 1), GroundColour(game.stage.groundTiles[CellIndex(x, y)]))
           << x << "," << y;
     }
   EXPECT_EQ(frame.PixelAt(2 * 32 + 16, 3 * 32 + 16), ObjectColour(3)) << "the resting block";

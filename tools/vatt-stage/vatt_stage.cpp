@@ -278,6 +278,8 @@ int Play(int argc, char** argv) {
     if (!out.empty() && SameFile(input, out)) return Fail(out + " is the input " + input + "; give another output");
   }
   std::string bytes;
+  auto loaded = std::make_unique<Stage>();
+  Stage& stage = *loaded;
   if (!LoadStageFile(input, stage, &bytes)) return 1;
   std::vector<LineEntry> line;
   const SimulationResult r = SimulateStage(stage, moves, speed, replayPath.empty() ? nullptr : &line, &stage);

@@ -1,14 +1,35 @@
-// The one main window of the game and what it holds: the settings, the play
-// state, the menu cursor hand-over, the character's motion.
-// The menus are operations of the window (src/menus defines them).
+// The one game: the stage in play with the character's motion, the progress
+// and the attempt's history, the settings, the records and the files beside
+// them, the event loop that owns the frame, the services of play, and what
+// the screens hand each other. Start-up makes it (app/run_game.cpp); what
+// needs a part of it is handed the game, or that part, by reference. The
+// menus are still operations of the game (src/menus defines them).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/app_options.h"
+#include "app/event_loop.h"
+#include "app/game_hint.h"
+#include "app/look_mode.h"
+#include "app/mouse_play.h"
+#include "app/play_keys.h"
+#include "app/replay_store.h"
+#include "app/settings.h"
+#include "input/key_bindings.h"
+#include "platform/settings_store.h"
+#include "play/attempt_history.h"
 #include "play/play_services.h"
 #include "play/stage.h"
+#include "stage/records_file.h"
+#include "stage/seen_kinds.h"
+#include "stage/user_records.h"
+#include "stage/user_stages.h"
+
+class GamePlayServices;
 
 // The top-left corner of a window on the screen.
 struct WindowSpot {
@@ -26,8 +47,54 @@ struct ClearFigures {
   bool level = false;  // a collection's level: the first line says so
 };
 
-class CMainFrame {
+class Game {
  public:
+  Game();
+  ~Game();
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  // The stage in play, the character's motion, the progress (with the
+  // counts of the attempt) and the attempt's history.
+  Stage stage;
+  CharacterMotion motion;
+  Progress progress;
+  AttemptHistory history;
+
+  // The settings: the one copy of every value of the settings file, read at
+  // start-up and written back at exit, and the file itself.
+  GameSettings settings;
+  AppOptions options;
+  SettingsStore settingsStore;
+  KeyBindings bindingsAsRead;       // the bindings as the file gave them: only what changes is written
+  int32_t bgmModeAsRead = 2;        // the music mode as the file gave it (see SetMusicMode)
+  bool settingsUnreadable = false;  // the file could not be read: it is kept as it is
+  int32_t languageChosen = 0;       // the player chose the language on the settings screen
+  int32_t paletteChosen = 0;        // the player chose the palette on the settings screen
+  int32_t firstStart = 0;           // no settings file existed when the game started
+
+  // The frame's owner: events, pacing, presenting, the key reads.
+  EventLoop events;
+  // The play loop's services in the game.
+  std::unique_ptr<GamePlayServices> play;
+  PlayKeys playKeys;
+  GameHint hint;
+  LookMode look;
+  MousePlay mouse{&history};  // the mouse in play
+
+  // The records and the files beside them.
+  RecordsFile records;
+  ReplayStore replays;
+  UserStageFolder userStages;
+  UserRecords userRecords;
+  SeenKinds seenKinds;  // the kinds the player has met (read while the tips are on)
+  // The tile sets (part00 ...) and tunes (s00001 ...) the data holds: the
+  // stage editor offers these, and a player's stage that asks for more is
+  // not played.
+  int32_t dataSetTileSets = 1;
+  int32_t dataSetTunes = 1;
+
+  // What the screens hand each other.
   int32_t initComplete = 0;
   int32_t playState = kPlayStateMenus;
   int32_t redrawPending = 0;
@@ -44,21 +111,6 @@ class CMainFrame {
   int32_t chosenCollection = 0;
   int32_t chosenLevel = 0;
   std::string chosenCode;
-  CharacterMotion motion;
-
-  // Settings (defaults as an empty profile gives them).
-  int32_t scroll = 0;
-  int32_t sasamiInter = 10;
-  int32_t sasamiMode = 3;
-  int32_t bgm = 1;
-  int32_t effect = 1;
-  int32_t bgmVol = 8;
-  int32_t effectVol = 8;
-  std::string saveDir;
-  int32_t languageChosen = 0;      // the player chose the language on the settings screen
-  int32_t palette = 0;             // 0 the tile sets' own colours, 1 the colour-safe ones
-  int32_t paletteChosen = 0;       // the player chose the palette on the settings screen
-  int32_t firstStart = 0;          // no settings file existed when the game started
   uint32_t controlsHintUntil = 0;  // clock time until which the title shows the controls key
 
   // Start-up and shutdown (src/app/startup.cpp).
@@ -114,32 +166,14 @@ class CMainFrame {
   void StageEditor();
 };
 
-extern CMainFrame mainFrame;
-
 // The logo after start-up, until its fade ends (a key starts the fade)
 // (src/menus/logo_screen.cpp).
-void PlayLogo();
+void PlayLogo(Game& game);
 // The ending with its credits, until the player cancels at "Fin!?" (or
 // during the credits, once their first lines are past)
 // (src/menus/ending_screen.cpp).
-void PlayEnding();
+void PlayEnding(Game& game);
 
 // A failure or refusal the player must see: a message box (its text, UTF-8,
 // also goes to standard error), and a trace line for scripted runs.
 void ShowPlayerNotice(const std::string& text);
-
-// The "Clear" setting: the last stage has been cleared once.
-extern int32_t clearFlag;
-// The "map" setting: the custom stage entry of the title menu.
-extern int32_t customStageEnabled;
-// [Play] ResultBanner: the steps and time shown after a clear.
-extern int32_t resultBanner;
-// [Play] Tips: the stage's name over its zoom and the notes on kinds not met.
-extern int32_t stageTips;
-// The kinds the player has met (read at start-up while the tips are on).
-class SeenKinds;
-extern SeenKinds seenKinds;
-// The tile sets (part00 ...) and tunes (s00001 ...) the data holds: the stage
-// editor offers these, and a player's stage that asks for more is not played.
-extern int32_t dataSetTileSets;
-extern int32_t dataSetTunes;
