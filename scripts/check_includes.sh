@@ -25,9 +25,10 @@ input:    platform
 display:  input sound packed platform play text
 stage:    display sound packed platform play help text
 levels:   stage platform play help solver text
-app:      levels stage display input sound packed platform play help text solver
-menus:    app levels stage display input sound packed platform play text
-editor:   menus app levels stage display input sound packed platform play help solver text
+game:     levels stage display input sound packed platform play help text solver
+app:      game levels stage display input sound packed platform play help text solver
+menus:    app game levels stage display input sound packed platform play text
+editor:   menus app game levels stage display input sound packed platform play help solver text
 "
 
 declare -A may

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "app/app_options.h"
 #include "app/game_help.h"
 #include "app/run_game.h"
+#include "game/app_options.h"
 #include "help/printable_text.h"
 #include "platform/harness.h"
 #include "platform/platform.h"

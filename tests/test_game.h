@@ -3,6 +3,6 @@
 // devices brought up. Suites set the parts they use.
 #pragma once
 
-#include "app/game.h"
+#include "game/game.h"
 
 Game& TestGame();

@@ -7,10 +7,10 @@
 #include <system_error>
 #include <vector>
 
-#include "app/game.h"
 #include "app/game_hooks.h"
 #include "app/main_flow.h"
-#include "app/settings.h"
+#include "game/game.h"
+#include "game/settings.h"
 #include "help/printable_text.h"
 #include "levels/fewest_search.h"
 #include "levels/level_stage.h"

@@ -1,6 +1,6 @@
 #include "app/game_hooks.h"
 
-#include "app/game.h"
+#include "game/game.h"
 #include "packed/data_file_loader.h"
 #include "sound/sound_device.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/game.h"
+#include "game/game.h"
 #include "stage/sha256.h"
 
 // What the title menu returns.

@@ -2,17 +2,17 @@
 #include <cstring>
 #include <memory>
 
-#include "app/event_loop.h"
-#include "app/game.h"
-#include "app/game_hint.h"
 #include "app/game_hooks.h"
-#include "app/look_mode.h"
-#include "app/mouse_play.h"
-#include "app/play_keys.h"
 #include "display/display_device.h"
 #include "display/frame_pacing.h"
 #include "display/screen_effects.h"
 #include "display/screen_ui.h"
+#include "game/event_loop.h"
+#include "game/game.h"
+#include "game/game_hint.h"
+#include "game/look_mode.h"
+#include "game/mouse_play.h"
+#include "game/play_keys.h"
 #include "input/input_devices.h"
 #include "input/key_bindings.h"
 #include "input/mouse_input.h"

@@ -6,16 +6,16 @@
 #include <memory>
 #include <string>
 
-#include "app/event_loop.h"
-#include "app/game.h"
 #include "app/game_hooks.h"
 #include "app/main_flow.h"
-#include "app/replay_store.h"
 #include "display/display_device.h"
 #include "display/frame_pacing.h"
 #include "display/screen_effects.h"
 #include "display/screen_ui.h"
 #include "display/text_renderer.h"
+#include "game/event_loop.h"
+#include "game/game.h"
+#include "game/replay_store.h"
 #include "help/printable_text.h"
 #include "input/input_devices.h"
 #include "input/key_bindings.h"

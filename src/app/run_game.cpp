@@ -1,8 +1,8 @@
 #include "app/run_game.h"
 
-#include "app/game.h"
 #include "app/main_flow.h"
 #include "app/page_texts.h"
+#include "game/game.h"
 
 void RunGame(const AppOptions& options) {
   // Every way out of the game ends in std::exit, which destroys the game as

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app_options.h"
+#include "game/app_options.h"
 
 // Makes the game with the command line's choices, then start-up, the main
 // flow until the player quits, shutdown.

@@ -1,5 +1,5 @@
 // The millisecond stamp and the frame-time rule that every loop of the game
-// paces itself with. (Pumping waits are the event loop's, app/event_loop.h.)
+// paces itself with. (Pumping waits are the event loop's, game/event_loop.h.)
 #pragma once
 
 #include <cstdint>

@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/game.h"
 #include "display/display_device.h"
 #include "display/screen_ui.h"
 #include "display/text_renderer.h"
 #include "display/tile_pictures.h"
 #include "editor/editor_screen.h"
 #include "editor/palette.h"
+#include "game/game.h"
 #include "menus/menu_common.h"
 #include "platform/platform.h"
 #include "play/stage.h"

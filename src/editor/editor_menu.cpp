@@ -4,15 +4,15 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/event_loop.h"
-#include "app/game.h"
-#include "app/settings.h"
 #include "display/display_device.h"
 #include "display/screen_effects.h"
 #include "display/screen_ui.h"
 #include "display/text_renderer.h"
 #include "editor/editor_screen.h"
 #include "editor/name_keys.h"
+#include "game/event_loop.h"
+#include "game/game.h"
+#include "game/settings.h"
 #include "help/printable_text.h"
 #include "input/input_devices.h"
 #include "input/key_bindings.h"

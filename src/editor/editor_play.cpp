@@ -3,13 +3,13 @@
 // line of a clear kept as the stage's solution.
 #include <memory>
 
-#include "app/event_loop.h"
-#include "app/game.h"
 #include "app/game_hooks.h"
 #include "app/main_flow.h"
 #include "display/display_device.h"
 #include "display/text_renderer.h"
 #include "editor/editor_screen.h"
+#include "game/event_loop.h"
+#include "game/game.h"
 #include "help/printable_text.h"
 #include "input/input_devices.h"
 #include "input/mouse_input.h"

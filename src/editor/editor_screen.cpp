@@ -6,9 +6,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/event_loop.h"
-#include "app/game.h"
-#include "app/settings.h"
 #include "display/display_device.h"
 #include "display/frame_pacing.h"
 #include "display/picture_sheets.h"
@@ -16,6 +13,9 @@
 #include "display/text_renderer.h"
 #include "display/tile_pictures.h"
 #include "editor/palette.h"
+#include "game/event_loop.h"
+#include "game/game.h"
+#include "game/settings.h"
 #include "input/input_devices.h"
 #include "input/key_bindings.h"
 #include "input/mouse_input.h"

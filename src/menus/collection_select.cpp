@@ -7,10 +7,10 @@
 #include <string>
 
 #include "app/collection_play.h"
-#include "app/game.h"
 #include "display/display_device.h"
 #include "display/screen_ui.h"
 #include "display/text_renderer.h"
+#include "game/game.h"
 #include "levels/lurd.h"
 #include "levels/stage_code.h"
 #include "menus/menu_common.h"

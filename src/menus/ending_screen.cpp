@@ -1,13 +1,13 @@
 // The ending: the credits scroll up through their ring over the drifting
 // sprites, then "Fin!?" stays until the player cancels (which also cuts the
 // credits short once the first lines are past).
-#include "app/event_loop.h"
-#include "app/game.h"
 #include "display/display_device.h"
 #include "display/logo_and_ending.h"
 #include "display/picture_sheets.h"
 #include "display/screen_effects.h"
 #include "display/text_renderer.h"
+#include "game/event_loop.h"
+#include "game/game.h"
 #include "menus/menu_common.h"
 #include "platform/harness.h"
 #include "sound/music_player.h"

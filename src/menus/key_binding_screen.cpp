@@ -2,12 +2,12 @@
 // keys and controller buttons; confirm on an action takes the next key or
 // button pressed for it (Escape stops), moving it from another action that
 // had it. A row puts the defaults back, a row leaves.
-#include "app/event_loop.h"
-#include "app/game.h"
 #include "display/display_device.h"
 #include "display/screen_effects.h"
 #include "display/screen_ui.h"
 #include "display/text_renderer.h"
+#include "game/event_loop.h"
+#include "game/game.h"
 #include "input/input_devices.h"
 #include "input/key_bindings.h"
 #include "menus/menu_common.h"

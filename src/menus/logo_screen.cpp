@@ -1,11 +1,11 @@
 // The logo after start-up: the lettering fades in and out over the drifting
 // sprites; a key cuts it short.
-#include "app/event_loop.h"
-#include "app/game.h"
 #include "display/display_device.h"
 #include "display/frame_pacing.h"
 #include "display/logo_and_ending.h"
 #include "display/screen_effects.h"
+#include "game/event_loop.h"
+#include "game/game.h"
 #include "menus/menu_common.h"
 #include "platform/harness.h"
 #include "platform/platform.h"

@@ -2,12 +2,12 @@
 // loop is made of.
 #include <algorithm>
 
-#include "app/event_loop.h"
-#include "app/game.h"
 #include "display/display_device.h"
 #include "display/screen_effects.h"
 #include "display/screen_ui.h"
 #include "display/text_renderer.h"
+#include "game/event_loop.h"
+#include "game/game.h"
 #include "input/key_bindings.h"
 #include "menus/menu_common.h"
 #include "platform/harness.h"

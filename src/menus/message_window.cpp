@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "app/collection_play.h"
-#include "app/event_loop.h"
-#include "app/game.h"
 #include "display/display_device.h"
 #include "display/screen_effects.h"
 #include "display/screen_ui.h"
 #include "display/text_renderer.h"
+#include "game/event_loop.h"
+#include "game/game.h"
 #include "input/input_devices.h"
 #include "input/key_bindings.h"
 #include "menus/menu_common.h"

@@ -2,12 +2,12 @@
 // stage, save a suspended game, settings, back to the title.
 #include <algorithm>
 
-#include "app/event_loop.h"
-#include "app/game.h"
 #include "display/display_device.h"
 #include "display/screen_effects.h"
 #include "display/screen_ui.h"
 #include "display/text_renderer.h"
+#include "game/event_loop.h"
+#include "game/game.h"
 #include "input/input_devices.h"
 #include "menus/menu_common.h"
 #include "platform/harness.h"

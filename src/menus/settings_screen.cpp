@@ -4,13 +4,13 @@
 // in memory; they are written back when the game ends.
 #include <algorithm>
 
-#include "app/event_loop.h"
-#include "app/game.h"
 #include "app/page_texts.h"
 #include "display/display_device.h"
 #include "display/screen_effects.h"
 #include "display/screen_ui.h"
 #include "display/text_renderer.h"
+#include "game/event_loop.h"
+#include "game/game.h"
 #include "input/input_devices.h"
 #include "menus/menu_common.h"
 #include "platform/audio_synth.h"

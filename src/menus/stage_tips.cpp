@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "app/event_loop.h"
-#include "app/game.h"
 #include "display/display_device.h"
+#include "game/event_loop.h"
+#include "game/game.h"
 #include "platform/harness.h"
 #include "stage/seen_kinds.h"
 

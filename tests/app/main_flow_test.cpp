@@ -10,8 +10,8 @@
 
 #include "../temp_folder.h"
 #include "../test_game.h"
-#include "app/game.h"
 #include "app/main_flow.h"
+#include "game/game.h"
 #include "packed/data_file_loader.h"
 #include "packed/packed_codec.h"
 #include "platform/platform.h"

@@ -5,11 +5,11 @@
 #include <cstdlib>
 
 #include "../test_game.h"
-#include "app/event_loop.h"
 #include "bench_display.h"
 #include "display/display_device.h"
 #include "display/screen_ui.h"
 #include "display/text_renderer.h"
+#include "game/event_loop.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
 #include "play/stage.h"

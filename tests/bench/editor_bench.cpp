@@ -14,11 +14,11 @@
 #include <string>
 
 #include "../test_game.h"
-#include "app/event_loop.h"
 #include "bench_display.h"
 #include "display/display_device.h"
 #include "display/text_renderer.h"
 #include "editor/editor_screen.h"
+#include "game/event_loop.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
 #include "play/stage.h"

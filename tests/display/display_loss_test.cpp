@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "../test_game.h"
-#include "app/event_loop.h"
-#include "app/game.h"
 #include "display/display_device.h"
+#include "game/event_loop.h"
+#include "game/game.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"

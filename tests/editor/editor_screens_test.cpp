@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "../test_game.h"
-#include "app/game.h"
 #include "display/display_device.h"
 #include "display/screen_ui.h"
 #include "display/text_renderer.h"
 #include "editor/editor_screen.h"
 #include "editor/palette.h"
+#include "game/game.h"
 #include "menus/menu_common.h"
 #include "platform/harness.h"
 #include "platform/platform.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "game/settings.h"
 #include "input/key_bindings.h"
 #include "platform/settings_store.h"
 

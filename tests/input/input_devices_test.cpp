@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../test_game.h"
-#include "app/event_loop.h"
+#include "game/event_loop.h"
 #include "input/key_bindings.h"
 #include "platform/harness.h"
 #include "platform/platform.h"

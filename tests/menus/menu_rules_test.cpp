@@ -3,9 +3,9 @@
 #include <string>
 
 #include "../test_game.h"
-#include "app/game.h"
 #include "display/display_device.h"
 #include "display/screen_ui.h"
+#include "game/game.h"
 #include "menus/menu_common.h"
 #include "platform/platform.h"
 #include "play/stage.h"

@@ -37,8 +37,8 @@ expect "downward includes pass" 0 "$(tree down \
 #include "platform/platform.h"
 #include "play/stage.h"
 #include <vector>' \
-  menus/m.cpp '#include "app/game.h"')"
-expect "display reaching the window fails" 1 "$(tree up display/a.cpp '#include "app/game.h"')" \
+  menus/m.cpp '#include "app/run_game.h"')"
+expect "display reaching the window fails" 1 "$(tree up display/a.cpp '#include "app/run_game.h"')" \
   "src/display/a.cpp:1: src/display/ may not include app/"
 expect "play reaching the display fails" 1 "$(tree play play/p.h '  #  include "display/display_device.h"')" \
   "src/play/p.h:1"

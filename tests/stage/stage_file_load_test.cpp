@@ -11,7 +11,7 @@
 
 #include "../temp_folder.h"
 #include "../test_records.h"
-#include "app/game.h"
+#include "game/game.h"
 #include "packed/data_file_loader.h"
 #include "packed/packed_codec.h"
 #include "platform/platform.h"

@@ -1,4 +1,4 @@
-#include "app/play_keys.h"
+#include "game/play_keys.h"
 
 #include "input/input_devices.h"
 #include "input/key_bindings.h"

@@ -1,4 +1,4 @@
-#include "app/mouse_play.h"
+#include "game/mouse_play.h"
 
 #include <algorithm>
 

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "app/app_options.h"
-#include "app/event_loop.h"
-#include "app/game_hint.h"
-#include "app/look_mode.h"
-#include "app/mouse_play.h"
-#include "app/play_keys.h"
-#include "app/replay_store.h"
-#include "app/settings.h"
+#include "game/app_options.h"
+#include "game/event_loop.h"
+#include "game/game_hint.h"
+#include "game/look_mode.h"
+#include "game/mouse_play.h"
+#include "game/play_keys.h"
+#include "game/replay_store.h"
+#include "game/settings.h"
 #include "input/key_bindings.h"
 #include "platform/settings_store.h"
 #include "play/attempt_history.h"

@@ -1,10 +1,10 @@
-#include "app/event_loop.h"
+#include "game/event_loop.h"
 
-#include "app/game.h"
 #include "display/display_device.h"
 #include "display/frame_pacing.h"
 #include "display/screen_effects.h"
 #include "display/screen_ui.h"
+#include "game/game.h"
 #include "input/input_devices.h"
 #include "input/key_bindings.h"
 #include "input/mouse_input.h"

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/play_keys.h"
+#include "game/play_keys.h"
 #include "input/key_bindings.h"
 #include "platform/joystick_source.h"
 #include "platform/platform.h"

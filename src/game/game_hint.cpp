@@ -1,12 +1,12 @@
-#include "app/game_hint.h"
+#include "game/game_hint.h"
 
 #include <algorithm>
 
-#include "app/game.h"
-#include "app/replay_store.h"
-#include "app/settings.h"
 #include "display/display_device.h"
 #include "display/text_renderer.h"
+#include "game/game.h"
+#include "game/replay_store.h"
+#include "game/settings.h"
 #include "input/mouse_input.h"
 #include "platform/harness.h"
 #include "platform/platform.h"

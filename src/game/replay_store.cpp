@@ -1,4 +1,4 @@
-#include "app/replay_store.h"
+#include "game/replay_store.h"
 
 #include <unistd.h>
 

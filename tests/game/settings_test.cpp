@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "../temp_folder.h"
-#include "app/settings.h"
+#include "game/settings.h"
 #include "platform/joystick_source.h"
 #include "platform/platform.h"
 #include "text/text_catalogue.h"

@@ -1,12 +1,12 @@
-#include "app/look_mode.h"
+#include "game/look_mode.h"
 
 #include <algorithm>
 
-#include "app/game.h"
-#include "app/play_keys.h"
 #include "display/display_device.h"
 #include "display/screen_ui.h"
 #include "display/tile_pictures.h"
+#include "game/game.h"
+#include "game/play_keys.h"
 #include "input/input_devices.h"
 #include "input/key_bindings.h"
 #include "input/mouse_input.h"

@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "game/settings.h"
 
 #include <algorithm>
 
