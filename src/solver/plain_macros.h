@@ -1,6 +1,7 @@
-// For quick lines on plain stages (plain_board.h): the pushes worth trying
-// first, and moves of many pushes made as one. None of this keeps the count
-// of steps the fewest, so only a search for any line uses it.
+// For quick lines and the fewest pushes on plain stages (plain_board.h): the
+// pushes worth trying first, and moves of many pushes made as one. None of
+// this keeps the count of steps the fewest; PI-corrals keep the count of
+// pushes (the search for the fewest pushes uses them too), the rest a clear.
 //
 // - A PI-corral is an area the character cannot reach, closed in by walls
 //   and blocks (its barrier), that still needs something (a goal in it, or,

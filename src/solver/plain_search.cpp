@@ -45,7 +45,8 @@ int32_t LeastCell(const PlainRows& r, int32_t lo, int32_t hi) {
 
 class PlainSearch {
  public:
-  // `macros`: for a quick line, PI-corrals, tunnels and goal rooms.
+  // `macros`: PI-corrals for a quick line and the fewest pushes; tunnels
+  // and goal rooms for a quick line.
   PlainSearch(const SolveOptions& options, bool macros) : options_(options), macros_(macros) {
     start_ = std::chrono::steady_clock::now();
   }
@@ -159,7 +160,7 @@ class PlainSearch {
   Mode mode_ = kSteps;
   bool regionKeys_ = false;  // the key holds the least cell of the character's region
   bool lazy_ = false;        // new states are bounded when taken from the queue
-  bool macros_ = false, usedMoves_ = false;
+  bool macros_ = false, piCorrals_ = false, usedMoves_ = false;
 
   std::vector<PlainPush> piPushes_;
   std::vector<GoalRoom> rooms_;
@@ -217,7 +218,10 @@ bool PlainSearch::Prepare(const Stage& loaded, bool fromPlay) {
   // the character's own cell is kept.
   regionKeys_ = mode_ != kSteps && !board_.oneWay;
   lazy_ = mode_ != kQuick;
-  macros_ = macros_ && mode_ == kQuick && regionKeys_ && corrals_->Applies();
+  // PI-corrals keep the fewest pushes too; tunnels and goal rooms keep
+  // only a clear.
+  piCorrals_ = macros_ && mode_ != kSteps && regionKeys_ && corrals_->Applies();
+  macros_ = piCorrals_ && mode_ == kQuick;
   roomAt_.assign(kGridCells, -1);
   if (macros_) FindGoalRooms(board_, &rooms_);
   for (size_t r = 0; r < rooms_.size(); ++r) roomAt_[rooms_[r].entrance] = static_cast<int16_t>(r);
@@ -454,7 +458,7 @@ void PlainSearch::Expand(uint32_t id) {
   } else {
     WalkRegion();
     // Where a PI-corral is, only the pushes into it.
-    if (macros_ && PiCorralPushes(board_, rows_, open_, region_, &piPushes_)) {
+    if (piCorrals_ && PiCorralPushes(board_, rows_, open_, region_, &piPushes_)) {
       size_t kept = 0;
       for (const Candidate& c : candidates_) {
         for (const PlainPush& p : piPushes_) {

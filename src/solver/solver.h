@@ -52,8 +52,9 @@ struct SolveOptions {
   // For tests: bound every state with an assignment made whole, never by
   // changing the one of the state expanded.
   bool noReuse = false;
-  // For tests and measures: a quick line on a plain stage without its
-  // PI-corral pruning, tunnel and goal-room moves (see docs/solver.md).
+  // For tests and measures: a quick line or the fewest pushes on a plain
+  // stage without PI-corral pruning, tunnel and goal-room moves (see
+  // docs/solver.md).
   bool noMacros = false;
   const std::atomic<bool>* cancel = nullptr;
   std::atomic<int64_t>* progress = nullptr;

@@ -261,6 +261,40 @@ TEST(SolverTest, FindsTheFewestPushes) {
   }
 }
 
+TEST(SolverTest, PiCorralsKeepTheFewestPushes) {
+  // Rooms where a corral has to be opened first: only the pushes into it
+  // are tried, and the fewest pushes stay the same.
+  const char* kRooms[] = {
+      "map\n############\n#....$.x..x#\n#.$...##.*.#\n#...$..#.#.#\n"
+      "#x...#....##\n#..#.#..#..#\n##x..x..$..#\n#..@.......#\n"
+      "#.#$##.#.###\n#.....#....#\n#.#........#\n############\n"
+      "end\n",
+      "map\n##########\n#..#.###.#\n#.$.xxx..#\n#.$.$..$.#\n"
+      "#x#...x..#\n#....#.$.#\n#...#.#..#\n##..$@#..#\n"
+      "#.x..##..#\n#..#.....#\n#*.*##...#\n##########\n"
+      "end\n",
+      "map\n###########\n#...#@$x#.#\n#$.$.$.x..#\n#..#..x.$.#\n"
+      "#x..x..#..#\n##......#.#\n#.........#\n#.......*.#\n"
+      "#*#.......#\n###########\nend\n",
+  };
+  int64_t without = 0, with = 0;
+  for (const char* text : kRooms) {
+    SCOPED_TRACE(text);
+    SolveOptions options;
+    options.pushes = true;
+    const SolveResult pi = SolveText(text, options);
+    options.noMacros = true;
+    const SolveResult all = SolveText(text, options);
+    ASSERT_EQ(pi.code, kSolveSolved) << pi.message;
+    ASSERT_EQ(all.code, kSolveSolved) << all.message;
+    EXPECT_TRUE(pi.optimal);
+    EXPECT_EQ(pi.pushes, all.pushes);
+    with += pi.states;
+    without += all.states;
+  }
+  EXPECT_LT(with, without);
+}
+
 TEST(SolverTest, QuickLinesAndFewestPushesKeepTheCellBehindOneWayFloors) {
   // Up through the one-way floor the character reaches the room above, and
   // from there never comes back: the room's cells stand for none of the
