@@ -16,12 +16,12 @@
 #include "levels/level_stage.h"
 #include "levels/lurd.h"
 #include "levels/stage_code.h"
-#include "platform/file_replace.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
 #include "play/line_moves.h"
 #include "solver/solver.h"
 #include "stage/records_file.h"
+#include "system/file_replace.h"
 #include "text/text_catalogue.h"
 
 CollectionLibrary collectionLibrary;

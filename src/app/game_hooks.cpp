@@ -1,7 +1,7 @@
 #include "app/game_hooks.h"
 
 #include "game/game.h"
-#include "packed/data_file_loader.h"
+#include "loader/data_file_loader.h"
 #include "sound/sound_device.h"
 
 namespace {

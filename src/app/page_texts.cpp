@@ -6,7 +6,7 @@
 
 #include "input/key_bindings.h"
 #include "platform/platform.h"
-#include "platform/player_notice.h"
+#include "system/player_notice.h"
 #include "text/text_catalogue.h"
 
 void TellIfSavesInMemory() {

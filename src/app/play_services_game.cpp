@@ -7,6 +7,7 @@
 #include "display/frame_pacing.h"
 #include "display/screen_effects.h"
 #include "display/screen_ui.h"
+#include "display/stage_view.h"
 #include "game/event_loop.h"
 #include "game/game.h"
 #include "game/game_hint.h"
@@ -24,7 +25,6 @@
 #include "play/rule_effects.h"
 #include "play/tile_rules.h"
 #include "sound/sound_device.h"
-#include "stage/stage_view.h"
 
 namespace {
 

@@ -16,10 +16,11 @@
 #include "game/event_loop.h"
 #include "game/game.h"
 #include "game/replay_store.h"
+#include "game/stage_file.h"
 #include "help/printable_text.h"
 #include "input/input_devices.h"
 #include "input/key_bindings.h"
-#include "packed/data_file_loader.h"
+#include "loader/data_file_loader.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
 #include "play/line_moves.h"
@@ -29,7 +30,6 @@
 #include "sound/music_player.h"
 #include "stage/replay_file.h"
 #include "stage/replay_run.h"
-#include "stage/stage_file.h"
 #include "text/text_catalogue.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "display/display_device.h"
 
-#include "packed/data_file_loader.h"
-#include "platform/file_read.h"
+#include "loader/data_file_loader.h"
+#include "system/file_read.h"
 
 namespace {
 

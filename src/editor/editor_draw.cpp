@@ -9,15 +9,15 @@
 
 #include "display/display_device.h"
 #include "display/screen_ui.h"
+#include "display/stage_view.h"
 #include "display/text_renderer.h"
 #include "display/tile_pictures.h"
+#include "document/palette.h"
 #include "editor/editor_screen.h"
-#include "editor/palette.h"
 #include "game/game.h"
 #include "menus/menu_common.h"
 #include "platform/platform.h"
 #include "play/stage.h"
-#include "stage/stage_view.h"
 
 namespace {
 

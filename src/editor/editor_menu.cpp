@@ -19,10 +19,10 @@
 #include "menus/menu_common.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
-#include "platform/player_notice.h"
 #include "sound/sound_device.h"
 #include "stage/stage_text.h"
 #include "stage/user_stages.h"
+#include "system/player_notice.h"
 #include "text/text_catalogue.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/edit_document.h"
+#include "document/edit_document.h"
 #include "editor/editor_solve.h"
 #include "stage/stage_check.h"
 

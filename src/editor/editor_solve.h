@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform_thread.h"
+#include "system/platform_thread.h"
 
 enum EditorSolveState : int32_t {
   kEditorSolveNone = 0,

@@ -4,6 +4,7 @@
 
 #include "display/display_device.h"
 #include "display/screen_ui.h"
+#include "display/stage_view.h"
 #include "display/tile_pictures.h"
 #include "game/game.h"
 #include "game/play_keys.h"
@@ -14,7 +15,6 @@
 #include "platform/platform.h"
 #include "play/play_stage.h"
 #include "play/stage.h"
-#include "stage/stage_view.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include <system_error>
 #include <vector>
 
+#include "game/stage_file.h"
 #include "help/printable_text.h"
-#include "platform/file_read.h"
-#include "platform/file_replace.h"
 #include "platform/harness.h"
-#include "platform/player_notice.h"
 #include "stage/records_file.h"
 #include "stage/replay_run.h"
-#include "stage/stage_file.h"
+#include "system/file_read.h"
+#include "system/file_replace.h"
+#include "system/player_notice.h"
 #include "text/text_catalogue.h"
 
 std::string ReplayStore::Folder() const {

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "platform/joystick_source.h"
-#include "platform/platform_thread.h"
+#include "system/platform_thread.h"
 
 class InputDevices {
  public:

@@ -10,8 +10,8 @@
 #include <system_error>
 
 #include "levels/level_stage.h"
-#include "platform/file_read.h"
-#include "platform/file_replace.h"
+#include "system/file_read.h"
+#include "system/file_replace.h"
 #include "text/text_catalogue.h"
 
 namespace {

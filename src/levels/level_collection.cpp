@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "levels/level_text.h"
-#include "platform/file_read.h"
+#include "system/file_read.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "display/display_device.h"
 #include "display/screen_effects.h"
 #include "display/screen_ui.h"
+#include "display/stage_view.h"
 #include "display/text_renderer.h"
 #include "game/event_loop.h"
 #include "game/game.h"
@@ -17,7 +18,6 @@
 #include "menus/menu_common.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
-#include "stage/stage_view.h"
 
 namespace {
 

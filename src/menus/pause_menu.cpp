@@ -5,6 +5,7 @@
 #include "display/display_device.h"
 #include "display/screen_effects.h"
 #include "display/screen_ui.h"
+#include "display/stage_view.h"
 #include "display/text_renderer.h"
 #include "game/event_loop.h"
 #include "game/game.h"
@@ -12,7 +13,6 @@
 #include "menus/menu_common.h"
 #include "platform/harness.h"
 #include "sound/sound_device.h"
-#include "stage/stage_view.h"
 
 namespace {
 

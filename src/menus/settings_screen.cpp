@@ -11,6 +11,7 @@
 #include "display/text_renderer.h"
 #include "game/event_loop.h"
 #include "game/game.h"
+#include "game/stage_file.h"
 #include "input/input_devices.h"
 #include "menus/menu_common.h"
 #include "platform/audio_synth.h"
@@ -18,7 +19,6 @@
 #include "platform/platform.h"
 #include "sound/music_player.h"
 #include "sound/sound_device.h"
-#include "stage/stage_file.h"
 #include "text/text_catalogue.h"
 
 namespace {

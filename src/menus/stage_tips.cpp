@@ -9,10 +9,10 @@
 #include "platform/harness.h"
 #include "stage/seen_kinds.h"
 
+#include "display/stage_view.h"
 #include "display/text_renderer.h"
 #include "menus/menu_common.h"
 #include "play/tile_kinds.h"
-#include "stage/stage_view.h"
 #include "text/text_catalogue.h"
 
 namespace {

@@ -1,12 +1,12 @@
 #include "menus/tile_guide.h"
 
 #include "display/display_device.h"
+#include "display/stage_view.h"
 #include "display/text_renderer.h"
+#include "game/stage_file.h"
 #include "menus/menu_common.h"
 #include "platform/harness.h"
 #include "play/tile_kinds.h"
-#include "stage/stage_file.h"
-#include "stage/stage_view.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <memory>
 #include <unordered_set>
 
-#include "platform/file_read.h"
-#include "platform/file_replace.h"
+#include "system/file_read.h"
+#include "system/file_replace.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <memory>
 
-#include "platform/file_read.h"
+#include "system/file_read.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "help/printable_text.h"
 #include "platform/platform.h"
-#include "platform/platform_thread.h"
+#include "system/platform_thread.h"
 
 #include <SDL.h>
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/file_read.h"
+#include "system/file_read.h"
 
 namespace {
 fluid_synth_t* S(void* p) { return static_cast<fluid_synth_t*>(p); }

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "platform/file_read.h"
+#include "system/file_read.h"
 
 // Mincho for the kanji where Debian ships one; the half-width face is the
 // JIS X 0201 one (yen sign at 0x5C, half-width katakana) as the game expects.

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "help/printable_text.h"
-#include "platform/file_replace.h"
 #include "platform/platform.h"
 #include "play/move_queue.h"
+#include "system/file_replace.h"
 
 namespace {
 

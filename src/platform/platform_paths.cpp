@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "help/printable_text.h"
-#include "platform/file_replace.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
+#include "system/file_replace.h"
 
 namespace {
 

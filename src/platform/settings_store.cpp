@@ -12,8 +12,8 @@
 #include <system_error>
 
 #include "help/printable_text.h"
-#include "platform/file_read.h"
-#include "platform/file_replace.h"
+#include "system/file_read.h"
+#include "system/file_replace.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/platform_thread.h"
 #include "play/stage.h"
 #include "solver/solver.h"
+#include "system/platform_thread.h"
 
 enum HintState : int32_t {
   kHintIdle = 0,     // nothing asked, or cancelled

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform_thread.h"
 #include "solver/plain_board.h"
 #include "solver/plain_macros.h"
 #include "solver/plain_table.h"
@@ -19,6 +18,7 @@
 #include "solver/solver_corrals.h"
 #include "solver/solver_engine.h"
 #include "solver/solver_layout.h"
+#include "system/platform_thread.h"
 
 namespace {
 

@@ -27,7 +27,6 @@
 #include <numeric>
 #include <unordered_map>
 
-#include "platform/platform_thread.h"
 #include "play/tile_codes.h"
 #include "play/tile_rules.h"
 #include "solver/plain_search.h"
@@ -37,6 +36,7 @@
 #include "solver/solver_layout.h"
 #include "solver/solver_search.h"
 #include "solver/state_table.h"
+#include "system/platform_thread.h"
 
 namespace {
 

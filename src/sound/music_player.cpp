@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "platform/file_read.h"
 #include "sound/sasami.h"
 #include "sound/sound_device.h"
 #include "sound/sound_services.h"
+#include "system/file_read.h"
 
 MusicPlayer musicPlayer;
 

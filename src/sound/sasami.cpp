@@ -6,9 +6,9 @@
 #include "help/printable_text.h"
 #include "platform/audio_output.h"
 #include "platform/audio_synth.h"
-#include "platform/file_read.h"
-#include "platform/platform_thread.h"
 #include "sound/midi_player.h"
+#include "system/file_read.h"
+#include "system/platform_thread.h"
 
 std::vector<std::string>* sasamiCallLog = nullptr;
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/platform_thread.h"
 #include "sound/sound_settings.h"
 #include "sound/wav_stream.h"
+#include "system/platform_thread.h"
 
 class SoundDevice {
  public:

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "packed/data_file_loader.h"
-#include "platform/file_read.h"
+#include "loader/data_file_loader.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
+#include "system/file_read.h"
 
 std::atomic<uint32_t> soundDataFileReads{0};
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "platform/platform_thread.h"
+#include "system/platform_thread.h"
 
 class StreamEvents {
  public:

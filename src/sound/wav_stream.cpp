@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/file_read.h"
 #include "sound/riff_chunks.h"
+#include "system/file_read.h"
 
 WavStream::~WavStream() { Close(); }
 

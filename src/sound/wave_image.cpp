@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/file_read.h"
 #include "sound/riff_chunks.h"
+#include "system/file_read.h"
 
 int WaveImage::Open(const std::string& path) {
   image.clear();

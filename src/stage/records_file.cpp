@@ -16,9 +16,9 @@
 #include <utility>
 
 #include "help/printable_text.h"
-#include "platform/file_read.h"
-#include "platform/file_replace.h"
-#include "platform/player_notice.h"
+#include "system/file_read.h"
+#include "system/file_replace.h"
+#include "system/player_notice.h"
 #include "text/text_catalogue.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_replace.h"
 #include "play/stage.h"
+#include "system/file_replace.h"
 
 constexpr size_t kRecordsFixedSize = 182;
 constexpr size_t kRecordsSuspendSize = 3 * kGridCells + 7 + 6;  // 12301

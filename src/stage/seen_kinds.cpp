@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "help/printable_text.h"
-#include "platform/file_read.h"
-#include "platform/file_replace.h"
 #include "play/stage.h"
 #include "play/tile_kinds.h"
+#include "system/file_read.h"
+#include "system/file_replace.h"
 
 std::vector<int32_t> ParseSeenKinds(const std::string& text) {
   std::vector<int32_t> kinds;

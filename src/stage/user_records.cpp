@@ -7,11 +7,11 @@
 #include <system_error>
 
 #include "help/printable_text.h"
-#include "platform/file_read.h"
-#include "platform/file_replace.h"
-#include "platform/player_notice.h"
 #include "stage/records_file.h"
 #include "stage/user_stages.h"
+#include "system/file_read.h"
+#include "system/file_replace.h"
+#include "system/player_notice.h"
 #include "text/text_catalogue.h"
 
 namespace {

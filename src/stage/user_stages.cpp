@@ -12,11 +12,11 @@
 #include <memory>
 #include <system_error>
 
-#include "platform/file_read.h"
-#include "platform/file_replace.h"
 #include "play/stage.h"
 #include "stage/stage_file_format.h"
 #include "stage/stage_text.h"
+#include "system/file_read.h"
+#include "system/file_replace.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "../test_game.h"
 #include "app/main_flow.h"
 #include "game/game.h"
-#include "packed/data_file_loader.h"
+#include "loader/data_file_loader.h"
 #include "packed/packed_codec.h"
 #include "platform/platform.h"
 #include "play/stage.h"

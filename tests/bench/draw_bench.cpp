@@ -8,12 +8,12 @@
 #include "bench_display.h"
 #include "display/display_device.h"
 #include "display/screen_ui.h"
+#include "display/stage_view.h"
 #include "display/text_renderer.h"
 #include "game/event_loop.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
 #include "play/stage.h"
-#include "stage/stage_view.h"
 
 namespace {
 Game& game = TestGame();

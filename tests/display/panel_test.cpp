@@ -10,13 +10,13 @@
 #include "../test_play_services.h"
 #include "app/game_hooks.h"
 #include "display/screen_ui.h"
+#include "display/stage_view.h"
 #include "display/text_renderer.h"
 #include "platform/platform_internal.h"
 #include "play/play_services.h"
 #include "play/play_stage.h"
 #include "play/rule_effects.h"
 #include "stage/stage_text.h"
-#include "stage/stage_view.h"
 #include "stage_view_fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "../temp_folder.h"
-#include "packed/data_file_loader.h"
+#include "loader/data_file_loader.h"
 #include "platform/platform.h"
 
 namespace {

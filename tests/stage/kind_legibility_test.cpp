@@ -24,14 +24,14 @@
 #include <vector>
 
 #include "../display/stage_view_fixture.h"
+#include "display/stage_view.h"
 #include "display/surface_loader.h"
 #include "display/text_renderer.h"
+#include "game/stage_file.h"
 #include "menus/tile_guide.h"
 #include "platform/harness.h"
 #include "play/tile_codes.h"
 #include "play/tile_kinds.h"
-#include "stage/stage_file.h"
-#include "stage/stage_view.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "../temp_folder.h"
-#include "platform/player_notice.h"
+#include "system/player_notice.h"
 
 namespace fs = std::filesystem;
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "../test_records.h"
+#include "game/stage_file.h"
 #include "play/stage.h"
-#include "stage/stage_file.h"
 #include "stage/stage_file_format.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "pack_help.h"
 #include "packed/archive.h"
 #include "packed/packed_codec.h"
-#include "platform/file_read.h"
-#include "platform/file_replace.h"
+#include "system/file_read.h"
+#include "system/file_replace.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include "help/command_help.h"
 #include "help/printable_text.h"
-#include "platform/file_read.h"
-#include "platform/file_replace.h"
 #include "stage/stage_file_format.h"
 #include "stage_help.h"
+#include "system/file_read.h"
+#include "system/file_replace.h"
 
 int Usage() {
   std::fputs(FormatUsage(StageToolHelp()).c_str(), stderr);

@@ -24,7 +24,6 @@
 #include "levels/lurd.h"
 #include "packed/archive.h"
 #include "packed/packed_codec.h"
-#include "platform/file_read.h"
 #include "play/play_simulator.h"
 #include "play/stage.h"
 #include "solver/solver.h"
@@ -36,6 +35,7 @@
 #include "stage/stage_text.h"
 #include "stage_help.h"
 #include "stage_tool_io.h"
+#include "system/file_read.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/platform_thread.h"
 #include "platform/web/web_threads.h"
+#include "system/platform_thread.h"
 
 struct Fiber {
   enum State { kReady, kSleeping, kWaiting, kDone };

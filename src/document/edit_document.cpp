@@ -1,4 +1,4 @@
-#include "editor/edit_document.h"
+#include "document/edit_document.h"
 
 #include <algorithm>
 #include <cstring>

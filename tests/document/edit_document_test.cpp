@@ -2,7 +2,7 @@
 // (checked against snapshots over a random session), a stroke is one step, a
 // step that changed nothing is no step, and the saved mark follows the
 // history. Saving and reopening gives the same text and stage file.
-#include "editor/edit_document.h"
+#include "document/edit_document.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/palette.h"
+#include "document/palette.h"
 #include "play/tile_codes.h"
 #include "stage/stage_file_format.h"
 #include "stage/stage_text.h"

@@ -1,7 +1,7 @@
 // The data file loader and the archive reader. Everything they write goes to
 // the platform's private temporary folder under a fresh name: the data folder
 // may be read-only, and its files must never be replaced or deleted.
-#include "packed/data_file_loader.h"
+#include "loader/data_file_loader.h"
 
 #include <sys/stat.h>
 
@@ -12,9 +12,9 @@
 
 #include "help/printable_text.h"
 #include "packed/archive.h"
-#include "platform/file_read.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
+#include "system/file_read.h"
 #include "text/text_catalogue.h"
 
 std::string archiveBase;

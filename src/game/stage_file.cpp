@@ -1,4 +1,4 @@
-#include "stage/stage_file.h"
+#include "game/stage_file.h"
 
 #include <cstdio>
 #include <memory>
@@ -6,13 +6,13 @@
 
 #include "display/display_device.h"
 #include "display/surface_loader.h"
-#include "packed/data_file_loader.h"
-#include "platform/file_read.h"
+#include "loader/data_file_loader.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
 #include "play/stage.h"
 #include "stage/sha256.h"
 #include "stage/stage_file_format.h"
+#include "system/file_read.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "packed/data_file_loader.h"
+#include "loader/data_file_loader.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
 

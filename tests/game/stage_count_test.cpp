@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "game/stage_count.h"
 #include "packed/archive.h"
-#include "stage/stage_count.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "platform/file_read.h"
+#include "system/file_read.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

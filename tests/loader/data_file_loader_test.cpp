@@ -1,7 +1,7 @@
 // The data file loader: every form a data file comes in, the archive entry
 // winning over a loose file, temporary files kept out of the data folder and
 // deleted again, unusable list records, and the forced exit.
-#include "packed/data_file_loader.h"
+#include "loader/data_file_loader.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,13 +1,13 @@
-#include "stage/stage_count.h"
+#include "game/stage_count.h"
 
 #include <sys/stat.h>
 
 #include <set>
 #include <vector>
 
+#include "game/stage_file.h"
 #include "packed/archive.h"
 #include "play/stage.h"
-#include "stage/stage_file.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The desktop's threads: std::thread and std::condition_variable.
-#include "platform/platform_thread.h"
+#include "system/platform_thread.h"
 
 #include <system_error>
 

@@ -1,6 +1,6 @@
-#include "platform/file_replace.h"
+#include "system/file_replace.h"
 #include "../temp_folder.h"
-#include "platform/file_read.h"
+#include "system/file_read.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "platform/player_notice.h"
+#include "system/player_notice.h"
 
 namespace {
 

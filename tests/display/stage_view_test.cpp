@@ -10,9 +10,9 @@
 #include "../display/stage_view_fixture.h"
 #include "../test_game.h"
 #include "display/screen_ui.h"
+#include "display/stage_view.h"
 #include "display/text_renderer.h"
 #include "platform/harness.h"
-#include "stage/stage_view.h"
 
 namespace {
 

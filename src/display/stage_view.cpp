@@ -1,4 +1,4 @@
-#include "stage/stage_view.h"
+#include "display/stage_view.h"
 
 #include <cstring>
 

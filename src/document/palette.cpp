@@ -1,6 +1,6 @@
-#include "editor/palette.h"
+#include "document/palette.h"
 
-#include "editor/edit_document.h"
+#include "document/edit_document.h"
 
 const PaletteItem kPalette[] = {
     {kPaletteGround, 0, "editor.part.floor"},
