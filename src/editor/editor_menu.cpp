@@ -16,6 +16,7 @@
 #include "help/printable_text.h"
 #include "input/input_devices.h"
 #include "input/key_bindings.h"
+#include "input/mouse_input.h"
 #include "menus/menu_common.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
@@ -162,25 +163,36 @@ void EditorScreen::OpenMenu() {
   HarnessTrace("menu editor-menu");
   int32_t item = 0;
   int32_t chosen = -1;
+  MenuPointer pointer;
+  mouseInput.Clear();
   while (chosen < 0) {
     const int32_t key = game_.events.ReadKey(0);
     if (TakeRedrawPending(game_)) DrawMenu(item, true);
-    if (KeyIsDown(key) || KeyIsUp(key)) {
-      item = KeyIsDown(key) ? (item + 1) % kMenuItems : (item + kMenuItems - 1) % kMenuItems;
+    pointer.SetItems(MenuItemRects(kMenuX, kMenuY, kMenuItems));
+    const MenuMouse menuMouse = ReadMenuMouse(pointer, kMenuItems, &item);
+    // A click on a setting steps it: on the window's left half down, on
+    // its right half up; on any other item it chooses it.
+    const bool setting = item == kMenuWidth || item == kMenuHeight || item == kMenuViewX || item == kMenuViewY ||
+                         item == kMenuTileSet || item == kMenuMusic;
+    const int32_t middle = kMenuX + 8 * screenUi.windowColumns;
+    const int32_t clickStep = menuMouse.chosen && setting ? (menuMouse.x < middle ? -1 : 1) : 0;
+    const int32_t direction = KeyIsLeft(key) ? -1 : KeyIsRight(key) ? 1 : clickStep;
+    if (KeyIsDown(key) || KeyIsUp(key) || menuMouse.moved) {
+      if (!menuMouse.moved) item = KeyIsDown(key) ? (item + 1) % kMenuItems : (item + kMenuItems - 1) % kMenuItems;
       DrawMenu(item, shownEdgeHint_ || EdgeHint(item));  // a hint shown or gone draws the window again
       soundDevice.PlayEffect(kEffectCursor);
-    } else if ((KeyIsLeft(key) || KeyIsRight(key)) && AdjustSetting(item, KeyIsLeft(key) ? -1 : 1)) {
+    } else if (direction != 0 && AdjustSetting(item, direction)) {
       AfterChange();
       DrawMenu(item, true);
       soundDevice.PlayEffect(kEffectCursor);
       HarnessTrace("editor-setting %d %d %d %d %d %d %d", doc_.Header().width, doc_.Header().height,
                    doc_.Header().viewX, doc_.Header().viewY, doc_.Header().tileSet, doc_.Header().music, item);
     }
-    if (game_.events.CancelPressed(0) == 1) {
+    if (game_.events.CancelPressed(0) == 1 || menuMouse.back) {
       soundDevice.PlayEffect(kEffectCancel);
       game_.events.ReadKey(1);
       chosen = kMenuBack;
-    } else if (game_.events.ConfirmPressed(1) == 1) {
+    } else if (game_.events.ConfirmPressed(1) == 1 || (menuMouse.chosen && clickStep == 0)) {
       if (EdgeHint(item) && doc_.CloseEdge(item == kMenuWidth)) {
         AfterChange();
         DrawMenu(item, true);
@@ -341,21 +353,25 @@ bool EditorScreen::ConfirmLeave() {
   auto draw = [&](bool rebuild) { DrawLeaveWindow(item, rebuild); };
   draw(true);
   HarnessTrace("menu editor-leave");
+  MenuPointer pointer;
+  mouseInput.Clear();
   for (;;) {
     const int32_t key = game_.events.ReadKey(0);
     if (TakeRedrawPending(game_)) draw(true);
-    if (KeyIsDown(key) || KeyIsUp(key)) {
-      item = 1 - item;
+    pointer.SetItems(MenuItemRects(kLeaveX, kLeaveY, 2, 40));
+    const MenuMouse menuMouse = ReadMenuMouse(pointer, 2, &item);
+    if (KeyIsDown(key) || KeyIsUp(key) || menuMouse.moved) {
+      if (!menuMouse.moved) item = 1 - item;
       draw(false);
       soundDevice.PlayEffect(kEffectCursor);
     }
-    if (game_.events.CancelPressed(0) == 1) {
+    if (game_.events.CancelPressed(0) == 1 || menuMouse.back) {
       game_.events.ReadKey(1);
       soundDevice.PlayEffect(kEffectCancel);
       drawnCameraX_ = -1;
       return false;
     }
-    if (game_.events.ConfirmPressed(1) == 1) {
+    if (game_.events.ConfirmPressed(1) == 1 || menuMouse.chosen) {
       soundDevice.PlayEffect(kEffectConfirm);
       drawnCameraX_ = -1;
       return item == 0;

@@ -142,7 +142,13 @@ void Game::ShowControls() {
     screen.Copy(0, 0, page, full, false);
     game.events.Present();
     game.events.WaitFrames(2, 0, 1);
-    const int32_t key = game.events.ReadKey(1);
+    int32_t key = game.events.ReadKey(1);
+    // The mouse: a click on the left or right third of the screen turns the
+    // page as Left and Right do, the wheel too; any other click closes.
+    bool chosen = false, back = false;
+    const int32_t mouseKey = ReadWindowMouse(full, &chosen, &back);
+    if (key == 0 && (mouseKey == VK_UP || mouseKey == VK_DOWN)) key = mouseKey == VK_UP ? VK_LEFT : VK_RIGHT;
+    if (key == 0) key = mouseKey != 0 ? mouseKey : (chosen || back) ? VK_ESCAPE : 0;
     if (key == 0) continue;
     const int32_t turned = KeyIsRight(key) ? std::min(shown + 1, guidePages) : KeyIsLeft(key) ? shown - 1 : -1;
     if (turned < 0) break;

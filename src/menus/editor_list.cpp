@@ -130,12 +130,24 @@ int32_t Game::EditorStageList() {
   displayDevice.SaveBackup(8);
   FlyCursor(cursorAtX, cursorAtY, kListX, CursorY(0));
   HarnessTrace("menu editor");
+  MenuPointer pointer;
   for (;;) {
-    const int32_t key = game.events.ReadKey(0);
+    int32_t key = game.events.ReadKey(0);
     if (TakeRedrawPending(game)) {
       DrawTitleMenu(kTitleItems - 1, 1);
       DrawEditorList(game, selected, top, true);
     }
+    // The mouse: the lines shown, the wheel as Up and Down.
+    const int32_t shown = std::min(kListLines, entries - top);
+    pointer.SetItems(MenuItemRects(kListX, kListY, shown, 40));
+    int32_t line = selected - top;
+    const MenuMouse menuMouse = ReadMenuMouse(pointer, shown, &line, false, false);
+    if (menuMouse.moved) {
+      selected = top + line;
+      DrawEditorList(game, selected, top, true);
+      soundDevice.PlayEffect(kEffectCursor);
+    }
+    if (key == 0 && menuMouse.step != 0) key = menuMouse.step > 0 ? VK_DOWN : VK_UP;
     if ((key & kKeyCodeMask) == 'V' && (key & kKeyModCtrl) != 0) {
       // A stage code pasted: kept as a new stage under a free name, and opened.
       std::string name, notice;
@@ -162,14 +174,14 @@ int32_t Game::EditorStageList() {
       HarnessTrace("editor-list %s", selected == 0 ? "-" : game.userStages.Stages()[selected - 1].name.c_str());
     }
     const int32_t cursorY = CursorY(selected - top);
-    if (game.events.CancelPressed(0) == 1) {
+    if (game.events.CancelPressed(0) == 1 || menuMouse.back) {
       soundDevice.PlayEffect(kEffectCancel);
       cursorAtX = kListX;
       cursorAtY = cursorY;
       game.events.ReadKey(1);
       return kNoStageChosen;
     }
-    if (game.events.ConfirmPressed(1) == 1) {
+    if (game.events.ConfirmPressed(1) == 1 || menuMouse.chosen) {
       if (selected > 0 && !game.userStages.Stages()[selected - 1].error.empty()) {
         // Its text does not compile: the error is on show, nothing opens.
         soundDevice.PlayEffect(kEffectCancel);

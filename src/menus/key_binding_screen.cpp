@@ -98,6 +98,7 @@ void Game::KeyBindingScreen(int32_t background) {
   HarnessTrace("menu keys");
   int32_t row = 0;
   bool waiting = false;  // for the key of the action on `row`
+  MenuPointer pointer;
 
   for (;;) {
     x = WindowX(Layout());
@@ -133,12 +134,17 @@ void Game::KeyBindingScreen(int32_t background) {
     }
 
     const int32_t key = MenuReadKey(game);
+    pointer.SetItems(MenuItemRects(x, kWindowY, kRows, kBindingsFirstRowY));
+    const MenuMouse menuMouse = ReadMenuMouse(pointer, kRows, &row);
     if (KeyIsDown(key) || KeyIsUp(key)) {
       row = KeyIsDown(key) ? (row + 1) % kRows : (row + kRows - 1) % kRows;
       soundDevice.PlayEffect(kEffectCursor);
       DrawKeyBindings(row, 0);
+    } else if (menuMouse.moved) {
+      soundDevice.PlayEffect(kEffectCursor);
+      DrawKeyBindings(row, 0);
     }
-    if (game.events.CancelPressed(0) == 1) {
+    if (game.events.CancelPressed(0) == 1 || menuMouse.back) {
       soundDevice.PlayEffect(kEffectCancel);
       cursorAtX = x;
       cursorAtY = kWindowY + RowY(row);
@@ -146,7 +152,7 @@ void Game::KeyBindingScreen(int32_t background) {
       KeepSettings();  // the bindings survive a crash from here on
       return;
     }
-    if (game.events.ConfirmPressed(1) == 1) {
+    if (game.events.ConfirmPressed(1) == 1 || menuMouse.chosen) {
       soundDevice.PlayEffect(kEffectConfirm);
       if (row == kBackRow) {
         cursorAtX = x;

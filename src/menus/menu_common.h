@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "input/menu_pointer.h"
 #include "platform/surface.h"
 
 class Game;
@@ -66,6 +67,41 @@ bool TakeRedrawPending(Game& game);
 void DrawWindowFrame(Surface& target, int32_t x, int32_t y, int32_t columns, int32_t rows, int32_t style);
 // Every pixel at half its brightness.
 void DimSurface(Surface& surface);
+
+// ---- the mouse -------------------------------------------------------------
+// What the mouse asked of a menu since its last frame: the item under the
+// pointer (or the wheel's step) became the selection, a left click chose it
+// (as confirm), the right button went back (as cancel); `x` is where the
+// last event was (a click on a scale chooses by where it fell).
+struct MenuMouse {
+  bool moved = false;
+  bool chosen = false;
+  bool back = false;
+  int32_t x = 0;
+  int32_t step = 0;  // the wheel's steps, where the menu steps itself (+1 down the list)
+};
+// The rows of a window's items on the screen: the window at (windowX,
+// windowY) as last built, `count` items with texts from `firstY` down,
+// `pitch` apart.
+std::vector<Rect> MenuItemRects(int32_t windowX, int32_t windowY, int32_t count, int32_t firstY = 20,
+                                int32_t pitch = 20);
+// Takes the mouse events waiting, through `pointer` (whose items are the
+// menu's): *item moves to the item the pointer comes onto or clicks, and the
+// wheel steps it (round from the last to the first when `wrap`; or, without
+// `wheelMoves`, the steps are told for the menu to take). A choice or a step
+// back ends the read, so that it is acted on before what follows.
+MenuMouse ReadMenuMouse(MenuPointer& pointer, int32_t count, int32_t* item, bool wrap = true, bool wheelMoves = true);
+
+// The mouse over a window whose choices the direction keys step (the stage
+// chooser): a click on its left third stands for Left, on its right third
+// for Right, in between for confirm (*chosen); the wheel for Up (away from
+// the player) and Down; the right button for cancel (*back). Returns the key
+// it stands for, 0 for none; what comes after it waits for the next frame.
+int32_t ReadWindowMouse(const Rect& window, bool* chosen, bool* back);
+
+// Whether a mouse button was pressed since the last look (a window that any
+// key closes closes on a click too); the events are taken.
+bool MouseClicked();
 
 // ---- controls page and key bindings ----------------------------------------
 // Where the table of actions lies in its window: the keys and the buttons

@@ -49,6 +49,7 @@ WindowSpot ShowCentred(int32_t width) {
 // cleared attempt gives to share (Ctrl+Shift+C the other thing).
 void HoldScreen(Game& game, int32_t frames, bool cancelToo, bool copyClear = false) {
   game.events.ReadKey(1);
+  MouseClicked();  // clicks from before the window were not for it
   for (int32_t frame = 0; frame < frames; ++frame) {
     CopyViewToBack(game);
     game.events.Present();
@@ -60,6 +61,7 @@ void HoldScreen(Game& game, int32_t frames, bool cancelToo, bool copyClear = fal
       continue;
     }
     if (KeyIsAction(key, kActionConfirm) || (cancelToo && KeyIsAction(key, kActionCancel))) break;
+    if (MouseClicked()) break;  // a click as confirm
   }
   game.events.ReadKey(1);
 }

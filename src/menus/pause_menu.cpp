@@ -10,6 +10,7 @@
 #include "game/event_loop.h"
 #include "game/game.h"
 #include "input/input_devices.h"
+#include "input/mouse_input.h"
 #include "menus/menu_common.h"
 #include "platform/harness.h"
 #include "sound/sound_device.h"
@@ -96,22 +97,30 @@ int32_t Game::PauseMenu() {
   // then press keys.
   HarnessTrace("menu pause");
   int32_t item = 0;
+  MenuPointer pointer;
+  mouseInput.Clear();
 
   for (;;) {
     const int32_t key = MenuReadKey(game);
     if (TakeRedrawPending(game)) DrawPauseMenu(item, 1);
+    pointer.SetItems(MenuItemRects(kWindowX, kWindowY, kPauseItems));  // the window as last built
+    const MenuMouse menuMouse = ReadMenuMouse(pointer, kPauseItems, &item);
     if (KeyIsDown(key) || KeyIsUp(key)) {
       item = KeyIsDown(key) ? (item + 1) % kPauseItems : (item + kPauseItems - 1) % kPauseItems;
       DrawPauseMenu(item, 0);
       soundDevice.PlayEffect(kEffectCursor);
+    } else if (menuMouse.moved) {
+      DrawPauseMenu(item, 0);
+      soundDevice.PlayEffect(kEffectCursor);
     }
-    if (game.events.CancelPressed(0) == 1) {
+    if (game.events.CancelPressed(0) == 1 || menuMouse.back) {
       soundDevice.PlayEffect(kEffectCancel);
       FlyCursor(kCursorX, CursorY(item), kCursorAway, kCursorAway);
       game.events.ReadKey(1);
       return Leave(kPauseGoOn);
     }
-    if (game.events.ConfirmPressed(1) == 1 && PauseItemAvailable(game, item)) {
+    const bool confirm = game.events.ConfirmPressed(1) == 1 || menuMouse.chosen;
+    if (confirm && PauseItemAvailable(game, item)) {
       soundDevice.PlayEffect(kEffectConfirm);
       switch (item) {
         case kPausePreviousStage: game.progress.currentStage -= 1; return Leave(kPausePreviousStage);

@@ -180,16 +180,39 @@ int32_t SettingsAdjust(int32_t row, int32_t value, int32_t direction, int32_t sa
   }
 }
 
+namespace {
+
+// Where the scales start in the window: past the widest label (as the
+// Japanese labels put them).
+int32_t ScalesX() {
+  int32_t widestLabel = 0;
+  for (int32_t r = 0; r < kSettingsRows; ++r) widestLabel = std::max(widestLabel, TextWidth(GameText(kLabels[r])));
+  return std::max(kScaleX, kTextX + widestLabel + kTextX);
+}
+
+// A click at screen x on a row: a step toward where it fell on the row's
+// scale (-1 left of the lit value, +1 right of it, past the scale's end
+// too), 0 on the value itself or on the label.
+int32_t ScaleStepAt(Game& game, int32_t row, int32_t x) {
+  const int32_t scaleX = kWindowX + ScalesX();
+  const std::string scale = Scale(row);
+  if (scale.empty() || x < scaleX) return 0;
+  const std::string lit = LitText(game, row, SettingsRowValue(game, row));
+  const int32_t at = PlaceOnScale(scale, lit);
+  if (at < 0) return x < scaleX + TextWidth(scale) / 2 ? -1 : 1;
+  if (x < scaleX + at) return -1;
+  return x >= scaleX + at + TextWidth(lit) ? 1 : 0;
+}
+
+}  // namespace
+
 void Game::DrawSettings(int32_t row, int32_t rebuild) {
   Game& game = *this;
-  // The scales start past the widest label (as the Japanese labels put
-  // them), the window reaches past the widest scale.
-  int32_t widestLabel = 0, widestScale = 0;
-  for (int32_t r = 0; r < kSettingsRows; ++r) {
-    widestLabel = std::max(widestLabel, TextWidth(GameText(kLabels[r])));
-    widestScale = std::max(widestScale, TextWidth(Scale(r)));
-  }
-  const int32_t scaleX = std::max(kScaleX, kTextX + widestLabel + kTextX);
+  // The scales start past the widest label, the window reaches past the
+  // widest scale.
+  int32_t widestScale = 0;
+  for (int32_t r = 0; r < kSettingsRows; ++r) widestScale = std::max(widestScale, TextWidth(Scale(r)));
+  const int32_t scaleX = ScalesX();
   // Two rows more than the window of eight had, in the same pitch.
   const int32_t windowRows = kWindowRowsFor8 + (kSettingsRows - kFirstRows) * 20 / 16 + 1;
   if (rebuild == 1) screenUi.BuildWindow(ColumnsToFit(kWindowColumns, scaleX + widestScale), windowRows, 1);
@@ -304,6 +327,7 @@ void Game::SettingsScreen(int32_t background) {
   // then press keys.
   HarnessTrace("menu settings");
   int32_t row = 0;
+  MenuPointer pointer;
 
   for (;;) {
     const int32_t key = MenuReadKey(game);
@@ -315,18 +339,28 @@ void Game::SettingsScreen(int32_t background) {
       }
       DrawSettings(row, 1);
     }
+    // The window is as wide as its language needs: the rows are measured
+    // anew every frame.
+    pointer.SetItems(MenuItemRects(kWindowX, kWindowY, kSettingsRows));
+    const MenuMouse menuMouse = ReadMenuMouse(pointer, kSettingsRows, &row);
     if (KeyIsDown(key) || KeyIsUp(key)) {
       soundDevice.PlayEffect(kEffectCursor);
       row = KeyIsDown(key) ? (row + 1) % kSettingsRows : (row + kSettingsRows - 1) % kSettingsRows;
       DrawSettings(row, 0);
+    } else if (menuMouse.moved) {
+      soundDevice.PlayEffect(kEffectCursor);
+      DrawSettings(row, 0);
     }
-    if (KeyIsLeft(key) || KeyIsRight(key)) {
+    // A click on a scale steps the value toward where it fell.
+    int32_t direction = KeyIsLeft(key) ? -1 : KeyIsRight(key) ? 1 : 0;
+    const int32_t clickStep = menuMouse.chosen ? ScaleStepAt(game, row, menuMouse.x) : 0;
+    if (direction == 0) direction = clickStep;
+    if (direction != 0) {
       soundDevice.PlayEffect(kEffectCursor);
       const int32_t was = SettingsRowValue(game, row);
       // Where the choice is underlined, the line under the old one goes with
       // a window drawn anew.
-      if (ApplySetting(game, row, KeyIsLeft(key) ? -1 : 1) ||
-          (UnderlineTheChoice() && SettingsRowValue(game, row) != was)) {
+      if (ApplySetting(game, row, direction) || (UnderlineTheChoice() && SettingsRowValue(game, row) != was)) {
         // Everything open is drawn again, in the new language or colours.
         if (row == kSettingsPaletteRow && background == kSettingsOverPause) {
           // The frozen play screen in the stage's new colours.
@@ -341,7 +375,7 @@ void Game::SettingsScreen(int32_t background) {
         DrawSettings(row, 0);
       }
     }
-    if (game.events.CancelPressed(0) == 1) {
+    if (game.events.CancelPressed(0) == 1 || menuMouse.back) {
       soundDevice.PlayEffect(kEffectCancel);
       cursorAtX = kCursorX;
       cursorAtY = CursorY(row);
@@ -350,7 +384,7 @@ void Game::SettingsScreen(int32_t background) {
       KeepSettings();  // what was changed survives a crash from here on
       return;
     }
-    const bool confirmed = game.events.ConfirmPressed(1) == 1;
+    const bool confirmed = game.events.ConfirmPressed(1) == 1 || (menuMouse.chosen && clickStep == 0);
     if (confirmed && row == kSettingsKeysRow) {
       soundDevice.PlayEffect(kEffectConfirm);
       cursorAtX = kCursorX;

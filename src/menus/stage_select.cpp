@@ -13,6 +13,7 @@
 #include "game/game.h"
 #include "input/input_devices.h"
 #include "input/key_bindings.h"
+#include "input/mouse_input.h"
 #include "menus/menu_common.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
@@ -308,8 +309,14 @@ int32_t Game::StageSelect() {
   HarnessTrace("menu stage-select");
   int32_t frames = 0;
   for (;;) {
-    const int32_t key = MenuReadKey(game);
+    int32_t key = MenuReadKey(game);
     if (TakeRedrawPending(game)) c.Redraw();
+    // The mouse on the chooser's window: its thirds as Left, confirm, Right.
+    bool chosen = false, back = false;
+    const Rect window{kChooserX, kChooserY, kChooserX + 16 * screenUi.windowColumns,
+                      kChooserY + 16 * screenUi.windowRows};
+    const int32_t mouseKey = ReadWindowMouse(window, &chosen, &back);
+    if (key == 0) key = mouseKey;
     // A collection file that changes while it is listed is read again.
     if (c.list >= kChooserCollections && ++frames % 30 == 0 && collectionLibrary.Refresh() == 1) {
       c.Clamp();
@@ -330,7 +337,7 @@ int32_t Game::StageSelect() {
       c.RedrawClean();
       c.Trace();
     }
-    if (game.events.CancelPressed(0) == 1) {
+    if (game.events.CancelPressed(0) == 1 || back) {
       soundDevice.PlayEffect(kEffectCancel);
       if (c.list != kChooserLevels) {
         cursorAtX = cursorAtY = kCursorX;
@@ -341,7 +348,7 @@ int32_t Game::StageSelect() {
       c.list = kChooserCollections;
       c.RedrawClean();
       c.Trace();
-    } else if (game.events.ConfirmPressed(1) == 1) {
+    } else if (game.events.ConfirmPressed(1) == 1 || chosen) {
       if (c.NothingToOpen()) {
         soundDevice.PlayEffect(kEffectCancel);
       } else if (c.list == kChooserCollections) {
@@ -385,6 +392,46 @@ void DrawRecordsHeadings() {
   DrawTextBold(GameText("records.watch"), 128, 460, kColourSelected, 0);
 }
 
+namespace {
+
+// Where a records page's first `count` entries lie on the screen.
+std::vector<Rect> PageEntries(int32_t count) {
+  std::vector<Rect> entries;
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t x = kEntryLeft + kEntryPitch * (i % 3), y = kPageTop + 20 * (i / 3);
+    entries.push_back(Rect{x, y - 2, x + kEntryPitch, y + 18});
+  }
+  return entries;
+}
+
+// The mouse on a records page of `entries`: the entry under the pointer is
+// picked (its index on the page), a click on it watches its replay; the
+// wheel and a click on the foot's two halves turn the page (-1 back, 1 on).
+struct PageMouse {
+  int32_t picked = 0;
+  bool watch = false, back = false;
+  int32_t page = 0;
+};
+PageMouse ReadPageMouse(MenuPointer& pointer, int32_t entries, int32_t picked) {
+  pointer.SetItems(PageEntries(entries));
+  PageMouse m;
+  m.picked = picked;
+  PlatformEvent e;
+  while (!m.watch && !m.back && m.page == 0 && mouseInput.Take(&e)) {
+    const MenuPointerAction a = pointer.Take(e);
+    if (a.kind == kPointerHover || a.kind == kPointerChoose) m.picked = a.item;
+    m.watch = a.kind == kPointerChoose;
+    m.back = a.kind == kPointerBack;
+    if (a.kind == kPointerStep) m.page = a.step;
+    if (e.type == kEventMouseDown && e.button == kMouseLeft && e.y >= kPageBottom && e.y < kPageBottom + 16) {
+      m.page = e.x < kScreenWidth / 2 ? -1 : 1;
+    }
+  }
+  return m;
+}
+
+}  // namespace
+
 void Game::StageInfo() {
   Game& game = *this;
   DisplayDevice& d = displayDevice;
@@ -418,18 +465,19 @@ void Game::StageInfo() {
     HarnessTrace("stage-info-page %d", first);
     const int32_t pageLast = std::min(std::min(game.progress.maxStage, kMaxStages - 1), first + kStagesPerPage - 1);
     int32_t pick = first;
-
     int32_t turn = 0;  // -1 previous page, 1 next page
+    MenuPointer pointer;
     while (turn == 0) {
       const int32_t key = MenuReadKey(game);
-      if (game.events.CancelPressed(1) == 1) return;  // the caller fades out
-      if (KeyIsLeft(key) && first != 1) {
+      const PageMouse menuMouse = ReadPageMouse(pointer, pageLast - first + 1, pick - first);
+      if (game.events.CancelPressed(1) == 1 || menuMouse.back) return;  // the caller fades out
+      if ((KeyIsLeft(key) || menuMouse.page < 0) && first != 1) {
         turn = -1;
-      } else if (KeyIsRight(key) && first + kStagesPerPage <= game.progress.maxStage) {
+      } else if ((KeyIsRight(key) || menuMouse.page > 0) && first + kStagesPerPage <= game.progress.maxStage) {
         turn = 1;
       } else {
-        if ((KeyIsDown(key) && pick < pageLast) || (KeyIsUp(key) && pick > first)) {
-          pick += KeyIsDown(key) ? 1 : -1;
+        if ((KeyIsDown(key) && pick < pageLast) || (KeyIsUp(key) && pick > first) || first + menuMouse.picked != pick) {
+          pick = first + menuMouse.picked != pick ? first + menuMouse.picked : pick + (KeyIsDown(key) ? 1 : -1);
           soundDevice.PlayEffect(kEffectCursor);
           HarnessTrace("stage-info-pick %d", pick);
         }
@@ -438,7 +486,7 @@ void Game::StageInfo() {
           soundDevice.PlayEffect(CopyStageReplayLurd(game, pick) == 1 ? kEffectConfirm : kEffectCancel);
           game.events.ReadKey(1);
         }
-        if (KeyIsAction(key, kActionConfirm) && pick <= pageLast) {
+        if ((KeyIsAction(key, kActionConfirm) || menuMouse.watch) && pick <= pageLast) {
           soundDevice.PlayEffect(kEffectConfirm);
           if (WatchStageReplay(game, pick) == 1) {
             // The stage's pictures took the place of the page's.

@@ -103,7 +103,7 @@ void Game::ShowStageTips() {
       screen.Copy(0, 0, page, full, false);
       game.events.Present();
       game.events.WaitFrames(2, 0, 1);
-      if (game.events.ReadKey(1) != 0) break;
+      if (game.events.ReadKey(1) != 0 || MouseClicked()) break;
     }
   }
   game.seenKinds.Write();

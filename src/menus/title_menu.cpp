@@ -10,6 +10,7 @@
 #include "game/event_loop.h"
 #include "game/game.h"
 #include "input/input_devices.h"
+#include "input/mouse_input.h"
 #include "menus/menu_common.h"
 #include "platform/harness.h"
 #include "sound/sound_device.h"
@@ -113,16 +114,24 @@ int32_t Game::TitleMenu() {
   // then press keys.
   HarnessTrace("menu title");
   int32_t item = 0;
+  MenuPointer pointer;
+  mouseInput.Clear();
 
   for (;;) {
     const int32_t key = MenuReadKey(game);
     if (TakeRedrawPending(game)) DrawTitleMenu(item, 1);
+    pointer.SetItems(MenuItemRects(kWindowX, kWindowY, kTitleItems));  // the window as last built
+    const MenuMouse menuMouse = ReadMenuMouse(pointer, kTitleItems, &item);
     if (KeyIsDown(key) || KeyIsUp(key)) {
       item = KeyIsDown(key) ? (item + 1) % kTitleItems : (item + kTitleItems - 1) % kTitleItems;
       DrawTitleMenu(item, 0);
       soundDevice.PlayEffect(kEffectCursor);
+    } else if (menuMouse.moved) {
+      DrawTitleMenu(item, 0);
+      soundDevice.PlayEffect(kEffectCursor);
     }
-    if (game.events.ConfirmPressed(1) == 1 && TitleItemChoosable(game, item)) {
+    const bool confirm = game.events.ConfirmPressed(1) == 1 || menuMouse.chosen;
+    if (confirm && TitleItemChoosable(game, item)) {
       soundDevice.PlayEffect(kEffectConfirm);
       if (item == kItemSelect) {
         cursorAtX = kCursorX;
