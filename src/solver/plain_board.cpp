@@ -112,6 +112,13 @@ void PlainBoard::Distances(const PlainRows& reach) {
       }
     }
   }
+  // The same by floor cell, each cell's goals side by side: the bound reads
+  // one cell's costs at a time, from a table small enough to stay near.
+  const size_t n = goalCells.size();
+  costs.assign(cellOf.size() * n, kPlainFar);
+  for (size_t i = 0; i < cellOf.size(); ++i) {
+    for (size_t t = 0; t < n; ++t) costs[i * n + t] = dist[t * kGridCells + cellOf[i]];
+  }
   dead = {};
   for (const uint16_t c : cellOf) {
     bool reaches = false;

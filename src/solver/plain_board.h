@@ -60,11 +60,13 @@ struct PlainBoard {
   // standing wherever it can ever walk to from the start (kPlainFar: never):
   // dist[goal * kGridCells + cell].
   std::vector<uint8_t> dist;
+  // The same as costs[index[cell] * goals + goal].
+  std::vector<uint8_t> costs;
 
   bool Wall(int32_t cell) const { return !RowsHave(floor, cell); }
   bool IsGoal(int32_t cell) const { return RowsHave(goals, cell); }
   bool IsDead(int32_t cell) const { return RowsHave(dead, cell); }
-  size_t MemoryBytes() const { return dist.capacity() + (cellOf.capacity() + index.capacity()) * 2; }
+  size_t MemoryBytes() const { return dist.capacity() + costs.capacity() + (cellOf.capacity() + index.capacity()) * 2; }
 
  private:
   void Distances(const PlainRows& reach);

@@ -131,7 +131,7 @@ class PlainSearch {
   // The bound: the assignment of the state being expanded, kept, and a
   // child's by changing one column.
   int32_t CostOf(int32_t goal, int32_t cell) const {
-    const uint8_t d = board_.dist[static_cast<size_t>(goal) * kGridCells + cell];
+    const uint8_t d = board_.costs[static_cast<size_t>(board_.index[cell]) * goals_ + goal];
     return d == kPlainFar ? kNoWay : d;
   }
   void SetReference();
