@@ -105,8 +105,9 @@ class PlainSearch {
   // The least cell of the character's region on rows_ from `cell`.
   int32_t RegionOf(int32_t cell);
   // The same after the block on `from` was pushed to `to` (rows_ and open_
-  // the child's, region_ the parent's region), the character on `from`.
-  int32_t ChildRegion(int32_t from, int32_t to);
+  // the child's, region_ the parent's region), the character on `stands`
+  // beside it (`from` but after a tunnel).
+  int32_t ChildRegion(int32_t from, int32_t to, int32_t stands);
   // Whether the state on rows_ (character on `player`, the block just moved
   // to `moved`, -1 for the start) is dead, counting the pruning that says
   // so; else its bound in *h.
@@ -196,6 +197,7 @@ class PlainSearch {
   int32_t refTotal_ = 0;
 
   PlainRows freezeWall_ = {}, stopRows_ = {}, area_ = {}, pocketOpen_ = {};
+  PlainRows cut_ = {}, runStop_ = {}, cutArea_ = {};  // ChildRegion's
   std::vector<int32_t> frozenFound_;
   PruneStats stats_;
 
@@ -387,19 +389,24 @@ int32_t PlainSearch::RegionOf(int32_t cell) {
   return LeastCell(r, board_.lo, board_.hi);
 }
 
-int32_t PlainSearch::ChildRegion(int32_t from, int32_t to) {
-  // The parent's region with the block's old cell in and its new one out,
-  // when that is all that changes: the cells beside the new one still join
-  // round it, and the old one opens onto nothing new. Else a walk.
+int32_t PlainSearch::ChildRegion(int32_t from, int32_t to, int32_t stands) {
+  // The parent's region with the block's old cell in and its new one out:
+  // the cells beside the new one still join round it, or through the rest
+  // of the region; those that no longer join the character's side are
+  // taken out with all they reach. The old cell adds what it opens onto.
   static constexpr int32_t kRingX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
   static constexpr int32_t kRingY[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
-  auto isFree = [&](int32_t cell, int32_t k) {
+  auto ringCell = [](int32_t cell, int32_t k) {
     const int32_t x = cell % kGridSize + kRingX[k], y = cell / kGridSize + kRingY[k];
-    return InGrid(x, y) && RowsHave(open_, CellIndex(x, y));
+    return InGrid(x, y) ? CellIndex(x, y) : -1;
   };
+  auto isFree = [&](int32_t cell, int32_t k) {
+    const int32_t c = ringCell(cell, k);
+    return c >= 0 && RowsHave(open_, c);
+  };
+  bool cuts = false;
   if (RowsHave(region_, to)) {
-    // The free cells round the new cell in runs; every free cell beside it
-    // in one run.
+    // The free cells round the new cell in runs: each run joins up round it.
     int32_t run[8], runs = 0;
     for (int32_t k = 0; k < 8; ++k) {
       run[k] = -1;
@@ -409,11 +416,39 @@ int32_t PlainSearch::ChildRegion(int32_t from, int32_t to) {
     if (run[0] >= 0 && run[7] >= 0) {
       for (int32_t k = 7; k >= 0 && run[k] >= 0 && run[k] != run[0]; --k) run[k] = run[0];
     }
-    int32_t one = -1;
+    int32_t own = -1;
     for (int32_t k = 0; k < 8; k += 2) {
-      if (run[k] < 0) continue;
-      if (one >= 0 && run[k] != one) return RegionOf(from);
-      one = run[k];
+      if (ringCell(to, k) == stands) own = run[k];
+    }
+    bool others = false;
+    for (int32_t k = 0; k < 8; k += 2) others = others || (run[k] >= 0 && run[k] != own);
+    if (others) {
+      // Every other run beside it is walked from until it meets the
+      // character's run; one that does not is cut off, and what it reaches
+      // with it (all of the parent's region).
+      for (int32_t y = board_.lo - 1; y <= board_.hi + 1; ++y) RowOf(runStop_, y) = RowOf(cut_, y) = 0;
+      for (int32_t k = 0; k < 8; ++k) {
+        if (run[k] >= 0 && run[k] == own) RowsPut(runStop_, ringCell(to, k));
+      }
+      RowsPut(runStop_, stands);
+      bool joined[8] = {};
+      for (int32_t k = 0; k < 8; k += 2) {
+        const int32_t seed = ringCell(to, k);
+        if (run[k] < 0 || run[k] == own || joined[run[k]] || RowsHave(cut_, seed)) continue;
+        PlainRows& area = cutArea_;
+        for (int32_t y = board_.lo - 1; y <= board_.hi + 1; ++y) RowOf(area, y) = 0;
+        RowsPut(area, seed);
+        if (FloodRowsUntil(area.data() + kPlainPad, open_.data() + kPlainPad, runStop_.data() + kPlainPad, board_.lo,
+                           board_.hi)) {
+          joined[run[k]] = true;
+          continue;
+        }
+        for (int32_t y = board_.lo; y <= board_.hi; ++y) RowOf(cut_, y) |= RowOf(area, y);
+        cuts = true;
+      }
+      if (cuts) {
+        for (int32_t y = board_.lo; y <= board_.hi; ++y) RowOf(region_, y) &= ~RowOf(cut_, y);
+      }
     }
   }
   const bool had = RowsHave(region_, to);
@@ -428,7 +463,9 @@ int32_t PlainSearch::ChildRegion(int32_t from, int32_t to) {
     const int32_t x = from % kGridSize + kRingX[k], y = from / kGridSize + kRingY[k];
     if (!isFree(from, k) || RowsHave(region_, CellIndex(x, y))) continue;
     if (!pockets) {
-      for (int32_t r = board_.lo; r <= board_.hi; ++r) RowOf(pocketOpen_, r) = RowOf(open_, r) & ~RowOf(region_, r);
+      for (int32_t r = board_.lo; r <= board_.hi; ++r) {
+        RowOf(pocketOpen_, r) = RowOf(open_, r) & ~RowOf(region_, r) & ~(cuts ? RowOf(cut_, r) : 0);
+      }
       RowsTake(pocketOpen_, from);
       pockets = true;
     }
@@ -437,6 +474,9 @@ int32_t PlainSearch::ChildRegion(int32_t from, int32_t to) {
     RowsPut(area, CellIndex(x, y));
     FloodRows(area.data() + kPlainPad, pocketOpen_.data() + kPlainPad, board_.lo, board_.hi);
     least = std::min(least, LeastCell(area, board_.lo, board_.hi));
+  }
+  if (cuts) {
+    for (int32_t y = board_.lo; y <= board_.hi; ++y) RowOf(region_, y) |= RowOf(cut_, y);
   }
   if (had) RowsPut(region_, to);
   return least;
@@ -529,7 +569,7 @@ bool PlainSearch::MakeChild(const Candidate& c, Pending* out, uint8_t* key) {
   const int32_t stands = player;
   if (regionKeys_) {
     MoveBlock(from, to);
-    player = macro != 0 ? RegionOf(stands) : ChildRegion(from, to);
+    player = macro != 0 ? RegionOf(stands) : ChildRegion(from, to, stands);
     MoveBlock(to, from);
   }
   PutKey(key, 0, player);
