@@ -219,7 +219,12 @@ bool PlainSearch::Prepare(const Stage& loaded, bool fromPlay) {
   // Where one-way floors are, a region is not one cell's reach both ways:
   // the character's own cell is kept.
   regionKeys_ = mode_ != kSteps && !board_.oneWay;
-  lazy_ = mode_ != kQuick;
+  // A child waits for its bound until it is taken where the walk to its
+  // push raises its priority above its parent's, so that many never are.
+  // Counting pushes alone, every child starts at its parent's priority and
+  // is taken at once: its bound is best made as it is met, from its
+  // parent's assignment.
+  lazy_ = mode_ == kSteps;
   // PI-corrals keep the fewest pushes too; tunnels and goal rooms keep
   // only a clear.
   piCorrals_ = macros_ && mode_ != kSteps && regionKeys_ && corrals_->Applies();
