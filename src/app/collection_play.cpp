@@ -24,9 +24,6 @@
 #include "system/file_replace.h"
 #include "text/text_catalogue.h"
 
-CollectionLibrary collectionLibrary;
-CollectionRecords collectionRecords;
-
 namespace {
 
 constexpr const char kSettingsSection[] = "Collections";
@@ -86,15 +83,15 @@ void RecordLevelClear(Game& game, ClearFigures* figures) {
   if (!played.isLevel) return;
   figures->level = true;
   const CollectionClear c =
-      collectionRecords.RecordClear(played.key, static_cast<uint32_t>(game.progress.stepCount),
-                                    static_cast<uint32_t>(game.progress.pushCount), game.progress.timeCount);
+      game.collectionRecords.RecordClear(played.key, static_cast<uint32_t>(game.progress.stepCount),
+                                         static_cast<uint32_t>(game.progress.pushCount), game.progress.timeCount);
   figures->bestSteps = c.newSteps;
   figures->bestPushes = c.newPushes;
   figures->bestTime = c.newTime;
   if (c.newSteps || c.newPushes || c.newTime) {
     HarnessTrace("collection-records-write steps=%d pushes=%d time=%u", game.progress.stepCount,
                  game.progress.pushCount, game.progress.timeCount);
-    collectionRecords.Write();
+    game.collectionRecords.Write();
   }
   if (c.newSteps && !lastLurd.empty())
     WriteSolution(game, played.key, lastLurd, game.progress.stepCount, game.progress.pushCount);
@@ -108,7 +105,7 @@ int32_t PlayPrepared(Game& game, const Stage& start) {
   }
   if (game.settingsStore.GetInt("Play", "FewestSearch", 1) != 0)
     fewestSearch.Start(start, kFewestSeconds, FewestMemoryMB(game));
-  const CollectionRecord* best = played.isLevel ? collectionRecords.Find(played.key) : nullptr;
+  const CollectionRecord* best = played.isLevel ? game.collectionRecords.Find(played.key) : nullptr;
   game.progress.bestSteps[0] = best != nullptr ? best->bestSteps : kDefaultBestSteps;
   game.progress.bestTimes[0] = best != nullptr ? best->bestTime : kDefaultBestTimes;
   const int32_t result = PlayOwnStage(game, start, RecordLevelClear);
@@ -122,16 +119,16 @@ int32_t PlayPrepared(Game& game, const Stage& start) {
 }  // namespace
 
 void SetUpCollections(Game& game) {
-  collectionLibrary.SetFolder(PlatformDefaultSaveDir() + "/collections");
-  collectionLibrary.Refresh();
-  for (const LibraryCollection& c : collectionLibrary.Collections()) {
+  game.collections.SetFolder(PlatformDefaultSaveDir() + "/collections");
+  game.collections.Refresh();
+  for (const LibraryCollection& c : game.collections.Collections()) {
     HarnessTrace("collection %s levels=%zu refused=%zu", c.file.c_str(), c.levels.size(), c.refused.size());
     if (!c.error.empty())
       std::fprintf(stderr, "vatterbine: the collection %s: %s\n", PrintableText(c.file).c_str(),
                    PrintableText(c.error).c_str());
   }
-  collectionRecords.path = game.settings.saveDir + "/collection-records.dat";
-  collectionRecords.Read();
+  game.collectionRecords.path = game.settings.saveDir + "/collection-records.dat";
+  game.collectionRecords.Read();
 }
 
 uint8_t CollectionTileSet(const Game& game, const std::string& file) {
@@ -149,12 +146,12 @@ std::string SolutionPath(const Game& game, const Sha256Digest& key) {
 }
 
 int32_t PlayCollectionLevel(Game& game, size_t collection, size_t level) {
-  const std::vector<LibraryCollection>& all = collectionLibrary.Collections();
+  const std::vector<LibraryCollection>& all = game.collections.Collections();
   if (collection >= all.size() || level >= all[collection].levels.size()) return kPlayToTitle;
   const LibraryCollection& c = all[collection];
   auto start = std::make_unique<Stage>();
   std::string why;
-  if (!collectionLibrary.StageOf(collection, level, CollectionTileSet(game, c.file), *start, &why)) return kPlayToTitle;
+  if (!game.collections.StageOf(collection, level, CollectionTileSet(game, c.file), *start, &why)) return kPlayToTitle;
   played = PlayedLevel{};
   played.key = c.keys[level];
   played.collectionTitle = c.title;
@@ -165,14 +162,13 @@ int32_t PlayCollectionLevel(Game& game, size_t collection, size_t level) {
   return PlayPrepared(game, *start);
 }
 
-int RecordPastedSolution(const Game& game, size_t collection, size_t level, const std::string& lurd,
-                         std::string* message) {
-  const std::vector<LibraryCollection>& all = collectionLibrary.Collections();
+int RecordPastedSolution(Game& game, size_t collection, size_t level, const std::string& lurd, std::string* message) {
+  const std::vector<LibraryCollection>& all = game.collections.Collections();
   if (collection >= all.size() || level >= all[collection].levels.size()) return 0;
   const LibraryCollection& c = all[collection];
   auto start = std::make_unique<Stage>();
   std::string why;
-  if (!collectionLibrary.StageOf(collection, level, 0, *start, &why)) return 0;
+  if (!game.collections.StageOf(collection, level, 0, *start, &why)) return 0;
   LurdPlay play;
   if (!LurdToMoves(*start, lurd, &play, &why)) {
     *message = TextFormat("message.lurd_refused", {why});
@@ -193,12 +189,12 @@ int RecordPastedSolution(const Game& game, size_t collection, size_t level, cons
   played.number = c.levels[level].number;
   played.isLevel = true;
   // A pasted line has no time of its own: the time record stays as it is.
-  const CollectionClear clear = collectionRecords.RecordClear(played.key, static_cast<uint32_t>(play.steps),
-                                                              static_cast<uint32_t>(play.pushes), kDefaultBestTimes);
+  const CollectionClear clear = game.collectionRecords.RecordClear(
+      played.key, static_cast<uint32_t>(play.steps), static_cast<uint32_t>(play.pushes), kDefaultBestTimes);
   HarnessTrace("lurd-pasted %d steps=%d pushes=%d", played.number, play.steps, play.pushes);
   if (clear.newSteps || clear.newPushes) {
     HarnessTrace("collection-records-write steps=%d pushes=%d time=-", play.steps, play.pushes);
-    collectionRecords.Write();
+    game.collectionRecords.Write();
   }
   if (clear.newSteps) WriteSolution(game, played.key, steps, play.steps, play.pushes);
   *message = TextFormat("message.lurd_recorded", {play.steps, play.pushes});
@@ -223,7 +219,7 @@ int PlayStageCode(Game& game, const std::string& code, std::string* message) {
 
 int TakePastedText(Game& game, const std::string& text, std::string* message) {
   if (IsStageCode(text)) return PlayStageCode(game, text, message);
-  return collectionLibrary.AddPasted(text, message) > 0 ? 2 : 0;
+  return game.collections.AddPasted(text, message) > 0 ? 2 : 0;
 }
 
 void SetStartStageCode(const std::string& code) { startCode = code; }
@@ -234,8 +230,8 @@ std::string TakeStartStageCode() {
   return code;
 }
 
-int AddCollectionText(const std::string& fileName, const std::string& text, std::string* message) {
-  return collectionLibrary.AddFile(fileName, text, message);
+int AddCollectionText(Game& game, const std::string& fileName, const std::string& text, std::string* message) {
+  return game.collections.AddFile(fileName, text, message);
 }
 
 void NoteStageStart(const Stage& loaded) { lastCode = StageCode(loaded, 0); }

@@ -16,9 +16,6 @@
 
 class Game;
 
-extern CollectionLibrary collectionLibrary;
-extern CollectionRecords collectionRecords;
-
 // The collections folder ($XDG_DATA_HOME/vatterbine/collections) listed, and
 // SaveDir/collection-records.dat read.
 void SetUpCollections(Game& game);
@@ -38,8 +35,7 @@ int32_t PlayCollectionLevel(Game& game, size_t collection, size_t level);
 // A LURD line pasted on a level's entry: played through the rules; when it
 // clears, it is recorded as the level's solution and best. Returns 1 (it
 // cleared), or 0; *message is the one line to show either way.
-int RecordPastedSolution(const Game& game, size_t collection, size_t level, const std::string& lurd,
-                         std::string* message);
+int RecordPastedSolution(Game& game, size_t collection, size_t level, const std::string& lurd, std::string* message);
 
 // The text of a paste in the stage chooser: a stage code is opened and
 // played (returns 1 after the play); anything else goes into the collection
@@ -56,7 +52,7 @@ void SetStartStageCode(const std::string& code);
 std::string TakeStartStageCode();
 // A collection file handed to the game (the browser's file picker): kept in
 // the collections folder. Returns 1, or 0; *message says so in one line.
-int AddCollectionText(const std::string& fileName, const std::string& text, std::string* message);
+int AddCollectionText(Game& game, const std::string& fileName, const std::string& text, std::string* message);
 
 // The stage code of a stage as it starts (its file fields), and the LURD line
 // of the attempt just cleared, for the result banner to copy: Ctrl+C copies

@@ -8,9 +8,9 @@ namespace {
 
 void ReleaseDevicesForExit(void* context) {
   static_cast<Game*>(context)->events.ReleaseDisplay();
-  soundDevice.Release();
+  gSoundDevice.Release();
 }
 
 }  // namespace
 
-void InstallGameHooks(Game& game) { forcedExitHooks = {ReleaseDevicesForExit, &game}; }
+void InstallGameHooks(Game& game) { gForcedExitHooks = {ReleaseDevicesForExit, &game}; }

@@ -44,9 +44,9 @@ void FadeIn(Game& game) { game.events.Fade(kBlack, kFull, 1, 4); }
 
 // Both pages of the display black.
 void Blank(Game& game) {
-  displayDevice.backBuffer.Fill(0);
+  gDisplayDevice.backBuffer.Fill(0);
   game.events.Present();
-  displayDevice.backBuffer.Fill(0);
+  gDisplayDevice.backBuffer.Fill(0);
 }
 
 // The stage a run plays instead of the data set's (a player's own, or the
@@ -92,9 +92,9 @@ int32_t StartStage(Game& game, bool resumed) {
 }
 
 void Ending(Game& game) {
-  musicPlayer.Fade();
+  gMusicPlayer.Fade();
   FadeOut(game);
-  musicPlayer.Stop();
+  gMusicPlayer.Stop();
   PlayEnding(game);
 }
 
@@ -144,9 +144,9 @@ void RunStages(Game& game, bool resume) {
         }
         ShowResult(game, outcome);
         if (game.progress.currentStage > game.progress.maxStage) {
-          musicPlayer.Fade();
+          gMusicPlayer.Fade();
           FadeOut(game);
-          musicPlayer.Stop();
+          gMusicPlayer.Stop();
           game.settings.clear = 1;  // before the ending, so that closing the window during it keeps the flag
           PlayEnding(game);
           return;
@@ -165,12 +165,12 @@ void RunStages(Game& game, bool resume) {
         HarnessTrace("camera %d %d", game.stage.viewX, game.stage.viewY);
         SaveRecords(game, true);
         game.replays.SaveSuspended(game.history, game.stage, game.progress);
-        musicPlayer.Fade();
+        gMusicPlayer.Fade();
         FadeOut(game);
         Blank(game);
         return;
       default:  // back to the title
-        musicPlayer.Fade();
+        gMusicPlayer.Fade();
         FadeOut(game);
         Blank(game);
         return;
@@ -197,12 +197,12 @@ void ShowStageIntro(Game& game) {
   HarnessTrace("camera %d %d", game.stage.viewX, game.stage.viewY);
   // The panel's background picture from the talk sheet, so the panel looks
   // the same from the first frame as it does after a display restore.
-  screenUi.RestorePanelBackground();
-  screenUi.DrawMiniMap(game.stage);
-  screenUi.DrawPanel(game.stage, game.progress, 1);
+  gScreenUi.RestorePanelBackground();
+  gScreenUi.DrawMiniMap(game.stage);
+  gScreenUi.DrawPanel(game.stage, game.progress, 1);
   DrawSprites(game.stage, 0, 0);
 
-  DisplayDevice& d = displayDevice;
+  DisplayDevice& d = gDisplayDevice;
   game.events.WaitFrames(1, 1, 1);
   d.StartFade(kBlack, kFull, 1, 4);
   // The stage's name over the first two seconds of the zoom (the zoom waits
@@ -220,7 +220,7 @@ void ShowStageIntro(Game& game) {
       named = game.DrawStageName(game.progress.currentStage);
       if (named && k == 0) HarnessTrace("stage-name %d", game.progress.currentStage);
     }
-    screenUi.DrawPanel(game.stage, game.progress, 0);
+    gScreenUi.DrawPanel(game.stage, game.progress, 0);
     game.events.Present();
     game.events.WaitFrames(2, 0, 1);
   }
@@ -393,7 +393,7 @@ void MainFlow(Game& game) {
     game.events.PlayMusic("menu.mpw2.af3", 0);
     game.suspendedStage = game.records.Read(game.progress, game.stage);
     LoadPicture("title.bmp.af2");
-    displayDevice.backBuffer.Copy(0, 0, displayDevice.pictureSheet, Rect{0, 0, 640, 480}, false);
+    gDisplayDevice.backBuffer.Copy(0, 0, gDisplayDevice.pictureSheet, Rect{0, 0, 640, 480}, false);
     game.events.Present();
     FadeIn(game);
     const int32_t choice = game.TitleMenu();
@@ -414,7 +414,7 @@ void MainFlow(Game& game) {
       case kTitleStageInfo:
         FadeOut(game);
         Blank(game);
-        displayDevice.viewSurface.Fill(0);
+        gDisplayDevice.viewSurface.Fill(0);
         game.StageInfo();
         FadeOut(game);
         Blank(game);
@@ -432,7 +432,7 @@ void MainFlow(Game& game) {
         break;
       }
       case kTitleQuit:
-        musicPlayer.Fade();
+        gMusicPlayer.Fade();
         FadeOut(game);
         Blank(game);
         return;

@@ -23,7 +23,7 @@ void UpdatePageTexts() {
   int32_t keys[4];
   std::string labels[4];
   for (int32_t i = 0; i < 4; ++i) {
-    const std::vector<int32_t>& bound = keyBindings.Keys(kActions[i]);
+    const std::vector<int32_t>& bound = gKeyBindings.Keys(kActions[i]);
     keys[i] = bound.empty() ? 0 : bound.front();
     labels[i] = Text(kLabels[i]);
   }

@@ -46,10 +46,10 @@ void ShowWarpFrame(EventLoop& events, Stage& shown, const Stage& then, const Cha
   const auto before = std::make_unique<Stage>(shown);
   shown = then;
   CopyDrawn(*before, shown);
-  screenUi.DrawMiniMap(shown);
+  gScreenUi.DrawMiniMap(shown);
   shown.AnimateTiles(m.speed);
   DrawSprites(shown, m.stepPixelX, m.stepPixelY);
-  DrawView(shown, m.scrollPixelX, m.scrollPixelY, false, &displayDevice.backBuffer, true);
+  DrawView(shown, m.scrollPixelX, m.scrollPixelY, false, &gDisplayDevice.backBuffer, true);
   events.Present();
   events.WaitFrames(wait, 0, 1);
 }
@@ -60,8 +60,8 @@ void PlayRuleEffects(EventLoop& events, Stage& shown, const RuleEffects& fx) {
   std::unique_ptr<Stage> live;
   for (const RuleEffects::Effect& e : fx.List()) {
     if (e.kind == RuleEffects::kSound) {
-      soundDevice.LoadEffect(e.name, e.slot);
-      soundDevice.PlayEffect(e.slot);
+      gSoundDevice.LoadEffect(e.name, e.slot);
+      gSoundDevice.PlayEffect(e.slot);
       continue;
     }
     if (!live) live = std::make_unique<Stage>(shown);
@@ -84,15 +84,15 @@ GamePlayServices::~GamePlayServices() = default;
 
 void GamePlayServices::PlayEffects(Stage& s, const RuleEffects& fx) { PlayRuleEffects(game_.events, s, fx); }
 
-void GamePlayServices::DrawMiniMap(Stage& s) { screenUi.DrawMiniMap(s); }
+void GamePlayServices::DrawMiniMap(Stage& s) { gScreenUi.DrawMiniMap(s); }
 
 void GamePlayServices::DrawPlayFrame(Stage& s, const CharacterMotion& m) {
   DrawSprites(s, m.stepPixelX, m.stepPixelY);
-  DrawView(s, m.scrollPixelX, m.scrollPixelY, false, &displayDevice.backBuffer, true);
+  DrawView(s, m.scrollPixelX, m.scrollPixelY, false, &gDisplayDevice.backBuffer, true);
   game_.mouse.Draw(s, m);
   game_.hint.Draw(game_, m);
   game_.hint.DrawPanelLine();
-  screenUi.DrawPanel(s, game_.progress, 1);
+  gScreenUi.DrawPanel(s, game_.progress, 1);
   game_.events.Present();
 }
 
@@ -119,7 +119,7 @@ int32_t GamePlayServices::CancelPressed(int32_t consume) {
   if (consume == 1 && KeyIsAction(key, kActionHelp)) {
     game_.ShowControls();
     game_.playKeys.ForgetPressed();
-    mouseInput.Clear();  // clicks on the page were meant for it
+    gMouseInput.Clear();  // clicks on the page were meant for it
     return 0;
   }
   if (consume == 1 && KeyIsAction(key, kActionHint)) {
@@ -137,7 +137,7 @@ int32_t GamePlayServices::CancelPressed(int32_t consume) {
     // stage number opens the pause menu).
     bool pause = false;
     PlatformEvent e;
-    while (mouseInput.Take(&e)) {
+    while (gMouseInput.Take(&e)) {
       if (!game_.look.Mouse(e, game_.motion)) pause = game_.mouse.TakeEvent(e, game_.stage, game_.motion) || pause;
     }
     if (pause) return 1;
@@ -172,7 +172,7 @@ int32_t GamePlayServices::PauseMenu() {
   // Keys pressed in the menu (and the settings opened from it) were meant for
   // it: they neither walk nor undo once play goes on, nor do its taps.
   game_.playKeys.ForgetPressed();
-  mouseInput.Clear();
+  gMouseInput.Clear();
   return code;
 }
 void GamePlayServices::SetPlayState(int32_t state) { game_.playState = state; }

@@ -87,7 +87,7 @@ class WatchServices : public GamePlayServices {
   int32_t FrameDone() override { return watch.cancelled || watch.frame >= watch.replay->frames ? 1 : 0; }
   // Held confirm: only every fourth frame waits for its time.
   void Pace(uint32_t stamp, uint32_t refreshes) override {
-    if (inputDevices.ActionHeld(kActionConfirm) && ++watch.paced % kFastFactor != 0) return;
+    if (gInputDevices.ActionHeld(kActionConfirm) && ++watch.paced % kFastFactor != 0) return;
     game_.events.PumpUntil(stamp, FrameTimeMs(refreshes));
   }
   void TraceResult(int32_t, const Progress&) override {}
@@ -134,7 +134,7 @@ int32_t WatchStageReplay(Game& game, int32_t stageNumber) {
   if (LoadedStageHash() != replay->stageHash) {
     game.progress.currentStage = current;
     game.events.PlayMusic("menu.mpw2.af3", 0);
-    displayDevice.backBuffer.Fill(0);
+    gDisplayDevice.backBuffer.Fill(0);
     game.events.Fade(0, 0xFFFFFF, 1, 4);
     Refuse(game, "replay.stage_changed");
     return 0;
@@ -145,9 +145,9 @@ int32_t WatchStageReplay(Game& game, int32_t stageNumber) {
   HarnessTrace("replay-start %d", stageNumber);
   // Both pages black, as before a run of stages: the strip between the view
   // and the panel is never drawn.
-  displayDevice.backBuffer.Fill(0);
+  gDisplayDevice.backBuffer.Fill(0);
   game.events.Present();
-  displayDevice.backBuffer.Fill(0);
+  gDisplayDevice.backBuffer.Fill(0);
   game.progress.stepCount = 0;
   game.progress.pushCount = 0;
   game.progress.timeCount = 0;
@@ -167,7 +167,7 @@ int32_t WatchStageReplay(Game& game, int32_t stageNumber) {
   if (!watch.cancelled) game.events.WaitFrames(60, 0, 1);
 
   game.events.Fade(0xFFFFFF, 0, 1, 4);
-  screenUi.RestorePanelBackground();
+  gScreenUi.RestorePanelBackground();
   game.progress.currentStage = current;
   game.progress.stepCount = steps;
   game.progress.pushCount = pushes;

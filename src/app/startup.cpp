@@ -62,9 +62,9 @@ GameSettings SettingsToWrite(const Game& game) {
 void ReadLooks(Game& game) {
   const GameSettings& s = game.settings;
   PlatformSetIntegerScale(s.integerScale);
-  screenUi.stackedWindows = s.stackedWindows != 0;
+  gScreenUi.stackedWindows = s.stackedWindows != 0;
   SetTileSetPalette(s.palette);
-  SetPaletteTileSets(CountDataSetPaletteTileSets(game.options.dataDir, archiveBase));
+  SetPaletteTileSets(CountDataSetPaletteTileSets(game.options.dataDir, gArchiveBase));
   const std::string seen = s.saveDir + "/seen-kinds.txt";
   RemoveStaleReplaceTemporaries(seen);
   game.seenKinds.path = seen;
@@ -108,16 +108,16 @@ void EndProcess(int code) {
   // left running into the exit: each of these is harmless when already done.
   // No thread waits out its period or its fade first.
   PlatformBeginClosing();
-  soundDevice.BeginRelease();
-  inputDevices.Shutdown();
-  musicPlayer.Close();
-  displayDevice.StopFade();
+  gSoundDevice.BeginRelease();
+  gInputDevices.Shutdown();
+  gMusicPlayer.Close();
+  gDisplayDevice.StopFade();
   code = HarnessExitCode(code);
   HarnessTrace("exit %d", code);
   HarnessShutdown();
   PlatformQuit();
   // Last, so that the sound device plays out while the window goes.
-  soundDevice.Release();
+  gSoundDevice.Release();
   std::fflush(stdout);
   std::exit(code);
 }
@@ -147,8 +147,8 @@ int Game::Startup() {
                TextFormat("message.settings_unreadable", {options.configPath, settingsStore.Error()}));
   }
   std::vector<std::string> bindingNotes;
-  ReadBindings(settingsStore, &keyBindings, &bindingNotes);
-  bindingsAsRead = keyBindings;
+  ReadBindings(settingsStore, &gKeyBindings, &bindingNotes);
+  bindingsAsRead = gKeyBindings;
   if (!languageNote.empty()) bindingNotes.insert(bindingNotes.begin(), languageNote);
   if (!bindingNotes.empty()) {
     // Once, in one line: what of the settings file was passed over.
@@ -159,16 +159,16 @@ int Game::Startup() {
   // The settings the game writes never hold "maxstage", so the whole data
   // set is played unless a player sets it by hand. A data folder without
   // stages keeps the old default: the loader then says what is missing.
-  int32_t dataSetStages = CountDataSetStages(options.dataDir, archiveBase);
+  int32_t dataSetStages = CountDataSetStages(options.dataDir, gArchiveBase);
   if (dataSetStages < 1) dataSetStages = 10;
-  dataSetTileSets = std::max(1, CountDataSetTileSets(options.dataDir, archiveBase));
-  dataSetTunes = std::max(1, CountDataSetTunes(options.dataDir, archiveBase));
+  dataSetTileSets = std::max(1, CountDataSetTileSets(options.dataDir, gArchiveBase));
+  dataSetTunes = std::max(1, CountDataSetTunes(options.dataDir, gArchiveBase));
   settings = ReadSettings(settingsStore, PlatformDefaultSaveDir(), dataSetStages);
   const GameSettings& s = settings;
   SetMusicMode(*this);
   // The devices follow the one copy of the settings from here on.
-  soundDevice.UseSettings(&settings.sound);
-  musicPlayer.UseSettings(&settings.sound);
+  gSoundDevice.UseSettings(&settings.sound);
+  gMusicPlayer.UseSettings(&settings.sound);
   progress.maxStage = s.maxStage;
   const std::string& saveDir = s.saveDir;
   records.saveDir = saveDir;
@@ -193,7 +193,7 @@ int Game::Startup() {
   events.Pump();
   PlatformShowCursor(false);
 
-  if (displayDevice.Init() == 0) EndProcess(0);
+  if (gDisplayDevice.Init() == 0) EndProcess(0);
 
   if (chdir(options.dataDir.c_str()) != 0)
     std::fprintf(stderr, "vatterbine: cannot enter the data folder %s\n", PrintableText(options.dataDir).c_str());
@@ -203,23 +203,23 @@ int Game::Startup() {
   motion.moveY = 0;
   button = 0;
 
-  inputDevices.Init();
-  musicPlayer.Open(s.sasamiInter);
-  musicPlayer.SetModule(s.sound.sasamiMode);
+  gInputDevices.Init();
+  gMusicPlayer.Open(s.sasamiInter);
+  gMusicPlayer.SetModule(s.sound.sasamiMode);
   events.Pump();
   events.Pump();
-  soundDevice.Init();
+  gSoundDevice.Init();
   events.Pump();
   static const char* const effects[] = {"ok.wav.af3",     "cancel.wav.af3",   "menuopen.wav.af3",
                                         "select.wav.af3", "jump.wav.af3",     "ice.wav.af3",
                                         "gomu.wav.af3",   "icebreak.wav.af3", "magnet.wav.af3"};
-  for (int32_t slot = 0; slot < 9; ++slot) soundDevice.LoadEffect(effects[slot], slot);
-  screenUi.InitCursor();
+  for (int32_t slot = 0; slot < 9; ++slot) gSoundDevice.LoadEffect(effects[slot], slot);
+  gScreenUi.InitCursor();
   // A first start tells where the controls are, for its first minute.
   if (firstStart != 0) controlsHintUntil = PlatformTicks() + kControlsHintMs;
   // A data file missing during start-up has already ended the game; it only
   // waits for its close request.
-  if (!forcedExitStarted) initComplete = 1;
+  if (!gForcedExitStarted) initComplete = 1;
   return 1;
 }
 
@@ -227,7 +227,7 @@ void Game::KeepSettings() {
   WriteSettings(settingsStore, SettingsToWrite(*this));
   WriteLanguage(settingsStore, CurrentLanguage(), languageChosen != 0);
   WritePalette(settingsStore, settings.palette, paletteChosen != 0);
-  WriteBindings(settingsStore, keyBindings, bindingsAsRead);
+  WriteBindings(settingsStore, gKeyBindings, bindingsAsRead);
   // A file that could not be read was already reported: it is kept as it is.
   if (settingsStore.Save()) {
     HarnessTrace("settings-write");
@@ -239,14 +239,14 @@ void Game::KeepSettings() {
 
 void Game::Shutdown() {
   // After a forced exit nothing is written and the devices are already down.
-  if (initComplete == 0 || forcedExitStarted) return;
+  if (initComplete == 0 || gForcedExitStarted) return;
   // The sound goes with the window: its device closes while the rest does.
-  soundDevice.BeginRelease();
+  gSoundDevice.BeginRelease();
   initComplete = 0;
   KeepSettings();
   PlatformBeginClosing();
-  inputDevices.Shutdown();
-  musicPlayer.Close();
+  gInputDevices.Shutdown();
+  gMusicPlayer.Close();
   events.ReleaseDisplay();
   if (chdir("..") != 0) {
     // Nothing depends on the folder any more.

@@ -9,7 +9,7 @@
 #include "platform/platform.h"
 #include "text/text_catalogue.h"
 
-DisplayDevice displayDevice;
+DisplayDevice gDisplayDevice;
 
 DisplayDevice::~DisplayDevice() { StopFade(); }
 

@@ -117,4 +117,4 @@ class FadeCourse {
   int32_t step_ = 0, waitFrames_ = 0, steps_ = 0;
 };
 
-extern DisplayDevice displayDevice;
+extern DisplayDevice gDisplayDevice;

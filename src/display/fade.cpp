@@ -49,7 +49,7 @@ void DisplayDevice::Fade(uint32_t from, uint32_t to, int32_t waitFrames, int32_t
   const FadeCourse course(from, to, waitFrames, step);
   for (int32_t k = 0; k < course.Steps(); ++k) {
     course.ShowStep(k);
-    screenEffects.WaitFrames(static_cast<uint32_t>(waitFrames), 0);
+    gScreenEffects.WaitFrames(static_cast<uint32_t>(waitFrames), 0);
     PlatformReadEvents();
   }
   course.ShowEnd();

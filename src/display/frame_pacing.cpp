@@ -4,7 +4,7 @@
 #include "display/screen_effects.h"
 #include "platform/platform.h"
 
-ScreenEffects screenEffects;
+ScreenEffects gScreenEffects;
 
 uint32_t ElapsedSince(uint32_t& stamp) {
   const uint32_t old = stamp;
@@ -14,11 +14,11 @@ uint32_t ElapsedSince(uint32_t& stamp) {
 }
 
 uint32_t FrameTimeMs(uint32_t n) {
-  float& fraction = screenEffects.frameFraction;
+  float& fraction = gScreenEffects.frameFraction;
   // The product is formed in double precision: 30 refreshes of 16.766666 ms
   // must truncate to 502, which a single-precision product rounds up past.
-  uint32_t w = static_cast<uint32_t>(static_cast<double>(n) * static_cast<double>(displayDevice.framePeriod));
-  const float e = displayDevice.FramesToMs(static_cast<float>(n));
+  uint32_t w = static_cast<uint32_t>(static_cast<double>(n) * static_cast<double>(gDisplayDevice.framePeriod));
+  const float e = gDisplayDevice.FramesToMs(static_cast<float>(n));
   fraction = (e + fraction) - static_cast<float>(w);
   if (fraction < 1.0f && fraction >= 0.9f) {
     w += 1;

@@ -7,5 +7,5 @@
 // Milliseconds since stamp (updated in place); 1 when no time has passed.
 uint32_t ElapsedSince(uint32_t& stamp);
 // The frame-time rule: a whole number of milliseconds for n refreshes, carrying
-// the fraction in screenEffects.frameFraction.
+// the fraction in gScreenEffects.frameFraction.
 uint32_t FrameTimeMs(uint32_t n);

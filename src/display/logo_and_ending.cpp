@@ -42,7 +42,7 @@ const char* const kCreditLineIds[kCreditLineCount] = {
 }  // namespace
 
 void DrawEndingFrame(int32_t scroll) {
-  DisplayDevice& d = displayDevice;
+  DisplayDevice& d = gDisplayDevice;
   d.backBuffer.Copy(0, 0, d.pictureSheet, Rect{0, 0, kScreenWidth, kScreenHeight}, false);
   EndingRingCopies copies = EndingRingFor(scroll);
   d.backBuffer.Copy(0, copies.upperY, d.overlaySurface, copies.upper, true);
@@ -52,14 +52,14 @@ void DrawEndingFrame(int32_t scroll) {
 
 void BlendLettering(int32_t level) {
   SurfaceLoader blender;
-  blender.Blend(displayDevice.backBuffer, displayDevice.viewSurface, 0, 220, 0, 100, 640, 140, level, 0, nullptr);
+  blender.Blend(gDisplayDevice.backBuffer, gDisplayDevice.viewSurface, 0, 220, 0, 100, 640, 140, level, 0, nullptr);
 }
 
 void ClearRingRows(int32_t y) {
-  displayDevice.overlaySurface.Copy(0, y, displayDevice.overlaySurface, kEndingBlackStrip, false);
+  gDisplayDevice.overlaySurface.Copy(0, y, gDisplayDevice.overlaySurface, kEndingBlackStrip, false);
 }
 
-void KeepRingBackup() { displayDevice.SaveBackup(2); }
+void KeepRingBackup() { gDisplayDevice.SaveBackup(2); }
 
 const std::string& CreditLine(int32_t k) {
   static const std::string empty;
@@ -89,16 +89,16 @@ void ScreenEffects::LoadLogo() {
     }
   }
   SurfaceLoader loader;
-  loader.LoadBitmap(displayDevice.viewSurface, "logo.bmp.af", 0, 0, 0, 0);
-  displayDevice.viewSurface.SetColorKey(static_cast<uint16_t>(loader.cornerColour));
+  loader.LoadBitmap(gDisplayDevice.viewSurface, "logo.bmp.af", 0, 0, 0, 0);
+  gDisplayDevice.viewSurface.SetColorKey(static_cast<uint16_t>(loader.cornerColour));
   // The backup of the surface just loaded, so that a display loss during the
   // logo or the ending brings the sprites back.
-  displayDevice.SaveBackup(1);
+  gDisplayDevice.SaveBackup(1);
 }
 
 void ScreenEffects::DrawParticles() {
-  Surface& target = displayDevice.backBuffer;
-  const Surface& sprites = displayDevice.viewSurface;
+  Surface& target = gDisplayDevice.backBuffer;
+  const Surface& sprites = gDisplayDevice.viewSurface;
   for (int32_t layer = kLayers - 1; layer >= 0; --layer) {
     const SpriteLayer& l = kSpriteLayers[layer];
     const int32_t first = layer * kLayerEntries;

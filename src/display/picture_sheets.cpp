@@ -10,15 +10,15 @@ void LoadKeyedPicture(Surface& surface, Surface* alsoKeyed, const std::string& n
   loader.LoadBitmap(surface, name, 0, 0, 0, 0);
   surface.SetColorKey(static_cast<uint16_t>(loader.cornerColour));
   if (alsoKeyed) alsoKeyed->SetColorKey(static_cast<uint16_t>(loader.cornerColour));
-  displayDevice.SaveBackup(backup);
+  gDisplayDevice.SaveBackup(backup);
 }
 
 }  // namespace
 
 void LoadTalkPicture(const std::string& name) {
-  LoadKeyedPicture(displayDevice.talkSheet, &displayDevice.menuSurface, name, 5);
+  LoadKeyedPicture(gDisplayDevice.talkSheet, &gDisplayDevice.menuSurface, name, 5);
 }
 
-void LoadPicture(const std::string& name) { LoadKeyedPicture(displayDevice.pictureSheet, nullptr, name, 6); }
+void LoadPicture(const std::string& name) { LoadKeyedPicture(gDisplayDevice.pictureSheet, nullptr, name, 6); }
 
-void LoadCharacterPicture(const std::string& name) { LoadKeyedPicture(displayDevice.charSheet, nullptr, name, 7); }
+void LoadCharacterPicture(const std::string& name) { LoadKeyedPicture(gDisplayDevice.charSheet, nullptr, name, 7); }

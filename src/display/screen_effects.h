@@ -35,4 +35,4 @@ class ScreenEffects {
   void DrawParticles();
 };
 
-extern ScreenEffects screenEffects;
+extern ScreenEffects gScreenEffects;

@@ -7,7 +7,7 @@
 #include "display/tile_pictures.h"
 #include "play/stage.h"
 
-ScreenUi screenUi;
+ScreenUi gScreenUi;
 
 namespace {
 
@@ -77,7 +77,7 @@ void ScreenUi::DrawPanel(const Stage& stage, const Progress& progress, int32_t f
     DrawText(FormatTime(bestTime), 512, 340, progress.timeCount > bestTime ? kGreen : kWhite);
     DrawText(FormatTime(progress.timeCount), 512, 360, progress.timeCount < bestTime ? kGreen : kWhite);
   }
-  displayDevice.backBuffer.Copy(kPanelLeft, 0, displayDevice.panelSurface, Rect{kPanelLeft, 0, 640, 450}, false);
+  gDisplayDevice.backBuffer.Copy(kPanelLeft, 0, gDisplayDevice.panelSurface, Rect{kPanelLeft, 0, 640, 450}, false);
 
   if (stage.stageWidth <= 0 || stage.stageHeight <= 0) return;
   int32_t fx, fy;
@@ -85,15 +85,15 @@ void ScreenUi::DrawPanel(const Stage& stage, const Progress& progress, int32_t f
   const int32_t left = stage.playerX * kMapSide / stage.stageWidth + kPanelLeft;
   const int32_t top = stage.playerY * kMapSide / stage.stageHeight;
   const Rect marker{left, top, left + kMapSide / stage.stageWidth, top + kMapSide / stage.stageHeight};
-  displayDevice.backBuffer.ScaledCopy(marker, displayDevice.charSheet, Rect{fx, fy, fx + 32, fy + 32}, true);
+  gDisplayDevice.backBuffer.ScaledCopy(marker, gDisplayDevice.charSheet, Rect{fx, fy, fx + 32, fy + 32}, true);
 }
 
 void ScreenUi::DrawMiniMap(const Stage& stage) {
   if (stage.stageWidth <= 0) return;
   const int32_t width = ClampedExtent(stage.stageWidth);
   const int32_t height = ClampedExtent(stage.stageHeight);
-  Surface& panel = displayDevice.panelSurface;
-  const Surface& sheet = displayDevice.pictureSheet;
+  Surface& panel = gDisplayDevice.panelSurface;
+  const Surface& sheet = gDisplayDevice.pictureSheet;
   bool changed = false;
   for (int32_t x = 0; x < width; ++x) {
     for (int32_t y = 0; y < height; ++y) {
@@ -116,12 +116,12 @@ void ScreenUi::DrawMiniMap(const Stage& stage) {
 void ScreenUi::DrawCursor(int32_t x, int32_t y) {
   if (cursorFrame < 0 || cursorFrame > 5) cursorFrame = 0;
   const int32_t f = cursorSequence[cursorFrame];
-  displayDevice.backBuffer.Copy(x, y, displayDevice.talkSheet,
-                                Rect{48, kCursorHeight * f, 48 + kCursorWidth, kCursorHeight * f + kCursorHeight},
-                                true);
+  gDisplayDevice.backBuffer.Copy(x, y, gDisplayDevice.talkSheet,
+                                 Rect{48, kCursorHeight * f, 48 + kCursorWidth, kCursorHeight * f + kCursorHeight},
+                                 true);
   cursorFrame = (cursorFrame + 1) % 6;
 }
 
 void ScreenUi::RestorePanelBackground() {
-  displayDevice.panelSurface.Copy(496, 0, displayDevice.talkSheet, Rect{496, 0, 640, 480}, false);
+  gDisplayDevice.panelSurface.Copy(496, 0, gDisplayDevice.talkSheet, Rect{496, 0, 640, 480}, false);
 }

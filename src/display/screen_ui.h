@@ -75,4 +75,4 @@ class ScreenUi {
   Surface builtFrame_;  // the frame of the window built last, before its text
 };
 
-extern ScreenUi screenUi;
+extern ScreenUi gScreenUi;

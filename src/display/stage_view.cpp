@@ -54,7 +54,7 @@ void RefreshCell(Stage& stage, int32_t x, int32_t y, bool force) {
   const int32_t object = stage.objectTiles[index];
   const int32_t px = PositiveMod(x, kRingColumns) * kCellPixels;
   const int32_t py = PositiveMod(y, kRingRows) * kCellPixels;
-  Surface& ring = displayDevice.viewSurface;
+  Surface& ring = gDisplayDevice.viewSurface;
   // The block leaving this cell is drawn on the overlay; the cell shows only
   // its ground until the block has gone.
   const bool departure = IsDepartureCell(stage, x, y);
@@ -85,23 +85,23 @@ bool InOverlay(const Stage& stage, int32_t c, int32_t r) {
 // centred on the cell's centre; the warp effect squeezes it by the insets.
 // Returns the rectangle of the overlay it drew on.
 Rect DrawBlockSprite(const Stage& stage, int32_t objectCode, int32_t bx, int32_t by, int32_t sink, bool warpCase) {
-  Surface& overlay = displayDevice.overlaySurface;
+  Surface& overlay = gDisplayDevice.overlaySurface;
   const Rect picture = ObjectRect(objectCode);
   Rect onto;
   if (sink == 16) {
-    overlay.Copy(bx, by, displayDevice.pictureSheet, picture, true);
+    overlay.Copy(bx, by, gDisplayDevice.pictureSheet, picture, true);
     onto = CellRect(bx, by);
   } else if (warpCase && sink == 100) {
     const int32_t left = bx + stage.warpInsetX;
     const int32_t top = by + stage.warpInsetY;
     onto = Rect{left, top, left + (16 - stage.warpInsetX) * 2, top + (16 - stage.warpInsetY) * 2};
-    overlay.ScaledCopy(onto, displayDevice.pictureSheet, picture, true);
+    overlay.ScaledCopy(onto, gDisplayDevice.pictureSheet, picture, true);
   } else {
     const int32_t left = bx + sink - 16;
     const int32_t top = by + sink - 16;
     const int32_t side = (32 - sink) * 2;
     onto = Rect{left, top, left + side, top + side};
-    overlay.ScaledCopy(onto, displayDevice.pictureSheet, picture, true);
+    overlay.ScaledCopy(onto, gDisplayDevice.pictureSheet, picture, true);
   }
   return onto;
 }
@@ -120,7 +120,7 @@ SpriteRecord spriteRecord;
 }  // namespace
 
 void DrawGroundPicture(Surface& target, int32_t x, int32_t y, int32_t ground, int32_t phase) {
-  const Surface& sheet = displayDevice.pictureSheet;
+  const Surface& sheet = gDisplayDevice.pictureSheet;
   // A filled hole or pit shows the filling block shrunk to 24 x 24 in the
   // middle of its cell.
   const Rect inset{x + 4, y + 4, x + 28, y + 28};
@@ -146,11 +146,11 @@ void DrawObjectPicture(Surface& target, int32_t x, int32_t y, int32_t ground, in
     }
   }
   // Object 0's picture, the empty one, is copied as well.
-  target.Copy(x, y, displayDevice.pictureSheet, ObjectRect(shown), true);
+  target.Copy(x, y, gDisplayDevice.pictureSheet, ObjectRect(shown), true);
 }
 
 void DrawWarpMarker(Surface& target, int32_t x, int32_t y, bool exit) {
-  target.Copy(x, y, displayDevice.pictureSheet,
+  target.Copy(x, y, gDisplayDevice.pictureSheet,
               exit ? CellRect(kWarpExitMarkerX, kWarpExitMarkerY) : CellRect(kWarpMarkerX, kWarpMarkerY), true);
 }
 
@@ -164,7 +164,7 @@ void DrawTileKind(Surface& target, int32_t x, int32_t y, const TileKind& kind, i
 void DrawCell(Stage& stage, int32_t x, int32_t y, bool force) { RefreshCell(stage, x, y, force); }
 
 void DrawView(Stage& stage, int32_t offsetX, int32_t offsetY, bool force, Surface* target, bool withRing) {
-  Surface& out = target ? *target : displayDevice.backBuffer;
+  Surface& out = target ? *target : gDisplayDevice.backBuffer;
   const int32_t columns = stage.viewColumns;
   const int32_t rows = stage.viewRows;
   for (int32_t j = 0; j < rows; ++j)
@@ -180,7 +180,7 @@ void DrawView(Stage& stage, int32_t offsetX, int32_t offsetY, bool force, Surfac
     }
   }
 
-  const Surface& ring = displayDevice.viewSurface;
+  const Surface& ring = gDisplayDevice.viewSurface;
   const int32_t sx = PositiveMod(offsetX + kCellPixels * stage.viewX, kRingWidth);
   const int32_t sy = PositiveMod(offsetY + kCellPixels * stage.viewY, kRingHeight);
   const int32_t w = kCellPixels * columns;
@@ -205,7 +205,7 @@ void DrawView(Stage& stage, int32_t offsetX, int32_t offsetY, bool force, Surfac
     out.Copy(left, top + kRingHeight - sy, ring, Rect{sx, 0, kRingWidth, endY}, false);
     out.Copy(left + kRingWidth - sx, top + kRingHeight - sy, ring, Rect{0, 0, endX, endY}, false);
   }
-  out.Copy(left, top, displayDevice.overlaySurface,
+  out.Copy(left, top, gDisplayDevice.overlaySurface,
            Rect{offsetX + kCellPixels, offsetY + kCellPixels, offsetX + kCellPixels + w, offsetY + kCellPixels + h},
            true);
 
@@ -215,7 +215,7 @@ void DrawView(Stage& stage, int32_t offsetX, int32_t offsetY, bool force, Surfac
 }
 
 void DrawSprites(const Stage& stage, int32_t offsetX, int32_t offsetY) {
-  Surface& overlay = displayDevice.overlaySurface;
+  Surface& overlay = gDisplayDevice.overlaySurface;
   SpriteRecord& record = spriteRecord;
   if (record.changesAfter == overlay.Changes()) {
     for (int32_t i = 0; i < record.count; ++i) overlay.FillRect(record.drawn[i], 0);
@@ -228,7 +228,7 @@ void DrawSprites(const Stage& stage, int32_t offsetX, int32_t offsetY) {
   if (InOverlay(stage, pc, pr)) {
     int32_t fx, fy;
     CharacterPicture(stage.playerFrame, &fx, &fy);
-    overlay.Copy(pc * kCellPixels + offsetX, pr * kCellPixels + offsetY, displayDevice.charSheet, CellRect(fx, fy),
+    overlay.Copy(pc * kCellPixels + offsetX, pr * kCellPixels + offsetY, gDisplayDevice.charSheet, CellRect(fx, fy),
                  true);
     record.drawn[record.count++] = CellRect(pc * kCellPixels + offsetX, pr * kCellPixels + offsetY);
   }

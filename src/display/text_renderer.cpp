@@ -68,7 +68,7 @@ SjisChar NextChar(const std::string& text, size_t pos) {
 
 // The glyph's rows, or nullptr when the font has no glyph for it.
 const uint16_t* GlyphRows(const SjisChar& c) {
-  if (!c.mapped || !gameFontFace.IsOpen()) return nullptr;
+  if (!c.mapped || !gGameFontFace.IsOpen()) return nullptr;
   CachedGlyph* slot;
   if (c.full) {
     const uint32_t row = (c.code >> 8) - 0x21u;
@@ -78,7 +78,7 @@ const uint16_t* GlyphRows(const SjisChar& c) {
   } else {
     slot = &halfGlyphs[c.code & 0xFFu];
   }
-  if (slot->state == 0) slot->state = gameFontFace.Glyph(c.full, c.code, slot->rows) ? 1 : 2;
+  if (slot->state == 0) slot->state = gGameFontFace.Glyph(c.full, c.code, slot->rows) ? 1 : 2;
   return slot->state == 1 ? slot->rows : nullptr;
 }
 
@@ -86,7 +86,7 @@ const uint16_t* GlyphRows(const SjisChar& c) {
 // rest of each character cell black when opaque. Columns past the surface's
 // right edge are not written. Returns 0 when there is no font to draw with.
 int RenderText(Surface& surface, const std::string& text, uint16_t pixel, bool opaque) {
-  if (!gameFontFace.IsOpen() || !surface.Exists()) return 0;
+  if (!gGameFontFace.IsOpen() || !surface.Exists()) return 0;
   const int32_t rows = surface.Height() < kGlyphHeight ? surface.Height() : kGlyphHeight;
   int32_t penX = 0;
   for (size_t pos = 0; pos < text.size() && penX < surface.Width();) {
@@ -121,8 +121,8 @@ void Observe(const std::string& sjis, int32_t x, int32_t y, int32_t target, uint
 }
 
 void LimitTextExtent() {
-  if (displayDevice.textExtent[0] > 639) displayDevice.textExtent[0] = 639;
-  if (displayDevice.textExtent[1] > 479) displayDevice.textExtent[1] = 479;
+  if (gDisplayDevice.textExtent[0] > 639) gDisplayDevice.textExtent[0] = 639;
+  if (gDisplayDevice.textExtent[1] > 479) gDisplayDevice.textExtent[1] = 479;
 }
 
 // The text output failed: Abort ends the game, Retry tries again, Ignore
@@ -141,22 +141,22 @@ void RenderWithRetry(Surface& surface, const std::string& text, uint16_t pixel) 
 int OpenGameFont() {
   ClearGlyphCache();
   for (int32_t i = 0; i < kGameFontFileCount; ++i) {
-    if (gameFontFace.Open(kGameFontFiles[i].halfWidth, kGameFontFiles[i].fullWidth)) {
-      displayDevice.font = &gameFontFace;
+    if (gGameFontFace.Open(kGameFontFiles[i].halfWidth, kGameFontFiles[i].fullWidth)) {
+      gDisplayDevice.font = &gGameFontFace;
       return 1;
     }
   }
-  displayDevice.font = nullptr;
+  gDisplayDevice.font = nullptr;
   return 0;
 }
 
 void CloseGameFont() {
-  gameFontFace.Close();
+  gGameFontFace.Close();
   ClearGlyphCache();
-  displayDevice.font = nullptr;
+  gDisplayDevice.font = nullptr;
 }
 
-bool GameFontOpen() { return gameFontFace.IsOpen(); }
+bool GameFontOpen() { return gGameFontFace.IsOpen(); }
 
 uint16_t ColourToPixel(uint32_t colour, PixelLayout layout) {
   const uint32_t r = colour & 0xFFu;
@@ -215,22 +215,22 @@ std::string GameTextFormat(const char* id, std::initializer_list<TextArg> args) 
 
 void DrawText(const std::string& sjis, int32_t x, int32_t y, uint32_t colour) {
   Observe(sjis, x, y, 0, colour);
-  Surface& scratch = displayDevice.textSurface;
+  Surface& scratch = gDisplayDevice.textSurface;
   if (!scratch.Exists()) return;
-  MeasureText(sjis, &displayDevice.textExtent[0], &displayDevice.textExtent[1]);
+  MeasureText(sjis, &gDisplayDevice.textExtent[0], &gDisplayDevice.textExtent[1]);
   RenderWithRetry(scratch, sjis, ColourToPixel(colour, scratch.Layout()));
   LimitTextExtent();
   // A text wider than the scratch surface is refused here and not drawn.
-  displayDevice.panelSurface.Copy(x, y, scratch, Rect{0, 0, displayDevice.textExtent[0], displayDevice.textExtent[1]},
-                                  false);
+  gDisplayDevice.panelSurface.Copy(x, y, scratch,
+                                   Rect{0, 0, gDisplayDevice.textExtent[0], gDisplayDevice.textExtent[1]}, false);
 }
 
 void DrawTextBold(const std::string& sjis, int32_t x, int32_t y, uint32_t colour, int32_t target) {
   Observe(sjis, x, y, target == 1 ? 1 : 2, colour);
-  Surface& scratch = displayDevice.textSurface;
+  Surface& scratch = gDisplayDevice.textSurface;
   if (!scratch.Exists()) return;
-  MeasureText(sjis, &displayDevice.textExtent[0], &displayDevice.textExtent[1]);
-  const int32_t height = displayDevice.textExtent[1];
+  MeasureText(sjis, &gDisplayDevice.textExtent[0], &gDisplayDevice.textExtent[1]);
+  const int32_t height = gDisplayDevice.textExtent[1];
   scratch.Fill(0);
   const uint16_t pixel = ColourToPixel(colour, scratch.Layout());
   RenderText(scratch, sjis, pixel, true);
@@ -243,27 +243,27 @@ void DrawTextBold(const std::string& sjis, int32_t x, int32_t y, uint32_t colour
   const uint32_t probe = scratch.Row(height + 1)[0];
   scratch.Unlock();
   bool known = false;
-  const int32_t count = displayDevice.solidColourCount < 0 ? 0 : displayDevice.solidColourCount;
+  const int32_t count = gDisplayDevice.solidColourCount < 0 ? 0 : gDisplayDevice.solidColourCount;
   for (int32_t i = 0; i < count && i < kMaxSolidColours; ++i) {
-    if (displayDevice.solidColours[i] == probe) {
+    if (gDisplayDevice.solidColours[i] == probe) {
       known = true;
       break;
     }
   }
   if (!known && count < kMaxSolidColours) {
-    displayDevice.solidColours[count] = probe;
-    displayDevice.solidColourCount = count + 1;
+    gDisplayDevice.solidColours[count] = probe;
+    gDisplayDevice.solidColourCount = count + 1;
   }
   LimitTextExtent();
-  Surface& dest = target == 1 ? displayDevice.menuSurface : displayDevice.overlaySurface;
-  const Rect box{0, 0, displayDevice.textExtent[0], displayDevice.textExtent[1]};
+  Surface& dest = target == 1 ? gDisplayDevice.menuSurface : gDisplayDevice.overlaySurface;
+  const Rect box{0, 0, gDisplayDevice.textExtent[0], gDisplayDevice.textExtent[1]};
   dest.Copy(x, y, scratch, box, true);
   dest.Copy(x + 1, y, scratch, box, true);
 }
 
 void DrawTextBoldOn(Surface& target, const std::string& sjis, int32_t x, int32_t y, uint32_t colour) {
   Observe(sjis, x, y, 3, colour);
-  Surface& scratch = displayDevice.textSurface;
+  Surface& scratch = gDisplayDevice.textSurface;
   if (!scratch.Exists()) return;
   int32_t width = 0, height = 0;
   MeasureText(sjis, &width, &height);

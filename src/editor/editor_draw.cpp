@@ -156,15 +156,15 @@ void EditorScreen::Draw(bool everything) {
     drawnRevision_ = doc_.Revision();
   }
   DrawSprites(game_.stage, 0, 0);
-  DrawView(game_.stage, 0, 0, false, &displayDevice.backBuffer, false);
+  DrawView(game_.stage, 0, 0, false, &gDisplayDevice.backBuffer, false);
   DrawOverlays();
   if (everything || panelDirty_) DrawPanel();
-  displayDevice.backBuffer.Copy(kPanelLeft, 0, displayDevice.panelSurface,
-                                Rect{kPanelLeft, 0, kScreenWidth, kScreenHeight}, false);
+  gDisplayDevice.backBuffer.Copy(kPanelLeft, 0, gDisplayDevice.panelSurface,
+                                 Rect{kPanelLeft, 0, kScreenWidth, kScreenHeight}, false);
 }
 
 void EditorScreen::DrawOverlays() {
-  Surface& out = displayDevice.backBuffer;
+  Surface& out = gDisplayDevice.backBuffer;
   const EditHeader& h = doc_.Header();
   auto cellRect = [this](int32_t x, int32_t y) {
     const int32_t px = (x - cameraX_) * kCellPixels, py = (y - cameraY_) * kCellPixels;
@@ -205,8 +205,8 @@ void EditorScreen::DrawOverlays() {
 }
 
 void EditorScreen::DrawPaletteItem(int32_t index, int32_t x, int32_t y) {
-  Surface& panel = displayDevice.panelSurface;
-  const Surface& sheet = displayDevice.pictureSheet;
+  Surface& panel = gDisplayDevice.panelSurface;
+  const Surface& sheet = gDisplayDevice.pictureSheet;
   const PaletteItem& item = kPalette[index];
   int32_t gx = 0, gy = 0;
   GroundPicture(item.kind == kPaletteGround ? item.code : 0, &gx, &gy);
@@ -218,7 +218,7 @@ void EditorScreen::DrawPaletteItem(int32_t index, int32_t x, int32_t y) {
   } else if (item.kind == kPaletteStart) {
     int32_t cx = 0, cy = 0;
     CharacterPicture(0, &cx, &cy);
-    panel.Copy(x, y, displayDevice.charSheet, Rect{cx, cy, cx + kCellPixels, cy + kCellPixels}, true);
+    panel.Copy(x, y, gDisplayDevice.charSheet, Rect{cx, cy, cx + kCellPixels, cy + kCellPixels}, true);
   } else if (item.kind == kPaletteWarp) {
     // The entry's mark and the exit's, smaller, one over the other.
     panel.ScaledCopy(Rect{x, y, x + 20, y + 20}, sheet, Rect{kWarpMarkerX, 0, kWarpMarkerX + kCellPixels, kCellPixels},
@@ -238,7 +238,7 @@ void EditorScreen::DrawPaletteItem(int32_t index, int32_t x, int32_t y) {
 }
 
 void EditorScreen::DrawPanel() {
-  Surface& panel = displayDevice.panelSurface;
+  Surface& panel = gDisplayDevice.panelSurface;
   panel.FillRect(Rect{kPanelLeft, 0, kScreenWidth, kScreenHeight}, 0);
   panel.FillRect(Rect{kPanelLeft, 0, kPanelLeft + 2, kScreenHeight}, Pixel(panel, kDarkGrey));
 

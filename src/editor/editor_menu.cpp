@@ -65,7 +65,7 @@ void CopyFull(Surface& dest, const Surface& src) {
 
 // The screen as it stands becomes the background of the windows.
 void FreezeScreen() {
-  DisplayDevice& d = displayDevice;
+  DisplayDevice& d = gDisplayDevice;
   CopyFull(d.viewSurface, d.backBuffer);
   CopyFull(d.savedScreen, d.viewSurface);
   d.SaveBackup(9);
@@ -108,10 +108,10 @@ std::string EditorScreen::MenuItemText(int32_t i) const {
 
 void EditorScreen::DrawMenu(int32_t item, bool rebuild) {
   if (rebuild) {
-    CopyFull(displayDevice.viewSurface, displayDevice.savedScreen);
+    CopyFull(gDisplayDevice.viewSurface, gDisplayDevice.savedScreen);
     int32_t widest = 0;
     for (int32_t i = 0; i < kMenuItems; ++i) widest = std::max(widest, TextWidth(MenuItemText(i)));
-    screenUi.BuildWindow(ColumnsToFit(kMenuColumns, kTextX + widest), kMenuRows, 1);
+    gScreenUi.BuildWindow(ColumnsToFit(kMenuColumns, kTextX + widest), kMenuRows, 1);
   }
   for (int32_t i = 0; i < kMenuItems; ++i) {
     const bool available = i != kMenuWatch || solveState_ == kEditorSolveSolvable;
@@ -122,7 +122,7 @@ void EditorScreen::DrawMenu(int32_t item, bool rebuild) {
   if (EdgeHint(item))
     DrawTextBold(GameText("editor.menu.close_edge"), kTextX, 20 + 20 * kMenuItems, kColourAvailable, 1);
   shownEdgeHint_ = EdgeHint(item);
-  screenUi.ShowWindow(kMenuX, kMenuY, kTargetView);
+  gScreenUi.ShowWindow(kMenuX, kMenuY, kTargetView);
 }
 
 // On the width or height row, while the stage's last column or row is open
@@ -157,14 +157,14 @@ void EditorScreen::OpenMenu() {
   FreezeScreen();
   game_.events.WaitFrames(1, 1, 1);
   DrawMenu(0, true);
-  displayDevice.SaveBackup(1);
-  displayDevice.SaveBackup(8);
+  gDisplayDevice.SaveBackup(1);
+  gDisplayDevice.SaveBackup(8);
   game_.FlyCursor(kCursorAway, kCursorAway, kMenuX, MenuCursorY(0));
   HarnessTrace("menu editor-menu");
   int32_t item = 0;
   int32_t chosen = -1;
   MenuPointer pointer;
-  mouseInput.Clear();
+  gMouseInput.Clear();
   while (chosen < 0) {
     const int32_t key = game_.events.ReadKey(0);
     if (TakeRedrawPending(game_)) DrawMenu(item, true);
@@ -174,34 +174,34 @@ void EditorScreen::OpenMenu() {
     // its right half up; on any other item it chooses it.
     const bool setting = item == kMenuWidth || item == kMenuHeight || item == kMenuViewX || item == kMenuViewY ||
                          item == kMenuTileSet || item == kMenuMusic;
-    const int32_t middle = kMenuX + 8 * screenUi.windowColumns;
+    const int32_t middle = kMenuX + 8 * gScreenUi.windowColumns;
     const int32_t clickStep = menuMouse.chosen && setting ? (menuMouse.x < middle ? -1 : 1) : 0;
     const int32_t direction = KeyIsLeft(key) ? -1 : KeyIsRight(key) ? 1 : clickStep;
     if (KeyIsDown(key) || KeyIsUp(key) || menuMouse.moved) {
       if (!menuMouse.moved) item = KeyIsDown(key) ? (item + 1) % kMenuItems : (item + kMenuItems - 1) % kMenuItems;
       DrawMenu(item, shownEdgeHint_ || EdgeHint(item));  // a hint shown or gone draws the window again
-      soundDevice.PlayEffect(kEffectCursor);
+      gSoundDevice.PlayEffect(kEffectCursor);
     } else if (direction != 0 && AdjustSetting(item, direction)) {
       AfterChange();
       DrawMenu(item, true);
-      soundDevice.PlayEffect(kEffectCursor);
+      gSoundDevice.PlayEffect(kEffectCursor);
       HarnessTrace("editor-setting %d %d %d %d %d %d %d", doc_.Header().width, doc_.Header().height,
                    doc_.Header().viewX, doc_.Header().viewY, doc_.Header().tileSet, doc_.Header().music, item);
     }
     if (game_.events.CancelPressed(0) == 1 || menuMouse.back) {
-      soundDevice.PlayEffect(kEffectCancel);
+      gSoundDevice.PlayEffect(kEffectCancel);
       game_.events.ReadKey(1);
       chosen = kMenuBack;
     } else if (game_.events.ConfirmPressed(1) == 1 || (menuMouse.chosen && clickStep == 0)) {
       if (EdgeHint(item) && doc_.CloseEdge(item == kMenuWidth)) {
         AfterChange();
         DrawMenu(item, true);
-        soundDevice.PlayEffect(kEffectConfirm);
+        gSoundDevice.PlayEffect(kEffectConfirm);
         HarnessTrace("editor-close-edge %s", item == kMenuWidth ? "right" : "bottom");
       } else if (item != kMenuWidth && item != kMenuHeight && item != kMenuViewX && item != kMenuViewY &&
                  item != kMenuTileSet && item != kMenuMusic &&
                  (item != kMenuWatch || solveState_ == kEditorSolveSolvable)) {
-        soundDevice.PlayEffect(kEffectConfirm);
+        gSoundDevice.PlayEffect(kEffectConfirm);
         chosen = item;
       }
     }
@@ -224,16 +224,16 @@ void EditorScreen::OpenMenu() {
 }
 
 void EditorScreen::DrawNameWindow(const std::string& name, const char* messageId, bool error) {
-  CopyFull(displayDevice.viewSurface, displayDevice.savedScreen);
+  CopyFull(gDisplayDevice.viewSurface, gDisplayDevice.savedScreen);
   const std::string& title = GameText("editor.name.title");
   const std::string field = Utf8ToSjis("> " + name + "_");
   const std::string& message = GameText(messageId);
   const int32_t widest = std::max({TextWidth(title), TextWidth(field), TextWidth(message)});
-  screenUi.BuildWindow(ColumnsToFit(kNameColumns, kTextX + widest), kNameRows, 1);
+  gScreenUi.BuildWindow(ColumnsToFit(kNameColumns, kTextX + widest), kNameRows, 1);
   DrawTextBold(title, kTextX, 16, kColourSelected, 1);
   DrawTextBold(field, kTextX, 40, kColourSelected, 1);
   DrawTextBold(message, kTextX, 64, error ? kColourUnavailable : kColourAvailable, 1);
-  screenUi.ShowWindow(kNameX, kNameY, kTargetView);
+  gScreenUi.ShowWindow(kNameX, kNameY, kTargetView);
 }
 
 bool EditorScreen::AskName(std::string* name) {
@@ -255,7 +255,7 @@ bool EditorScreen::AskName(std::string* name) {
       changed = true;
     } else if (what.kind == kNameKeyRefused) {
       // Shown as a mistake until the next key.
-      soundDevice.PlayEffect(kEffectCancel);
+      gSoundDevice.PlayEffect(kEffectCancel);
       message = "editor.name.rule";
       error = true;
       DrawNameWindow(typed, message, error);
@@ -274,7 +274,7 @@ bool EditorScreen::AskName(std::string* name) {
       typed.back() = all[next];
       changed = true;
     } else if (what.kind == kNameKeyCancel) {
-      soundDevice.PlayEffect(kEffectCancel);
+      gSoundDevice.PlayEffect(kEffectCancel);
       HarnessTrace("editor-name-cancel");
       drawnCameraX_ = -1;
       return false;
@@ -296,12 +296,12 @@ bool EditorScreen::AskName(std::string* name) {
         error = true;
         HarnessTrace("editor-name-case %s", typed.c_str());
       } else {
-        soundDevice.PlayEffect(kEffectConfirm);
+        gSoundDevice.PlayEffect(kEffectConfirm);
         *name = typed;
         drawnCameraX_ = -1;
         return true;
       }
-      soundDevice.PlayEffect(kEffectCancel);
+      gSoundDevice.PlayEffect(kEffectCancel);
       changed = true;
     }
     if (changed) {
@@ -322,26 +322,26 @@ void EditorScreen::DrawLeaveWindow(int32_t item, bool rebuild) {
   const std::string& yes = GameText("editor.leave.yes");
   const std::string& no = GameText("editor.leave.no");
   if (rebuild) {
-    CopyFull(displayDevice.viewSurface, displayDevice.savedScreen);
+    CopyFull(gDisplayDevice.viewSurface, gDisplayDevice.savedScreen);
     const int32_t widest = std::max({TextWidth(title), TextWidth(yes), TextWidth(no)});
-    screenUi.BuildWindow(ColumnsToFit(14, kTextX + widest), 6, 1);
+    gScreenUi.BuildWindow(ColumnsToFit(14, kTextX + widest), 6, 1);
   }
   DrawTextBold(title, kTextX, 16, kColourUnavailable, 1);
   DrawTextBold(yes, kTextX, 40, item == 0 ? kColourSelected : kColourAvailable, 1);
   DrawTextBold(no, kTextX, 60, item == 1 ? kColourSelected : kColourAvailable, 1);
-  screenUi.ShowWindow(kLeaveX, kLeaveY, kTargetView);
+  gScreenUi.ShowWindow(kLeaveX, kLeaveY, kTargetView);
 }
 
 void EditorScreen::DrawHelpWindow() {
-  CopyFull(displayDevice.viewSurface, displayDevice.savedScreen);
+  CopyFull(gDisplayDevice.viewSurface, gDisplayDevice.savedScreen);
   int32_t widest = 0;
   for (int32_t i = 1; i <= kHelpLines; ++i) widest = std::max(widest, TextWidth(GameText(HelpId(i).c_str())));
   // A margin of a row above and below the lines.
   constexpr int32_t kRows = (2 * 16 + 20 * kHelpLines + 15) / 16;
-  screenUi.BuildWindow(ColumnsToFit(kHelpColumns, kTextX + widest), kRows, 1);
+  gScreenUi.BuildWindow(ColumnsToFit(kHelpColumns, kTextX + widest), kRows, 1);
   for (int32_t i = 1; i <= kHelpLines; ++i)
     DrawTextBold(GameText(HelpId(i).c_str()), kTextX, 16 + 20 * (i - 1), kColourSelected, 1);
-  screenUi.ShowWindow(kHelpX, kHelpY, kTargetView);
+  gScreenUi.ShowWindow(kHelpX, kHelpY, kTargetView);
 }
 
 bool EditorScreen::ConfirmLeave() {
@@ -354,7 +354,7 @@ bool EditorScreen::ConfirmLeave() {
   draw(true);
   HarnessTrace("menu editor-leave");
   MenuPointer pointer;
-  mouseInput.Clear();
+  gMouseInput.Clear();
   for (;;) {
     const int32_t key = game_.events.ReadKey(0);
     if (TakeRedrawPending(game_)) draw(true);
@@ -363,16 +363,16 @@ bool EditorScreen::ConfirmLeave() {
     if (KeyIsDown(key) || KeyIsUp(key) || menuMouse.moved) {
       if (!menuMouse.moved) item = 1 - item;
       draw(false);
-      soundDevice.PlayEffect(kEffectCursor);
+      gSoundDevice.PlayEffect(kEffectCursor);
     }
     if (game_.events.CancelPressed(0) == 1 || menuMouse.back) {
       game_.events.ReadKey(1);
-      soundDevice.PlayEffect(kEffectCancel);
+      gSoundDevice.PlayEffect(kEffectCancel);
       drawnCameraX_ = -1;
       return false;
     }
     if (game_.events.ConfirmPressed(1) == 1 || menuMouse.chosen) {
-      soundDevice.PlayEffect(kEffectConfirm);
+      gSoundDevice.PlayEffect(kEffectConfirm);
       drawnCameraX_ = -1;
       return item == 0;
     }

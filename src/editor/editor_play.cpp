@@ -108,7 +108,7 @@ void EditorScreen::TestPlay(const std::string& demoMoves) {
   LoadTileSet();
   drawnCameraX_ = -1;
   panelDirty_ = true;
-  mouseInput.Clear();
+  gMouseInput.Clear();
   game_.events.ReadKey(1);
   game_.playState = kPlayStateMenus;
   game_.events.SetPointerAlways(true);

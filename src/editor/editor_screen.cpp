@@ -115,7 +115,7 @@ void EditorScreen::LoadTileSet() {
   const int32_t tileSet = h.tileSet < game_.dataSetTileSets ? h.tileSet : 0;
   if (tileSet != loadedTileSet_) {
     LoadTileSetPicture(tileSet);
-    displayDevice.SaveBackup(6);
+    gDisplayDevice.SaveBackup(6);
     loadedTileSet_ = tileSet;
     drawnCameraX_ = -1;
     panelDirty_ = true;
@@ -327,9 +327,9 @@ void EditorScreen::HandlePaletteKey(int32_t key) {
   if (KeyIsAction(key, kActionConfirm) || KeyIsAction(key, kActionCancel)) {
     paletteFocus_ = false;
     panelDirty_ = true;
-    soundDevice.PlayEffect(kEffectConfirm);
+    gSoundDevice.PlayEffect(kEffectConfirm);
   } else if (KeyIsLeft(key) || KeyIsRight(key) || KeyIsUp(key) || KeyIsDown(key)) {
-    soundDevice.PlayEffect(kEffectCursor);
+    gSoundDevice.PlayEffect(kEffectCursor);
   }
 }
 
@@ -395,7 +395,7 @@ void EditorScreen::HandleKey(int32_t key) {
       warpPending_ = rectangle_ = false;
       panelDirty_ = true;
     } else {
-      soundDevice.PlayEffect(kEffectMenuOpen);
+      gSoundDevice.PlayEffect(kEffectMenuOpen);
       OpenMenu();
     }
   } else if (KeyIsAction(key, kActionConfirm)) {
@@ -422,7 +422,7 @@ void EditorScreen::TakeEvents() {
   for (int32_t i = 0; i < 512 && !game_.events.KeyWaiting(); ++i)
     if (game_.events.Pump() == 0) break;
   PlatformEvent e;
-  while (mouseInput.Take(&e)) HandleMouse(e);
+  while (gMouseInput.Take(&e)) HandleMouse(e);
 }
 
 void EditorScreen::StartSolve() {
@@ -464,7 +464,7 @@ void EditorScreen::PollSolver() {
 void EditorScreen::Run(const std::string& name, const std::string& text) {
   Open(name, text);
   game_.playState = kPlayStateMenus;
-  mouseInput.Clear();
+  gMouseInput.Clear();
   game_.events.SetPointerAlways(true);
   game_.events.ReadKey(1);
   Draw(true);

@@ -38,7 +38,7 @@ void EventLoop::Handle(const PlatformEvent& e) {
     case kEventMouseDown:
     case kEventMouseUp:
     case kEventMouseWheel:
-      mouseInput.Push(e);
+      gMouseInput.Push(e);
       pointer_.Moved(PlatformTicks());
       UpdatePointer();
       break;
@@ -77,11 +77,11 @@ void EventLoop::Activate(bool active) {
   } else {
     HarnessTrace("focus %d", active ? 1 : 0);
   }
-  inputDevices.SetActive(active ? 1 : 0);
+  gInputDevices.SetActive(active ? 1 : 0);
   if (active) {
     ResumeMusic(game_.settings.sasamiInter);
   } else {
-    musicPlayer.Stop();
+    gMusicPlayer.Stop();
   }
 }
 
@@ -91,7 +91,7 @@ int32_t EventLoop::ReadKey(int32_t consume) {
   const bool fromMailbox = key != 0;
   if (!fromMailbox) {
     Pump();
-    key = inputDevices.ControllerKey(consume);
+    key = gInputDevices.ControllerKey(consume);
   }
   // Only the key handed out is taken: a key-down that arrived with the
   // second pump is still waiting for the next read.
@@ -105,11 +105,11 @@ int32_t EventLoop::CancelPressed(int32_t consume) { return KeyIsAction(ReadKey(c
 
 void EventLoop::ReadHeld(int32_t& dx, int32_t& dy, int32_t& button) {
   Pump();
-  inputDevices.ReadHeld(dx, dy, button);
+  gInputDevices.ReadHeld(dx, dy, button);
 }
 
 void EventLoop::WaitFrames(uint32_t frames, int32_t reset, int32_t pump) {
-  screenEffects.WaitFrames(frames, reset);
+  gScreenEffects.WaitFrames(frames, reset);
   if (pump == 1) Pump();
 }
 
@@ -135,11 +135,11 @@ bool EventLoop::StandingStill() const { return !active_ || PlatformWindowHidden(
 void EventLoop::WaitWhileStandingStill() {
   // One refresh a turn: every waiting event is acted on, the script goes on
   // (it counts these refreshes), nothing is drawn or polled.
-  screenEffects.WaitFrames(0, 1);
+  gScreenEffects.WaitFrames(0, 1);
   while (StandingStill()) {
     while (Pump() != 0 && StandingStill()) {}
     if (!StandingStill()) break;
-    screenEffects.WaitFrames(1, 0);
+    gScreenEffects.WaitFrames(1, 0);
     HarnessWaitingRefresh();
   }
 }
@@ -158,7 +158,7 @@ void EventLoop::UpdatePointer() {
 }
 
 void EventLoop::Present() {
-  DisplayDevice& d = displayDevice;
+  DisplayDevice& d = gDisplayDevice;
   if (!d.Initialised()) return;
   UpdatePointer();
   if (!StandingStill()) {
@@ -197,7 +197,7 @@ void EventLoop::Fade(uint32_t from, uint32_t to, int32_t waitFrames, int32_t ste
 }
 
 void EventLoop::ReleaseDisplay() {
-  DisplayDevice& d = displayDevice;
+  DisplayDevice& d = gDisplayDevice;
   d.StopFade();
   if (!d.Initialised()) return;
   d.backBuffer.Fill(0);
@@ -206,16 +206,16 @@ void EventLoop::ReleaseDisplay() {
 }
 
 void EventLoop::PlayMusic(const std::string& name, int32_t interval) {
-  if (musicPlayer.BeginPlay(name, interval) != MusicPlayer::kMusicSwitching) return;
+  if (gMusicPlayer.BeginPlay(name, interval) != MusicPlayer::kMusicSwitching) return;
   WaitFrames(6, 1, 1);
-  musicPlayer.SwitchInterval(interval);
+  gMusicPlayer.SwitchInterval(interval);
   WaitFrames(2, 1, 1);
-  musicPlayer.StartMidi(name);
+  gMusicPlayer.StartMidi(name);
 }
 
 void EventLoop::ResumeMusic(int32_t interval) {
-  if (musicPlayer.currentName.empty()) return;
-  PlayMusic(musicPlayer.currentName, interval);
+  if (gMusicPlayer.currentName.empty()) return;
+  PlayMusic(gMusicPlayer.currentName, interval);
 }
 
 bool EventLoop::TakeStoodStill() {
@@ -230,6 +230,6 @@ void EventLoop::DisplayRestored() {
   // redrawPending.
   game_.stage.MarkAllForRedraw();
   const int32_t state = game_.playState;
-  if (state == kPlayStatePlaying || state == kPlayStatePaused) screenUi.RestorePanelBackground();
+  if (state == kPlayStatePlaying || state == kPlayStatePaused) gScreenUi.RestorePanelBackground();
   game_.redrawPending = 1;
 }

@@ -20,6 +20,8 @@
 #include "game/replay_store.h"
 #include "game/settings.h"
 #include "input/key_bindings.h"
+#include "levels/collection_library.h"
+#include "levels/collection_records.h"
 #include "platform/settings_store.h"
 #include "play/attempt_history.h"
 #include "play/play_services.h"
@@ -88,6 +90,10 @@ class Game {
   UserStageFolder userStages;
   UserRecords userRecords;
   SeenKinds seenKinds;  // the kinds the player has met (read while the tips are on)
+  // The box-pushing collections of the collections folder, and the records
+  // of their levels.
+  CollectionLibrary collections;
+  CollectionRecords collectionRecords;
   // The tile sets (part00 ...) and tunes (s00001 ...) the data holds: the
   // stage editor offers these, and a player's stage that asks for more is
   // not played.

@@ -210,18 +210,18 @@ void GameHint::Poll(Game& game) {
   } else if (state == kHintNone) {
     HarnessTrace("hint-none");
     game.ShowNotice({Text("hint.none")});
-    mouseInput.Clear();  // clicks on the notice were meant for it
+    gMouseInput.Clear();  // clicks on the notice were meant for it
     game.stage.MarkAllForRedraw();
   } else if (state == kHintGaveUp || state == kHintFound) {
     HarnessTrace("hint-gave-up");
     game.ShowNotice({Text(r.limit == "--max-memory" ? "hint.gave_up_memory" : "hint.gave_up")});
-    mouseInput.Clear();
+    gMouseInput.Clear();
     game.stage.MarkAllForRedraw();
   }
 }
 
 void GameHint::Draw(const Game& game, const CharacterMotion& m) {
-  Surface& out = displayDevice.backBuffer;
+  Surface& out = gDisplayDevice.backBuffer;
   const Rect clip{game.stage.viewLeft, game.stage.viewTop, game.stage.viewLeft + game.stage.viewColumns * 32,
                   game.stage.viewTop + game.stage.viewRows * 32};
   auto centre = [&](int32_t cell, int32_t* cx, int32_t* cy) {
@@ -253,7 +253,7 @@ void GameHint::DrawPanelLine() {
     DrawHintLabel(optimal_);
     labelShown_ = true;
   } else if (labelShown_) {
-    displayDevice.panelSurface.Copy(kLabel.left, kLabel.top, displayDevice.talkSheet, kLabel, false);
+    gDisplayDevice.panelSurface.Copy(kLabel.left, kLabel.top, gDisplayDevice.talkSheet, kLabel, false);
     labelShown_ = false;
   }
 }

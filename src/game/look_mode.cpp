@@ -35,8 +35,8 @@ void DrawLookFrame(Game& game, const CharacterMotion& m, int32_t x, int32_t y) {
   stage.viewX = x;
   stage.viewY = y;
   DrawSprites(stage, m.stepPixelX, m.stepPixelY);
-  DrawView(stage, 0, 0, false, &displayDevice.backBuffer, true);
-  screenUi.DrawPanel(stage, game.progress, 1);
+  DrawView(stage, 0, 0, false, &gDisplayDevice.backBuffer, true);
+  gScreenUi.DrawPanel(stage, game.progress, 1);
   game.events.Present();
   game.events.WaitFrames(2, 0, 1);
 }
@@ -68,7 +68,7 @@ bool LookMode::Mouse(const PlatformEvent& e, const CharacterMotion& m) {
 
 void LookMode::PollStick(const CharacterMotion& m) {
   int32_t dx = 0, dy = 0;
-  inputDevices.ReadRightStick(dx, dy);
+  gInputDevices.ReadRightStick(dx, dy);
   if (dx != 0 || dy != 0) Look(m, kByStick);
 }
 
@@ -78,22 +78,22 @@ void LookMode::Look(const CharacterMotion& m, By by, int32_t fromX, int32_t from
   int32_t x = homeX, y = homeY;
   bool went = false;
   HarnessTrace("look %d %d", x, y);
-  if (by == kByDrag) mouseInput.Clear();
+  if (by == kByDrag) gMouseInput.Clear();
   int32_t dragX = fromX, dragY = fromY;
   for (;;) {
     int32_t dx = 0, dy = 0, button = 0;
     int32_t nx = x, ny = y;
     if (by == kByStick) {
-      inputDevices.ReadRightStick(dx, dy);
+      gInputDevices.ReadRightStick(dx, dy);
       if (dx == 0 && dy == 0) break;
     } else if (by == kByKey) {
       game_.events.ReadHeld(dx, dy, button);
-      if (!inputDevices.ActionHeld(kActionLook)) break;
+      if (!gInputDevices.ActionHeld(kActionLook)) break;
     } else {
       // The stage follows the pointer: the camera goes the other way.
       bool up = false;
       PlatformEvent e;
-      while (mouseInput.Take(&e)) {
+      while (gMouseInput.Take(&e)) {
         if (e.type == kEventMouseMove || e.type == kEventMouseUp) {
           dragX = e.x;
           dragY = e.y;
@@ -126,7 +126,7 @@ void LookMode::Look(const CharacterMotion& m, By by, int32_t fromX, int32_t from
 void LookMode::WholeStage(const CharacterMotion& m) {
   (void)m;
   const Stage& stage = game_.stage;
-  DisplayDevice& d = displayDevice;
+  DisplayDevice& d = gDisplayDevice;
   // The whole stage at its own size, then scaled into the view area.
   static Surface whole;
   const int32_t width = std::clamp(stage.stageWidth, 1, kGridSize),
@@ -159,7 +159,7 @@ void LookMode::WholeStage(const CharacterMotion& m) {
   picture.ScaledCopy(target, whole, Rect{0, 0, width * kCell, height * kCell}, false);
   HarnessTrace("look-whole");
   game_.events.ReadKey(1);
-  mouseInput.Clear();
+  gMouseInput.Clear();
   for (;;) {
     d.backBuffer.Copy(0, 0, picture, Rect{0, 0, kScreenWidth, kScreenHeight}, false);
     game_.events.Present();
@@ -167,7 +167,7 @@ void LookMode::WholeStage(const CharacterMotion& m) {
     if (game_.events.ReadKey(1) != 0) break;
     PlatformEvent e;
     bool clicked = false;
-    while (mouseInput.Take(&e)) clicked = clicked || e.type == kEventMouseDown;
+    while (gMouseInput.Take(&e)) clicked = clicked || e.type == kEventMouseDown;
     if (clicked) break;
   }
   lastWent_ = true;  // a third press looks again
@@ -178,7 +178,7 @@ void LookMode::WholeStage(const CharacterMotion& m) {
 
 void LookMode::BackToPlay() {
   game_.stage.MarkAllForRedraw();
-  mouseInput.Clear();
+  gMouseInput.Clear();
   game_.events.ReadKey(1);
   game_.playKeys.ForgetTaps();
   // A direction still held from looking about walks only once it is let go

@@ -40,7 +40,7 @@ void MousePlay::BeginAttempt() {
   active_ = true;
   Forget();
   undos_ = redos_ = 0;
-  mouseInput.Clear();
+  gMouseInput.Clear();
 }
 
 void MousePlay::EndAttempt() {
@@ -111,7 +111,7 @@ bool MousePlay::AtRead(const Stage& s, int32_t heldDx, int32_t heldDy, int32_t* 
       }
     } else if (r.outcome == kClickRefused) {
       HarnessTrace("click-refused %d %d", r.x, r.y);
-      soundDevice.PlayEffect(kRefusalSlot);
+      gSoundDevice.PlayEffect(kRefusalSlot);
     }
   }
   return read.step;
@@ -125,7 +125,7 @@ void MousePlay::Forget() {
 void MousePlay::Draw(const Stage& s, const CharacterMotion& m) const {
   const PushPlan* mark = active_ && enabled ? clicks_.Mark() : nullptr;
   if (mark == nullptr) return;
-  Surface& out = displayDevice.backBuffer;
+  Surface& out = gDisplayDevice.backBuffer;
   const int32_t left = s.viewLeft, top = s.viewTop;
   const int32_t right = left + s.viewColumns * 32, bottom = top + s.viewRows * 32;
   auto cellRect = [&](int32_t cell) {

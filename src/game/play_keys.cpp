@@ -8,7 +8,7 @@
 
 namespace {
 
-bool DevicesHeld(int32_t action) { return inputDevices.ActionHeld(action); }
+bool DevicesHeld(int32_t action) { return gInputDevices.ActionHeld(action); }
 
 // The key binding behind each history action.
 int32_t BindingOf(int32_t historyAction) {

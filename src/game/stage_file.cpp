@@ -98,14 +98,14 @@ int32_t TileSetPalette() { return tileSetPalette; }
 void LoadTileSetPicture(int32_t tileSetNumber) {
   const int32_t palette = tileSetNumber < setsInTileSetPalette ? tileSetPalette : 0;
   SurfaceLoader loader;
-  loader.LoadBitmap(displayDevice.pictureSheet, TileSetFileName(tileSetNumber, palette), 0, 0, 0, 0);
-  displayDevice.pictureSheet.SetColorKey(static_cast<uint16_t>(loader.cornerColour));
-  displayDevice.viewSurface.SetColorKey(static_cast<uint16_t>(loader.cornerColour));
+  loader.LoadBitmap(gDisplayDevice.pictureSheet, TileSetFileName(tileSetNumber, palette), 0, 0, 0, 0);
+  gDisplayDevice.pictureSheet.SetColorKey(static_cast<uint16_t>(loader.cornerColour));
+  gDisplayDevice.viewSurface.SetColorKey(static_cast<uint16_t>(loader.cornerColour));
 }
 
 std::string LoadStageAssets(const Stage& stage) {
   LoadTileSetPicture(stage.tileSetNumber);
-  displayDevice.SaveBackup(6);
+  gDisplayDevice.SaveBackup(6);
   // A stage that names a tune the data set lacks (one made for another data
   // set) plays its tile set's own, rather than ending the game over it.
   std::string tune = StageMusicName(stage.tileSetNumber, stage.musicNumber);

@@ -4,7 +4,7 @@
 #include "input/key_bindings.h"
 #include "platform/platform.h"
 
-InputDevices inputDevices;
+InputDevices gInputDevices;
 
 namespace {
 
@@ -19,7 +19,7 @@ constexpr int32_t kButtonOrder[kPadButtonCount] = {kPadA, kPadX, kPadB, kPadY, 4
 }  // namespace
 
 void HeldFromKeys(bool (*keyHeld)(int32_t vk), int32_t& dx, int32_t& dy, int32_t& button) {
-  const KeyBindings& b = keyBindings;
+  const KeyBindings& b = gKeyBindings;
   if (b.KeysHeld(kActionLeft, keyHeld)) dx = -1;
   if (b.KeysHeld(kActionRight, keyHeld)) dx = 1;
   if (b.KeysHeld(kActionUp, keyHeld)) dy = -1;
@@ -29,7 +29,7 @@ void HeldFromKeys(bool (*keyHeld)(int32_t vk), int32_t& dx, int32_t& dy, int32_t
 }
 
 void HeldFromJoystick(const JoystickState& state, int32_t& dx, int32_t& dy, int32_t& button) {
-  const KeyBindings& b = keyBindings;
+  const KeyBindings& b = gKeyBindings;
   if (state.x < 0 || b.ButtonsHeld(kActionLeft, state.pad)) dx = -1;
   if (state.x > 0 || b.ButtonsHeld(kActionRight, state.pad)) dx = 1;
   if (state.y < 0 || b.ButtonsHeld(kActionUp, state.pad)) dy = -1;
@@ -162,10 +162,10 @@ int32_t InputDevices::ControllerKey(int32_t consume) {
 }
 
 bool InputDevices::ActionHeld(int32_t action) {
-  if (keyBindings.KeysHeld(action, PlatformKeyHeld)) return true;
+  if (gKeyBindings.KeysHeld(action, PlatformKeyHeld)) return true;
   if (!joysticksOpen_) return false;
   for (int32_t slot = 0; slot < maxDevices && slot < kMaxJoysticks; ++slot) {
-    if (JoystickSourceRead(slot, &heldState) == 1 && keyBindings.ButtonsHeld(action, heldState.pad)) return true;
+    if (JoystickSourceRead(slot, &heldState) == 1 && gKeyBindings.ButtonsHeld(action, heldState.pad)) return true;
   }
   return false;
 }

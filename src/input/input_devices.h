@@ -90,4 +90,4 @@ void HeldFromJoystick(const JoystickState& state, int32_t& dx, int32_t& dy, int3
 // (button, then up/down, then left/right).
 int32_t KeyFromEvents(int32_t eventX, int32_t eventY, int32_t eventButton);
 
-extern InputDevices inputDevices;
+extern InputDevices gInputDevices;

@@ -7,7 +7,7 @@
 #include "platform/joystick_source.h"
 #include "platform/platform.h"
 
-KeyBindings keyBindings;
+KeyBindings gKeyBindings;
 
 namespace {
 

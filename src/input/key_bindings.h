@@ -92,5 +92,5 @@ std::vector<int32_t> ParseBindingList(const std::string& text, bool buttons, std
 std::string FormatBindingList(const std::vector<int32_t>& codes);
 
 // The bindings in force.
-extern KeyBindings keyBindings;
-inline bool KeyIsAction(int32_t key, int32_t action) { return keyBindings.Is(key, action); }
+extern KeyBindings gKeyBindings;
+inline bool KeyIsAction(int32_t key, int32_t action) { return gKeyBindings.Is(key, action); }

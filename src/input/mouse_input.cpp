@@ -1,6 +1,6 @@
 #include "input/mouse_input.h"
 
-MouseInput mouseInput;
+MouseInput gMouseInput;
 
 void MouseInput::Push(const PlatformEvent& event) {
   if (!IsMouseEvent(event)) return;

@@ -37,4 +37,4 @@ class MouseInput {
   uint32_t buttonsDown_ = 0;  // bit n for button n, as the events pushed tell
 };
 
-extern MouseInput mouseInput;
+extern MouseInput gMouseInput;

@@ -17,14 +17,14 @@
 #include "system/file_read.h"
 #include "text/text_catalogue.h"
 
-std::string archiveBase;
-ForcedExitHooks forcedExitHooks;
+std::string gArchiveBase;
+ForcedExitHooks gForcedExitHooks;
 
-void SetArchiveBase(const std::string& base) { archiveBase = base; }
+void SetArchiveBase(const std::string& base) { gArchiveBase = base; }
 
 bool DataFileFound(const std::string& name) {
   ArchiveRecord record;
-  if (!archiveBase.empty() && FindArchiveEntry(archiveBase, name, &record) == 1) return true;
+  if (!gArchiveBase.empty() && FindArchiveEntry(gArchiveBase, name, &record) == 1) return true;
   struct stat st;
   return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
@@ -125,7 +125,7 @@ bool DataFileLoader::DecodeHuffman(const std::string& packedPath, const std::str
 
 std::string DataFileLoader::Load(const std::string& name) {
   Release();
-  archiveReader.Extract(archiveBase, name);  // a missing archive or entry leaves the loose files
+  archiveReader.Extract(gArchiveBase, name);  // a missing archive or entry leaves the loose files
   // The archive entry, when there is one, wins over a loose file.
   std::string source = archiveReader.extractedFile.empty() ? name : archiveReader.extractedFile;
   const int32_t encoding = PackedEncodingOfName(name);
@@ -176,16 +176,16 @@ void ForcedExitMessage(const std::string& lowerName, std::string* textUtf8, std:
   *captionUtf8 = Text(huffman ? "message.missing_packed_file.caption" : "message.missing_file.caption");
 }
 
-bool forcedExitStarted = false;
+bool gForcedExitStarted = false;
 
 void ForcedExitWithMessage(const std::string& textUtf8, const std::string& captionUtf8) {
   // Callers return normally and the game runs on until the close request is
   // handled; a second missing file on the way must not stack up more boxes.
-  forcedExitStarted = true;
+  gForcedExitStarted = true;
   // Shutdown must neither save the settings nor release the devices again:
-  // it sees forcedExitStarted.
+  // it sees gForcedExitStarted.
   if (PlatformQuitPending()) return;
-  if (forcedExitHooks.releaseDevices) forcedExitHooks.releaseDevices(forcedExitHooks.context);
+  if (gForcedExitHooks.releaseDevices) gForcedExitHooks.releaseDevices(gForcedExitHooks.context);
   PlatformMessageBox(textUtf8, captionUtf8);
   // The trace is one line per event.
   std::string traced = textUtf8;

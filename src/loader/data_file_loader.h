@@ -14,7 +14,7 @@
 
 // The base name of the archive pair, "Vatt_dat" once start-up has set it.
 // Empty switches the archive off.
-extern std::string archiveBase;
+extern std::string gArchiveBase;
 void SetArchiveBase(const std::string& base);
 // Whether the data set holds a file of this name, in the archive or loose in
 // the data folder (the current folder), without reading it.
@@ -28,7 +28,7 @@ struct ForcedExitHooks {
   void (*releaseDevices)(void* context) = nullptr;
   void* context = nullptr;
 };
-extern ForcedExitHooks forcedExitHooks;
+extern ForcedExitHooks gForcedExitHooks;
 
 // Copies one entry out of the archive pair into a temporary file.
 class ArchiveReader {
@@ -88,7 +88,7 @@ std::string MakeTemporaryName(const std::string& name);
 // `lowerName`; the caption depends on whether it ends in ".af3".
 void ForcedExitMessage(const std::string& lowerName, std::string* textUtf8, std::string* captionUtf8);
 // The forced exit: marks the game as ending, releases the devices (both
-// through forcedExitHooks), shows the message, posts the close request.
+// through gForcedExitHooks), shows the message, posts the close request.
 void ForcedExit(const std::string& lowerName);
 // The same end with a message of the caller's (UTF-8), for a file that is
 // there but damaged. Only the first forced exit of a run shows its message.
@@ -111,4 +111,4 @@ constexpr uint64_t kOtherMaxSize = 64u << 20;
 
 // Set by the first forced exit: the game is ending, start-up must not mark
 // itself complete (so nothing is written at the close request).
-extern bool forcedExitStarted;
+extern bool gForcedExitStarted;

@@ -34,19 +34,19 @@ void DrawLines(const std::vector<std::pair<std::string, uint32_t>>& lines, int32
     int32_t widest = 0;
     for (const auto& l : lines) widest = std::max(widest, TextWidth(l.first));
     const int32_t columns = std::min(kMaxColumns, ColumnsToFit(kColumns, kTextX + widest));
-    screenUi.BuildWindow(columns, (20 * count + 32 + 15) / 16, 1);
+    gScreenUi.BuildWindow(columns, (20 * count + 32 + 15) / 16, 1);
   }
-  const int32_t width = 16 * screenUi.windowColumns - 2 * kTextX;
+  const int32_t width = 16 * gScreenUi.windowColumns - 2 * kTextX;
   for (int32_t i = 0; i < count; ++i)
     DrawTextBold(FitText(lines[static_cast<size_t>(i)].first, width), kTextX, 20 + 20 * i,
                  lines[static_cast<size_t>(i)].second, 1);
-  screenUi.ShowWindow(kChooserX, kChooserY, kTargetView);
+  gScreenUi.ShowWindow(kChooserX, kChooserY, kTargetView);
 }
 
 }  // namespace
 
 void DrawCollectionSelect(Game& game, int32_t index, int32_t rebuild) {
-  const std::vector<LibraryCollection>& all = collectionLibrary.Collections();
+  const std::vector<LibraryCollection>& all = game.collections.Collections();
   std::vector<std::pair<std::string, uint32_t>> lines;
   lines.emplace_back(GameTextFormat("collections.count", {all.empty() ? 0 : index + 1, static_cast<int>(all.size())}),
                      kColourSelected);
@@ -59,9 +59,9 @@ void DrawCollectionSelect(Game& game, int32_t index, int32_t rebuild) {
     if (!c.author.empty())
       lines.emplace_back(GameTextFormat("collections.author", {c.author.c_str()}), kColourAvailable);
     if (playable) {
-      lines.emplace_back(GameTextFormat("collections.solved",
-                                        {collectionLibrary.SolvedCount(static_cast<size_t>(index), collectionRecords),
-                                         static_cast<int>(c.levels.size())}),
+      lines.emplace_back(GameTextFormat("collections.solved", {game.collections.SolvedCount(static_cast<size_t>(index),
+                                                                                            game.collectionRecords),
+                                                               static_cast<int>(c.levels.size())}),
                          kColourAvailable);
       lines.emplace_back(GameTextFormat("collections.tile_set", {CollectionTileSet(game, c.file)}), kColourAvailable);
     } else {
@@ -72,15 +72,15 @@ void DrawCollectionSelect(Game& game, int32_t index, int32_t rebuild) {
   DrawLines(lines, rebuild);
 }
 
-void DrawLevelSelect(int32_t collection, int32_t level, int32_t rebuild) {
-  const LibraryCollection& c = collectionLibrary.Collections()[static_cast<size_t>(collection)];
+void DrawLevelSelect(const Game& game, int32_t collection, int32_t level, int32_t rebuild) {
+  const LibraryCollection& c = game.collections.Collections()[static_cast<size_t>(collection)];
   const Level& l = c.levels[static_cast<size_t>(level)];
   std::vector<std::pair<std::string, uint32_t>> lines;
   lines.emplace_back(GameTextFormat("levels.count", {l.number, static_cast<int>(c.levels.size())}), kColourSelected);
   lines.emplace_back(Utf8ToSjis(c.title), kColourAvailable);
   lines.emplace_back(l.title.empty() ? GameTextFormat("levels.untitled", {l.number}) : Utf8ToSjis(l.title),
                      kColourSelected);
-  const CollectionRecord* r = collectionRecords.Find(c.keys[static_cast<size_t>(level)]);
+  const CollectionRecord* r = game.collectionRecords.Find(c.keys[static_cast<size_t>(level)]);
   if (r != nullptr) {
     lines.emplace_back(
         GameTextFormat("levels.solved", {static_cast<int>(r->bestSteps), static_cast<int>(r->bestPushes)}),
@@ -104,8 +104,8 @@ int32_t CollectionPaste(Game& game, int32_t mode, int32_t* collection, int32_t l
     game.chosenCode = text;
     return kPasteCode;
   }
-  if (collectionLibrary.AddPasted(text, notice) > 0) {
-    *collection = std::max(0, collectionLibrary.Find(kPastedCollectionFile));
+  if (game.collections.AddPasted(text, notice) > 0) {
+    *collection = std::max(0, game.collections.Find(kPastedCollectionFile));
     return kPasteAdded;
   }
   return kPasteNotice;

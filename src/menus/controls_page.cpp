@@ -51,7 +51,7 @@ std::string ButtonLabel(int32_t code) {
 
 std::string KeysText(int32_t action) {
   std::vector<std::string> names;
-  for (int32_t code : keyBindings.Keys(action)) names.push_back(Utf8ToSjis(BindingName(code)));
+  for (int32_t code : gKeyBindings.Keys(action)) names.push_back(Utf8ToSjis(BindingName(code)));
   return JoinNames(names, kKeysRoom);
 }
 
@@ -59,7 +59,7 @@ std::string ButtonsText(int32_t action) {
   std::vector<std::string> names;
   // The right stick looks around whatever the buttons are.
   if (action == kActionLook) names.push_back(GameText("controls.right_stick"));
-  for (int32_t code : keyBindings.Buttons(action)) names.push_back(ButtonLabel(code));
+  for (int32_t code : gKeyBindings.Buttons(action)) names.push_back(ButtonLabel(code));
   return JoinNames(names, kButtonsRoom);
 }
 
@@ -117,7 +117,7 @@ BindingsTable DrawControlsPage(Surface& screen) {
 
 void Game::ShowControls() {
   Game& game = *this;
-  DisplayDevice& d = displayDevice;
+  DisplayDevice& d = gDisplayDevice;
   Surface& screen = d.backBuffer;
   static Surface saved;
   if (!saved.Exists()) saved.Create(kScreenWidth, kScreenHeight);

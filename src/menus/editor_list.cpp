@@ -63,8 +63,8 @@ int KeepPastedCode(Game& game, const std::string& text, std::string* name, std::
 
 void DrawEditorList(Game& game, int32_t selected, int32_t top, bool rebuild) {
   if (rebuild) {
-    CopyFull(displayDevice.viewSurface, displayDevice.savedScreen);
-    screenUi.BuildWindow(kListColumns, kListRows, 1);
+    CopyFull(gDisplayDevice.viewSurface, gDisplayDevice.savedScreen);
+    gScreenUi.BuildWindow(kListColumns, kListRows, 1);
   }
   const std::vector<UserStage>& stages = game.userStages.Stages();
   const int32_t entries = 1 + static_cast<int32_t>(stages.size());
@@ -86,7 +86,7 @@ void DrawEditorList(Game& game, int32_t selected, int32_t top, bool rebuild) {
     if (first.size() < info.size())
       DrawTextBold(FitText(info.substr(first.size()), width), kTextLeft, 40 + 20 * kListLines + 24, colour, 1);
   }
-  screenUi.ShowWindow(kListX, kListY, kTargetView);
+  gScreenUi.ShowWindow(kListX, kListY, kTargetView);
 }
 
 std::string FitText(const std::string& sjis, int32_t width) {
@@ -126,8 +126,8 @@ int32_t Game::EditorStageList() {
   int32_t selected = 0, top = 0;
   game.events.WaitFrames(1, 1, 1);
   DrawEditorList(game, selected, top, true);
-  displayDevice.SaveBackup(1);
-  displayDevice.SaveBackup(8);
+  gDisplayDevice.SaveBackup(1);
+  gDisplayDevice.SaveBackup(8);
   FlyCursor(cursorAtX, cursorAtY, kListX, CursorY(0));
   HarnessTrace("menu editor");
   MenuPointer pointer;
@@ -145,23 +145,23 @@ int32_t Game::EditorStageList() {
     if (menuMouse.moved) {
       selected = top + line;
       DrawEditorList(game, selected, top, true);
-      soundDevice.PlayEffect(kEffectCursor);
+      gSoundDevice.PlayEffect(kEffectCursor);
     }
     if (key == 0 && menuMouse.step != 0) key = menuMouse.step > 0 ? VK_DOWN : VK_UP;
     if ((key & kKeyCodeMask) == 'V' && (key & kKeyModCtrl) != 0) {
       // A stage code pasted: kept as a new stage under a free name, and opened.
       std::string name, notice;
       if (KeepPastedCode(game, PlatformClipboardText(), &name, &notice)) {
-        soundDevice.PlayEffect(kEffectConfirm);
+        gSoundDevice.PlayEffect(kEffectConfirm);
         cursorAtX = kListX;
         cursorAtY = CursorY(selected - top);
         game.events.ReadKey(1);
         HarnessTrace("editor-list-pasted %s", name.c_str());
         return 1 + game.userStages.Find(name);
       }
-      soundDevice.PlayEffect(kEffectCancel);
+      gSoundDevice.PlayEffect(kEffectCancel);
       ShowNotice({notice});
-      CopyFull(displayDevice.viewSurface, displayDevice.savedScreen);
+      CopyFull(gDisplayDevice.viewSurface, gDisplayDevice.savedScreen);
       DrawTitleMenu(kTitleItems - 1, 1);
       DrawEditorList(game, selected, top, true);
       continue;
@@ -170,12 +170,12 @@ int32_t Game::EditorStageList() {
       selected = KeyIsDown(key) ? (selected + 1) % entries : (selected + entries - 1) % entries;
       top = std::clamp(top, selected - kListLines + 1, selected);
       DrawEditorList(game, selected, top, true);
-      soundDevice.PlayEffect(kEffectCursor);
+      gSoundDevice.PlayEffect(kEffectCursor);
       HarnessTrace("editor-list %s", selected == 0 ? "-" : game.userStages.Stages()[selected - 1].name.c_str());
     }
     const int32_t cursorY = CursorY(selected - top);
     if (game.events.CancelPressed(0) == 1 || menuMouse.back) {
-      soundDevice.PlayEffect(kEffectCancel);
+      gSoundDevice.PlayEffect(kEffectCancel);
       cursorAtX = kListX;
       cursorAtY = cursorY;
       game.events.ReadKey(1);
@@ -184,9 +184,9 @@ int32_t Game::EditorStageList() {
     if (game.events.ConfirmPressed(1) == 1 || menuMouse.chosen) {
       if (selected > 0 && !game.userStages.Stages()[selected - 1].error.empty()) {
         // Its text does not compile: the error is on show, nothing opens.
-        soundDevice.PlayEffect(kEffectCancel);
+        gSoundDevice.PlayEffect(kEffectCancel);
       } else {
-        soundDevice.PlayEffect(kEffectConfirm);
+        gSoundDevice.PlayEffect(kEffectConfirm);
         cursorAtX = kListX;
         cursorAtY = cursorY;
         game.events.ReadKey(1);

@@ -13,8 +13,8 @@
 #include "sound/music_player.h"
 
 void PlayEnding(Game& game) {
-  DisplayDevice& d = displayDevice;
-  ScreenEffects& fx = screenEffects;
+  DisplayDevice& d = gDisplayDevice;
+  ScreenEffects& fx = gScreenEffects;
   HarnessTrace("ending");
   d.backBuffer.Fill(0);
   game.events.Present();
@@ -40,7 +40,7 @@ void PlayEnding(Game& game) {
     if (game.events.CancelPressed(1) && skipped == 0) {
       skipped = 1;
       HarnessTrace("ending-skip");
-      musicPlayer.Fade();
+      gMusicPlayer.Fade();
       d.StartFade(kEndingBrightness, 0, 1, 4);
     }
   };

@@ -44,7 +44,7 @@ bool LastOfItsAction(int32_t code, int32_t* action) {
   code &= ~kKeyRepeat;
   if (IsPadCode(code)) return false;  // the stick and the keyboard still move and choose
   for (int32_t a = 0; a <= kActionCancel; ++a) {
-    const std::vector<int32_t>& keys = keyBindings.Keys(a);
+    const std::vector<int32_t>& keys = gKeyBindings.Keys(a);
     if (keys.size() == 1 && keys.front() == code) {
       *action = a;
       return true;
@@ -66,9 +66,9 @@ void Game::DrawKeyBindings(int32_t row, int32_t rebuild) {
   if (rebuild == 1) {
     // Over the clean screen, dimmed: the windows below would show through,
     // and the window is large.
-    CopyFull(displayDevice.viewSurface, displayDevice.savedScreen);
-    DimSurface(displayDevice.viewSurface);
-    screenUi.BuildWindow(t.columns, t.rows, 1);
+    CopyFull(gDisplayDevice.viewSurface, gDisplayDevice.savedScreen);
+    DimSurface(gDisplayDevice.viewSurface);
+    gScreenUi.BuildWindow(t.columns, t.rows, 1);
   }
   DrawTextBold(GameText("keys.title"), kTextX, 20, kColourSelected, 1);
   DrawTextBold(GameText("controls.keyboard"), t.keysX, kBindingsHeaderY, kColourAvailable, 1);
@@ -82,7 +82,7 @@ void Game::DrawKeyBindings(int32_t row, int32_t rebuild) {
   DrawTextBold(GameText("keys.back"), kTextX, RowY(kBackRow), row == kBackRow ? kColourSelected : kColourAvailable, 1);
   if (!note.empty()) DrawTextBold(note, kTextX, NoteY(), kColourSelected, 1);
   DrawTextBold(GameText("keys.help"), kTextX, NoteY() + 20, kColourAvailable, 1);
-  screenUi.ShowWindow(WindowX(t), kWindowY, kTargetView);
+  gScreenUi.ShowWindow(WindowX(t), kWindowY, kTargetView);
 }
 
 void Game::KeyBindingScreen(int32_t background) {
@@ -91,8 +91,8 @@ void Game::KeyBindingScreen(int32_t background) {
   note.clear();
   game.events.WaitFrames(1, 1, 1);
   DrawKeyBindings(0, 1);
-  displayDevice.SaveBackup(1);
-  displayDevice.SaveBackup(8);
+  gDisplayDevice.SaveBackup(1);
+  gDisplayDevice.SaveBackup(8);
   int32_t x = WindowX(Layout());
   FlyCursor(cursorAtX, cursorAtY, x, kWindowY + RowY(0));
   HarnessTrace("menu keys");
@@ -115,14 +115,14 @@ void Game::KeyBindingScreen(int32_t background) {
         game.events.SetCapturing(false);
         int32_t last = -1;
         if ((key & (kKeyCodeMask | kKeyModMask)) == VK_ESCAPE) {
-          soundDevice.PlayEffect(kEffectCancel);
+          gSoundDevice.PlayEffect(kEffectCancel);
           note.clear();
         } else if (LastOfItsAction(key, &last) && last != row) {
-          soundDevice.PlayEffect(kEffectCancel);
+          gSoundDevice.PlayEffect(kEffectCancel);
           note = GameTextFormat("keys.kept", {Utf8ToSjis(BindingName(key)), ActionLabel(last)});
         } else {
-          soundDevice.PlayEffect(kEffectConfirm);
-          const int32_t from = keyBindings.Bind(row, key);
+          gSoundDevice.PlayEffect(kEffectConfirm);
+          const int32_t from = gKeyBindings.Bind(row, key);
           note = from >= 0 ? GameTextFormat("keys.moved", {Utf8ToSjis(BindingName(key)), ActionLabel(from)})
                            : std::string();
           HarnessTrace("bind %s %s", ActionName(row), BindingName(key).c_str());
@@ -138,14 +138,14 @@ void Game::KeyBindingScreen(int32_t background) {
     const MenuMouse menuMouse = ReadMenuMouse(pointer, kRows, &row);
     if (KeyIsDown(key) || KeyIsUp(key)) {
       row = KeyIsDown(key) ? (row + 1) % kRows : (row + kRows - 1) % kRows;
-      soundDevice.PlayEffect(kEffectCursor);
+      gSoundDevice.PlayEffect(kEffectCursor);
       DrawKeyBindings(row, 0);
     } else if (menuMouse.moved) {
-      soundDevice.PlayEffect(kEffectCursor);
+      gSoundDevice.PlayEffect(kEffectCursor);
       DrawKeyBindings(row, 0);
     }
     if (game.events.CancelPressed(0) == 1 || menuMouse.back) {
-      soundDevice.PlayEffect(kEffectCancel);
+      gSoundDevice.PlayEffect(kEffectCancel);
       cursorAtX = x;
       cursorAtY = kWindowY + RowY(row);
       game.events.ReadKey(1);
@@ -153,7 +153,7 @@ void Game::KeyBindingScreen(int32_t background) {
       return;
     }
     if (game.events.ConfirmPressed(1) == 1 || menuMouse.chosen) {
-      soundDevice.PlayEffect(kEffectConfirm);
+      gSoundDevice.PlayEffect(kEffectConfirm);
       if (row == kBackRow) {
         cursorAtX = x;
         cursorAtY = kWindowY + RowY(row);
@@ -161,7 +161,7 @@ void Game::KeyBindingScreen(int32_t background) {
         return;
       }
       if (row == kDefaultsRow) {
-        keyBindings.SetDefaults();
+        gKeyBindings.SetDefaults();
         note = GameText("keys.reset");
         HarnessTrace("bind defaults");
       } else {

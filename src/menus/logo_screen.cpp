@@ -11,8 +11,8 @@
 #include "platform/platform.h"
 
 void PlayLogo(Game& game) {
-  DisplayDevice& d = displayDevice;
-  ScreenEffects& fx = screenEffects;
+  DisplayDevice& d = gDisplayDevice;
+  ScreenEffects& fx = gScreenEffects;
   HarnessTrace("logo");
   fx.frameFraction = 0.0f;
   fx.spriteRandom.Seed(PlatformTicks());

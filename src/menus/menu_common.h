@@ -208,7 +208,7 @@ enum ChooserList : int32_t { kChooserStages = 0, kChooserOwn, kChooserCollection
 // The chooser's window on collection `index` of the library, and on level
 // `level` (an index into its playable levels) of collection `collection`.
 void DrawCollectionSelect(Game& game, int32_t index, int32_t rebuild);
-void DrawLevelSelect(int32_t collection, int32_t level, int32_t rebuild);
+void DrawLevelSelect(const Game& game, int32_t collection, int32_t level, int32_t rebuild);
 // What a paste in the chooser came to: a line to show (*notice), levels
 // taken into Pasted (*collection is now its index), or a stage code to play
 // (Game::chosenCode holds it).

@@ -8,7 +8,7 @@
 
 std::vector<Rect> MenuItemRects(int32_t windowX, int32_t windowY, int32_t count, int32_t firstY, int32_t pitch) {
   std::vector<Rect> rects;
-  const int32_t right = windowX + 16 * screenUi.windowColumns;
+  const int32_t right = windowX + 16 * gScreenUi.windowColumns;
   for (int32_t i = 0; i < count; ++i) {
     const int32_t top = windowY + firstY + pitch * i - (pitch - 16) / 2;
     rects.push_back(Rect{windowX, top, right, top + pitch});
@@ -19,7 +19,7 @@ std::vector<Rect> MenuItemRects(int32_t windowX, int32_t windowY, int32_t count,
 MenuMouse ReadMenuMouse(MenuPointer& pointer, int32_t count, int32_t* item, bool wrap, bool wheelMoves) {
   MenuMouse out;
   PlatformEvent e;
-  while (mouseInput.Take(&e)) {
+  while (gMouseInput.Take(&e)) {
     const MenuPointerAction a = pointer.Take(e);
     int32_t to = *item;
     if (a.kind == kPointerHover || a.kind == kPointerChoose) to = a.item;
@@ -44,7 +44,7 @@ MenuMouse ReadMenuMouse(MenuPointer& pointer, int32_t count, int32_t* item, bool
 int32_t ReadWindowMouse(const Rect& window, bool* chosen, bool* back) {
   *chosen = *back = false;
   PlatformEvent e;
-  while (mouseInput.Take(&e)) {
+  while (gMouseInput.Take(&e)) {
     if (e.type == kEventMouseWheel && e.wheel != 0) return e.wheel > 0 ? VK_UP : VK_DOWN;
     if (e.type != kEventMouseDown) continue;
     if (e.button == kMouseRight) {
@@ -65,6 +65,6 @@ int32_t ReadWindowMouse(const Rect& window, bool* chosen, bool* back) {
 bool MouseClicked() {
   bool clicked = false;
   PlatformEvent e;
-  while (mouseInput.Take(&e)) clicked = clicked || e.type == kEventMouseDown;
+  while (gMouseInput.Take(&e)) clicked = clicked || e.type == kEventMouseDown;
   return clicked;
 }

@@ -46,9 +46,9 @@ void PieceFor(int32_t column, int32_t row, int32_t columns, int32_t rows, int32_
 
 Surface* WindowTarget(int32_t target) {
   switch (target) {
-    case kTargetBackBuffer: return &displayDevice.backBuffer;
-    case kTargetView: return &displayDevice.viewSurface;
-    case kTargetPanel: return &displayDevice.panelSurface;
+    case kTargetBackBuffer: return &gDisplayDevice.backBuffer;
+    case kTargetView: return &gDisplayDevice.viewSurface;
+    case kTargetPanel: return &gDisplayDevice.panelSurface;
     default: return nullptr;
   }
 }
@@ -74,7 +74,7 @@ bool SameRect(const Rect& a, const Rect& b) {
 }  // namespace
 
 void ScreenUi::HideCoveredText(const Rect& over) {
-  Surface& view = displayDevice.viewSurface;
+  Surface& view = gDisplayDevice.viewSurface;
   // The windows the screen was drawn over since go; the others, bottom first,
   // lose the text within the new window: what lay under them, and their frame
   // blended in again.
@@ -82,14 +82,14 @@ void ScreenUi::HideCoveredText(const Rect& over) {
   for (auto& w : standing_)
     if (RegionHash(view, w->rect) == w->shownHash) kept.push_back(std::move(w));
   standing_ = std::move(kept);
-  const uint32_t frameColours[2] = {displayDevice.solidColours[0], displayDevice.solidColours[1]};
+  const uint32_t frameColours[2] = {gDisplayDevice.solidColours[0], gDisplayDevice.solidColours[1]};
   for (auto& w : standing_) {
     const Rect o{std::max(w->rect.left, over.left), std::max(w->rect.top, over.top),
                  std::min(w->rect.right, over.right), std::min(w->rect.bottom, over.bottom)};
     if (o.left >= o.right || o.top >= o.bottom) continue;
     const int32_t sx = o.left - w->rect.left, sy = o.top - w->rect.top;
     view.Copy(o.left, o.top, w->under, Rect{sx, sy, sx + o.Width(), sy + o.Height()}, false);
-    displayDevice.BlendBlt(view, w->frame, o.left, o.top, sx, sy, o.Width(), o.Height(), w->alpha, 2, frameColours);
+    gDisplayDevice.BlendBlt(view, w->frame, o.left, o.top, sx, sy, o.Width(), o.Height(), w->alpha, 2, frameColours);
   }
   for (auto& w : standing_) w->shownHash = RegionHash(view, w->rect);
 }
@@ -100,7 +100,7 @@ void DrawWindowFrame(Surface& target, int32_t x, int32_t y, int32_t columns, int
     for (int32_t j = 0; j < columns; ++j) {
       int32_t px = 0, py = 0;
       PieceFor(j, i, columns, rows, &px, &py);
-      target.Copy(x + kPiece * j, y + kPiece * i, displayDevice.talkSheet,
+      target.Copy(x + kPiece * j, y + kPiece * i, gDisplayDevice.talkSheet,
                   Rect{px, gridTop + py, px + kPiece, gridTop + py + kPiece}, false);
     }
   }
@@ -117,12 +117,12 @@ void DimSurface(Surface& surface) {
 void ScreenUi::BuildWindow(int32_t columns, int32_t rows, int32_t style) {
   // Only white and the frame's light grey stay unmixed; texts drawn on the
   // window add their own colours.
-  const bool layout565 = displayDevice.backBuffer.Layout() == kLayout565;
-  displayDevice.solidColours[0] = 0xFFFF;
-  displayDevice.solidColours[1] = layout565 ? 0xBEF7 : 0x5EF7;
-  displayDevice.solidColourCount = 2;
+  const bool layout565 = gDisplayDevice.backBuffer.Layout() == kLayout565;
+  gDisplayDevice.solidColours[0] = 0xFFFF;
+  gDisplayDevice.solidColours[1] = layout565 ? 0xBEF7 : 0x5EF7;
+  gDisplayDevice.solidColourCount = 2;
 
-  Surface& window = displayDevice.menuSurface;
+  Surface& window = gDisplayDevice.menuSurface;
   window.Fill(0);
   DrawWindowFrame(window, 0, 0, columns, rows, style);
   if (stackedWindows) {
@@ -159,8 +159,8 @@ void ScreenUi::ShowWindow(int32_t x, int32_t y, int32_t target) {
       shown->frame.Create(w, h);
       shown->frame.Copy(0, 0, builtFrame_, Rect{0, 0, w, h}, false);
     }
-    displayDevice.BlendBlt(*dest, displayDevice.menuSurface, x, y, 0, 0, w, h, windowAlpha,
-                           displayDevice.solidColourCount, displayDevice.solidColours);
+    gDisplayDevice.BlendBlt(*dest, gDisplayDevice.menuSurface, x, y, 0, 0, w, h, windowAlpha,
+                            gDisplayDevice.solidColourCount, gDisplayDevice.solidColours);
     if (shown) {
       shown->shownHash = RegionHash(*dest, rect);
       standing_.push_back(std::move(shown));
@@ -170,7 +170,7 @@ void ScreenUi::ShowWindow(int32_t x, int32_t y, int32_t target) {
     // Later showings of the same window only refresh its text pixels.
     if (target == kTargetView || target == kTargetPanel) windowAlpha = 0;
   } else {
-    dest->Copy(x, y, displayDevice.menuSurface, Rect{0, 0, w, h}, true);
+    dest->Copy(x, y, gDisplayDevice.menuSurface, Rect{0, 0, w, h}, true);
   }
 }
 
@@ -186,7 +186,7 @@ void Game::FlyCursor(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY) {
   for (int32_t k = 14; k >= 0; --k) {
     game.events.WaitFrames(1, 0, 1);
     CopyViewToBack(game);
-    screenUi.DrawCursor(static_cast<int32_t>(x), static_cast<int32_t>(y));
+    gScreenUi.DrawCursor(static_cast<int32_t>(x), static_cast<int32_t>(y));
     game.events.Present();
     const float k2 = static_cast<float>(k * k);
     x = k2 * dx + static_cast<float>(toX);
@@ -194,7 +194,7 @@ void Game::FlyCursor(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY) {
   }
   game.events.WaitFrames(2, 0, 1);
   CopyViewToBack(game);
-  screenUi.DrawCursor(toX, toY);
+  gScreenUi.DrawCursor(toX, toY);
   game.events.Present();
 }
 
@@ -216,7 +216,7 @@ int32_t ColumnsToFit(int32_t columns, int32_t textRight) {
 }
 
 void CopyViewToBack(Game& game) {
-  displayDevice.backBuffer.Copy(0, 0, displayDevice.viewSurface, Rect{0, 0, kScreenWidth, kScreenHeight}, false);
+  gDisplayDevice.backBuffer.Copy(0, 0, gDisplayDevice.viewSurface, Rect{0, 0, kScreenWidth, kScreenHeight}, false);
   DrawControlsHint(game);
 }
 
@@ -228,15 +228,15 @@ void DrawControlsHint(Game& game) {
     game.controlsHintUntil = 0;
     return;
   }
-  const std::vector<int32_t>& keys = keyBindings.Keys(kActionHelp);
+  const std::vector<int32_t>& keys = gKeyBindings.Keys(kActionHelp);
   if (keys.empty()) return;
   const std::string text = GameTextFormat("title.controls_hint", {Utf8ToSjis(BindingName(keys.front()))});
-  DrawTextBoldOn(displayDevice.backBuffer, text, kHintX, kHintY, kColourSelected);
+  DrawTextBoldOn(gDisplayDevice.backBuffer, text, kHintX, kHintY, kColourSelected);
 }
 
 void MenuFrame(Game& game, int32_t cursorX, int32_t cursorY) {
   CopyViewToBack(game);
-  screenUi.DrawCursor(cursorX, cursorY);
+  gScreenUi.DrawCursor(cursorX, cursorY);
   game.events.Present();
   game.events.WaitFrames(2, 0, 1);
 }
@@ -247,6 +247,6 @@ bool TakeRedrawPending(Game& game) {
   // The restored viewSurface holds the screen as saved with its windows
   // already blended in; the windows go again over the screen without them,
   // or each restore would darken them once more.
-  displayDevice.viewSurface.Copy(0, 0, displayDevice.savedScreen, Rect{0, 0, kScreenWidth, kScreenHeight}, false);
+  gDisplayDevice.viewSurface.Copy(0, 0, gDisplayDevice.savedScreen, Rect{0, 0, kScreenWidth, kScreenHeight}, false);
   return true;
 }

@@ -39,8 +39,8 @@ int32_t TextWidthOf(const std::string& sjis) {
 // The window built last, shown on viewSurface centred in the area `width`
 // pixels wide.
 WindowSpot ShowCentred(int32_t width) {
-  const WindowSpot spot{(width - 16 * screenUi.windowColumns) / 2, (kScreenHeight - 16 * screenUi.windowRows) / 2};
-  screenUi.ShowWindow(spot.x, spot.y, kTargetView);
+  const WindowSpot spot{(width - 16 * gScreenUi.windowColumns) / 2, (kScreenHeight - 16 * gScreenUi.windowRows) / 2};
+  gScreenUi.ShowWindow(spot.x, spot.y, kTargetView);
   return spot;
 }
 
@@ -86,7 +86,7 @@ WindowSpot Game::DrawResultBanner(const ClearFigures& f) {
       std::max(bestX + std::max({TextWidthOf(stepsBest), TextWidthOf(pushesBest), TextWidthOf(timeBest)}),
                fewestX + TextWidthOf(fewest)) +
       16;
-  screenUi.BuildWindow(std::max(kBannerColumns, (needed + 15) / 16), kBannerRows, 1);
+  gScreenUi.BuildWindow(std::max(kBannerColumns, (needed + 15) / 16), kBannerRows, 1);
   const char* heading = f.level              ? "banner.level_cleared"
                         : f.stageNumber == 0 ? "banner.custom_cleared"
                                              : "banner.cleared";
@@ -103,14 +103,14 @@ WindowSpot Game::DrawResultBanner(const ClearFigures& f) {
 
 void Game::ResultBanner(const ClearFigures& f) {
   Game& game = *this;
-  DisplayDevice& d = displayDevice;
+  DisplayDevice& d = gDisplayDevice;
   // The last frame of play, drawn again as the play loop drew it, the panel
   // with the stage just cleared (the records may have moved on to the next).
   const int32_t current = game.progress.currentStage;
   game.progress.currentStage = f.stageNumber;
   DrawSprites(game.stage, motion.stepPixelX, motion.stepPixelY);
   DrawView(game.stage, motion.scrollPixelX, motion.scrollPixelY, false, &d.backBuffer, true);
-  screenUi.DrawPanel(game.stage, game.progress, 1);
+  gScreenUi.DrawPanel(game.stage, game.progress, 1);
   game.progress.currentStage = current;
   d.viewSurface.Copy(0, 0, d.backBuffer, Rect{0, 0, kScreenWidth, kScreenHeight}, false);
   DrawResultBanner(f);
@@ -123,7 +123,7 @@ WindowSpot Game::DrawNotice(const std::vector<std::string>& linesUtf8) {
   int32_t widest = 0;
   for (const std::string& line : linesUtf8) widest = std::max(widest, TextWidthOf(Utf8ToSjis(line)));
   const int32_t columns = std::min(kScreenWidth / 16, (widest + 32 + 15) / 16);
-  screenUi.BuildWindow(columns, static_cast<int32_t>(linesUtf8.size()) + 3, 1);
+  gScreenUi.BuildWindow(columns, static_cast<int32_t>(linesUtf8.size()) + 3, 1);
   for (size_t i = 0; i < linesUtf8.size(); ++i) {
     DrawTextBold(Utf8ToSjis(linesUtf8[i]), 16, 16 + 20 * static_cast<int32_t>(i), kColourSelected, 1);
   }
@@ -132,7 +132,7 @@ WindowSpot Game::DrawNotice(const std::vector<std::string>& linesUtf8) {
 
 void Game::ShowNotice(const std::vector<std::string>& linesUtf8) {
   Game& game = *this;
-  DisplayDevice& d = displayDevice;
+  DisplayDevice& d = gDisplayDevice;
   // Under the window, the picture on screen: the front surface (presenting
   // swaps, so the back buffer holds the frame before it).
   d.viewSurface.Copy(0, 0, d.primarySurface, Rect{0, 0, kScreenWidth, kScreenHeight}, false);

@@ -55,10 +55,10 @@ void DrawFrozenPlay(Game& game) {
   // Drawn as the play loop draws a frame; a stage marked for a full redraw
   // has its mini-map drawn whole first.
   const CharacterMotion& motion = game.motion;
-  screenUi.DrawMiniMap(game.stage);
+  gScreenUi.DrawMiniMap(game.stage);
   DrawSprites(game.stage, motion.stepPixelX, motion.stepPixelY);
-  DrawView(game.stage, motion.scrollPixelX, motion.scrollPixelY, false, &displayDevice.backBuffer, true);
-  screenUi.DrawPanel(game.stage, game.progress, 1);
+  DrawView(game.stage, motion.scrollPixelX, motion.scrollPixelY, false, &gDisplayDevice.backBuffer, true);
+  gScreenUi.DrawPanel(game.stage, game.progress, 1);
 }
 
 void Game::DrawPauseMenu(int32_t item, int32_t rebuild) {
@@ -66,39 +66,39 @@ void Game::DrawPauseMenu(int32_t item, int32_t rebuild) {
   if (rebuild == 1) {
     int32_t widest = 0;
     for (const char* id : kPauseTexts) widest = std::max(widest, TextWidth(GameText(id)));
-    screenUi.BuildWindow(ColumnsToFit(kWindowColumns, kTextX + widest), 11, 1);
+    gScreenUi.BuildWindow(ColumnsToFit(kWindowColumns, kTextX + widest), 11, 1);
   }
   for (int32_t i = 0; i < kPauseItems; ++i) {
     uint32_t colour = i == item ? kColourSelected : kColourAvailable;
     if (!PauseItemAvailable(game, i)) colour = kColourUnavailable;
     DrawTextBold(GameText(kPauseTexts[i]), kTextX, 20 + 20 * i, colour, 1);
   }
-  screenUi.ShowWindow(kWindowX, kWindowY, kTargetView);
+  gScreenUi.ShowWindow(kWindowX, kWindowY, kTargetView);
 }
 
 int32_t Game::PauseMenu() {
   Game& game = *this;
   redrawPending = 0;
-  soundDevice.PlayEffect(kEffectMenuOpen);
+  gSoundDevice.PlayEffect(kEffectMenuOpen);
   game.events.ReadKey(1);  // the key that opened the menu
 
   DrawFrozenPlay(game);
-  CopyFull(displayDevice.viewSurface, displayDevice.backBuffer);
+  CopyFull(gDisplayDevice.viewSurface, gDisplayDevice.backBuffer);
   game.events.Present();
-  CopyFull(displayDevice.savedScreen, displayDevice.viewSurface);
-  displayDevice.SaveBackup(9);
+  CopyFull(gDisplayDevice.savedScreen, gDisplayDevice.viewSurface);
+  gDisplayDevice.SaveBackup(9);
 
   game.events.WaitFrames(1, 1, 1);
   DrawPauseMenu(0, 1);
-  displayDevice.SaveBackup(1);
-  displayDevice.SaveBackup(8);
+  gDisplayDevice.SaveBackup(1);
+  gDisplayDevice.SaveBackup(8);
   FlyCursor(kCursorAway, kCursorAway, kCursorX, kCursorTop);
   // Traced once the screen takes input, so a script can wait for it and
   // then press keys.
   HarnessTrace("menu pause");
   int32_t item = 0;
   MenuPointer pointer;
-  mouseInput.Clear();
+  gMouseInput.Clear();
 
   for (;;) {
     const int32_t key = MenuReadKey(game);
@@ -108,20 +108,20 @@ int32_t Game::PauseMenu() {
     if (KeyIsDown(key) || KeyIsUp(key)) {
       item = KeyIsDown(key) ? (item + 1) % kPauseItems : (item + kPauseItems - 1) % kPauseItems;
       DrawPauseMenu(item, 0);
-      soundDevice.PlayEffect(kEffectCursor);
+      gSoundDevice.PlayEffect(kEffectCursor);
     } else if (menuMouse.moved) {
       DrawPauseMenu(item, 0);
-      soundDevice.PlayEffect(kEffectCursor);
+      gSoundDevice.PlayEffect(kEffectCursor);
     }
     if (game.events.CancelPressed(0) == 1 || menuMouse.back) {
-      soundDevice.PlayEffect(kEffectCancel);
+      gSoundDevice.PlayEffect(kEffectCancel);
       FlyCursor(kCursorX, CursorY(item), kCursorAway, kCursorAway);
       game.events.ReadKey(1);
       return Leave(kPauseGoOn);
     }
     const bool confirm = game.events.ConfirmPressed(1) == 1 || menuMouse.chosen;
     if (confirm && PauseItemAvailable(game, item)) {
-      soundDevice.PlayEffect(kEffectConfirm);
+      gSoundDevice.PlayEffect(kEffectConfirm);
       switch (item) {
         case kPausePreviousStage: game.progress.currentStage -= 1; return Leave(kPausePreviousStage);
         case kPauseNextStage: game.progress.currentStage += 1; return Leave(kPauseNextStage);
@@ -129,7 +129,7 @@ int32_t Game::PauseMenu() {
           cursorAtX = kCursorX;
           cursorAtY = CursorY(kPauseSettings);
           SettingsScreen(kSettingsOverPause);
-          CopyFull(displayDevice.viewSurface, displayDevice.savedScreen);
+          CopyFull(gDisplayDevice.viewSurface, gDisplayDevice.savedScreen);
           DrawPauseMenu(kPauseSettings, 1);
           FlyCursor(cursorAtX, cursorAtY, kCursorX, CursorY(kPauseSettings));
           HarnessTrace("menu pause");

@@ -138,7 +138,7 @@ void DrawLitValue(Game& game, int32_t row, int32_t scaleX, int32_t y) {
   DrawTextBold(lit, scaleX + at, y, kColourSelected, 1);
   // Underlined, so that the choice reads at a glance among the others.
   if (UnderlineTheChoice())
-    displayDevice.menuSurface.FillRect(Rect{scaleX + at, y + 17, scaleX + at + TextWidth(lit), y + 18}, 0xFFFF);
+    gDisplayDevice.menuSurface.FillRect(Rect{scaleX + at, y + 17, scaleX + at + TextWidth(lit), y + 18}, 0xFFFF);
 }
 
 }  // namespace
@@ -215,7 +215,7 @@ void Game::DrawSettings(int32_t row, int32_t rebuild) {
   const int32_t scaleX = ScalesX();
   // Two rows more than the window of eight had, in the same pitch.
   const int32_t windowRows = kWindowRowsFor8 + (kSettingsRows - kFirstRows) * 20 / 16 + 1;
-  if (rebuild == 1) screenUi.BuildWindow(ColumnsToFit(kWindowColumns, scaleX + widestScale), windowRows, 1);
+  if (rebuild == 1) gScreenUi.BuildWindow(ColumnsToFit(kWindowColumns, scaleX + widestScale), windowRows, 1);
   for (int32_t r = 0; r < kSettingsRows; ++r) {
     const int32_t y = 20 + 20 * r;
     DrawTextBold(GameText(kLabels[r]), kTextX, y, r == row ? kColourSelected : kColourAvailable, 1);
@@ -224,7 +224,7 @@ void Game::DrawSettings(int32_t row, int32_t rebuild) {
     DrawTextBold(Scale(r), scaleX, y, locked ? kColourUnavailable : kColourAvailable, 1);
     DrawLitValue(game, r, scaleX, y);
   }
-  screenUi.ShowWindow(kWindowX, kWindowY, kTargetView);
+  gScreenUi.ShowWindow(kWindowX, kWindowY, kTargetView);
 }
 
 namespace {
@@ -244,7 +244,7 @@ bool ApplySetting(Game& game, int32_t row, int32_t direction) {
   if (row == kSettingsLanguageRow) {
     const int32_t language = CurrentLanguage();
     SetLanguage(
-        SettingsAdjust(row, CurrentLanguage(), direction, game.settings.sound.sasamiMode, musicPlayer.wavMissing));
+        SettingsAdjust(row, CurrentLanguage(), direction, game.settings.sound.sasamiMode, gMusicPlayer.wavMissing));
     game.languageChosen = 1;
     HarnessTrace("setting Language %s", LanguageCode(CurrentLanguage()).c_str());
     return CurrentLanguage() != language;
@@ -254,18 +254,18 @@ bool ApplySetting(Game& game, int32_t row, int32_t direction) {
   if (row == 5 && !WavMusic(game)) return false;   // volume of WAV music only
   if (row == 2 && !MidiAvailable()) return false;  // WAV is all there is
   const int32_t value = SettingsAdjust(
-      row, *field, direction, WavMusic(game) ? kWavMode : game.settings.sound.sasamiMode, musicPlayer.wavMissing);
+      row, *field, direction, WavMusic(game) ? kWavMode : game.settings.sound.sasamiMode, gMusicPlayer.wavMissing);
   switch (row) {
     case 2:
       // The music starts again from its beginning in the new module (also at
       // either end of the scale).
-      musicPlayer.Stop();
+      gMusicPlayer.Stop();
       *field = value;
       if (direction > 0 && value > 2) {
         game.settings.sound.bgmMode = 2;
       } else {
         game.settings.sound.bgmMode = 0;
-        musicPlayer.SetModule(value);
+        gMusicPlayer.SetModule(value);
       }
       game.events.ResumeMusic(game.settings.sasamiInter);
       break;
@@ -274,14 +274,14 @@ bool ApplySetting(Game& game, int32_t row, int32_t direction) {
         *field = 1;
         game.events.ResumeMusic(game.settings.sasamiInter);
       } else {
-        musicPlayer.Stop();
+        gMusicPlayer.Stop();
         *field = 0;
       }
       break;
     case 5:
     case 6:
       *field = value;
-      musicPlayer.ApplyVolume();
+      gMusicPlayer.ApplyVolume();
       break;
     default: *field = value; break;
   }
@@ -297,10 +297,10 @@ void CopyFull(Surface& dest, const Surface& src) {
 
 void Game::RedrawUnderSettings(int32_t background, int32_t row) {
   Game& game = *this;
-  DisplayDevice& d = displayDevice;
+  DisplayDevice& d = gDisplayDevice;
   if (background == kSettingsOverPause) {
     // The frozen play screen's panel, in the language now in force.
-    screenUi.DrawPanel(game.stage, game.progress, 1);
+    gScreenUi.DrawPanel(game.stage, game.progress, 1);
     d.savedScreen.Copy(kPanelX, 0, d.backBuffer, Rect{kPanelX, 0, kScreenWidth, kPanelBottom}, false);
   }
   d.SaveBackup(9);
@@ -320,8 +320,8 @@ void Game::SettingsScreen(int32_t background) {
   redrawPending = 0;
   game.events.WaitFrames(1, 1, 1);
   DrawSettings(0, 1);
-  displayDevice.SaveBackup(1);
-  displayDevice.SaveBackup(8);
+  gDisplayDevice.SaveBackup(1);
+  gDisplayDevice.SaveBackup(8);
   FlyCursor(cursorAtX, cursorAtY, kCursorX, kCursorTop);
   // Traced once the screen takes input, so a script can wait for it and
   // then press keys.
@@ -344,11 +344,11 @@ void Game::SettingsScreen(int32_t background) {
     pointer.SetItems(MenuItemRects(kWindowX, kWindowY, kSettingsRows));
     const MenuMouse menuMouse = ReadMenuMouse(pointer, kSettingsRows, &row);
     if (KeyIsDown(key) || KeyIsUp(key)) {
-      soundDevice.PlayEffect(kEffectCursor);
+      gSoundDevice.PlayEffect(kEffectCursor);
       row = KeyIsDown(key) ? (row + 1) % kSettingsRows : (row + kSettingsRows - 1) % kSettingsRows;
       DrawSettings(row, 0);
     } else if (menuMouse.moved) {
-      soundDevice.PlayEffect(kEffectCursor);
+      gSoundDevice.PlayEffect(kEffectCursor);
       DrawSettings(row, 0);
     }
     // A click on a scale steps the value toward where it fell.
@@ -356,7 +356,7 @@ void Game::SettingsScreen(int32_t background) {
     const int32_t clickStep = menuMouse.chosen ? ScaleStepAt(game, row, menuMouse.x) : 0;
     if (direction == 0) direction = clickStep;
     if (direction != 0) {
-      soundDevice.PlayEffect(kEffectCursor);
+      gSoundDevice.PlayEffect(kEffectCursor);
       const int32_t was = SettingsRowValue(game, row);
       // Where the choice is underlined, the line under the old one goes with
       // a window drawn anew.
@@ -365,10 +365,10 @@ void Game::SettingsScreen(int32_t background) {
         if (row == kSettingsPaletteRow && background == kSettingsOverPause) {
           // The frozen play screen in the stage's new colours.
           LoadTileSetPicture(game.stage.tileSetNumber);
-          displayDevice.SaveBackup(6);
+          gDisplayDevice.SaveBackup(6);
           game.stage.MarkAllForRedraw();
           DrawFrozenPlay(game);
-          CopyFull(displayDevice.savedScreen, displayDevice.backBuffer);
+          CopyFull(gDisplayDevice.savedScreen, gDisplayDevice.backBuffer);
         }
         RedrawUnderSettings(background, row);
       } else {
@@ -376,7 +376,7 @@ void Game::SettingsScreen(int32_t background) {
       }
     }
     if (game.events.CancelPressed(0) == 1 || menuMouse.back) {
-      soundDevice.PlayEffect(kEffectCancel);
+      gSoundDevice.PlayEffect(kEffectCancel);
       cursorAtX = kCursorX;
       cursorAtY = CursorY(row);
       game.events.ReadKey(1);
@@ -386,7 +386,7 @@ void Game::SettingsScreen(int32_t background) {
     }
     const bool confirmed = game.events.ConfirmPressed(1) == 1 || (menuMouse.chosen && clickStep == 0);
     if (confirmed && row == kSettingsKeysRow) {
-      soundDevice.PlayEffect(kEffectConfirm);
+      gSoundDevice.PlayEffect(kEffectConfirm);
       cursorAtX = kCursorX;
       cursorAtY = CursorY(row);
       KeyBindingScreen(background);
@@ -395,7 +395,7 @@ void Game::SettingsScreen(int32_t background) {
       HarnessTrace("menu settings");
     }
     if (confirmed && row == kLeaveRow) {
-      soundDevice.PlayEffect(kEffectConfirm);
+      gSoundDevice.PlayEffect(kEffectConfirm);
       cursorAtX = kCursorX;
       cursorAtY = CursorY(kLeaveRow);
       UpdatePageTexts();

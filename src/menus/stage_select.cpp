@@ -48,17 +48,17 @@ void CopyFull(Surface& dest, const Surface& src) {
 // The page background (with the fixed texts) and the page squeezed into the
 // strip [left, right) of the page rows.
 void ComposePage(int32_t left, int32_t right) {
-  CopyFull(displayDevice.backBuffer, displayDevice.pictureSheet);
+  CopyFull(gDisplayDevice.backBuffer, gDisplayDevice.pictureSheet);
   if (right > left) {
-    displayDevice.backBuffer.ScaledCopy(Rect{left, kPageTop, right, kPageBottom}, displayDevice.overlaySurface,
-                                        Rect{0, kPageTop, kScreenWidth, kPageBottom}, false);
+    gDisplayDevice.backBuffer.ScaledCopy(Rect{left, kPageTop, right, kPageBottom}, gDisplayDevice.overlaySurface,
+                                         Rect{0, kPageTop, kScreenWidth, kPageBottom}, false);
   }
 }
 
 // The page background: black with the fixed texts, kept in pictureSheet (the
 // entries are drawn on overlaySurface over the same texts).
 void DrawRecordsBackground() {
-  DisplayDevice& d = displayDevice;
+  DisplayDevice& d = gDisplayDevice;
   d.pictureSheet.Fill(0);
   d.overlaySurface.Fill(0);
   DrawRecordsHeadings();
@@ -68,7 +68,7 @@ void DrawRecordsBackground() {
 // The menu cursor beside the chosen entry of the page.
 void DrawPick(int32_t first, int32_t pick) {
   const int32_t i = pick - first;
-  screenUi.DrawCursor(kEntryLeft + kEntryPitch * (i % 3) - 14, kPageTop + 20 * (i / 3));
+  gScreenUi.DrawCursor(kEntryLeft + kEntryPitch * (i % 3) - 14, kPageTop + 20 * (i / 3));
 }
 
 }  // namespace
@@ -120,7 +120,7 @@ void DrawOwnStageSelect(Game& game, int32_t index, int32_t rebuild) {
       info = first;
     }
   }
-  if (rebuild == 1) screenUi.BuildWindow(columns, second.empty() ? 6 : 7, 1);
+  if (rebuild == 1) gScreenUi.BuildWindow(columns, second.empty() ? 6 : 7, 1);
   DrawTextBold(count, kTextX, 20, kColourSelected, 1);
   if (s == nullptr) {
     DrawTextBold(name, kTextX, 40, kColourAvailable, 1);
@@ -130,7 +130,7 @@ void DrawOwnStageSelect(Game& game, int32_t index, int32_t rebuild) {
     DrawTextBold(FitText(info, room), kTextX, 60, colour, 1);
     if (!second.empty()) DrawTextBold(FitText(second, room), kTextX, 80, colour, 1);
   }
-  screenUi.ShowWindow(kChooserX, kChooserY, kTargetView);
+  gScreenUi.ShowWindow(kChooserX, kChooserY, kTargetView);
 }
 
 void Game::DrawStageSelect(int32_t stageNumber, int32_t rebuild) {
@@ -139,11 +139,11 @@ void Game::DrawStageSelect(int32_t stageNumber, int32_t rebuild) {
   const std::string number = GameTextFormat("select.stage", {stageNumber, HighestChoosable(game)});
   if (rebuild == 1) {
     const int32_t widest = std::max(TextWidth(hintText), TextWidth(number));
-    screenUi.BuildWindow(ColumnsToFit(kChooserColumns, kTextX + widest), 6, 1);
+    gScreenUi.BuildWindow(ColumnsToFit(kChooserColumns, kTextX + widest), 6, 1);
   }
   DrawTextBold(hintText, kTextX, 20, kColourSelected, 1);
   DrawTextBold(number, kTextX, 60, kColourSelected, 1);
-  screenUi.ShowWindow(kChooserX, kChooserY, kTargetView);
+  gScreenUi.ShowWindow(kChooserX, kChooserY, kTargetView);
 }
 
 namespace {
@@ -163,17 +163,17 @@ struct Chooser {
     switch (list) {
       case kChooserOwn: DrawOwnStageSelect(game, index, 1); break;
       case kChooserCollections: DrawCollectionSelect(game, collection, 1); break;
-      case kChooserLevels: DrawLevelSelect(collection, level, 1); break;
+      case kChooserLevels: DrawLevelSelect(game, collection, level, 1); break;
       default: game.DrawStageSelect(n, 1); break;
     }
   }
   // The windows drawn again from the clean title picture.
   void RedrawClean() const {
-    CopyFull(displayDevice.viewSurface, displayDevice.savedScreen);
+    CopyFull(gDisplayDevice.viewSurface, gDisplayDevice.savedScreen);
     Redraw();
   }
   void Trace() const {
-    const std::vector<LibraryCollection>& all = collectionLibrary.Collections();
+    const std::vector<LibraryCollection>& all = game.collections.Collections();
     if (list == kChooserStages) {
       HarnessTrace("stage-select %d", n);
     } else if (list == kChooserOwn) {
@@ -184,12 +184,12 @@ struct Chooser {
     } else {
       const LibraryCollection& c = all[collection];
       HarnessTrace("stage-select level %s %d solved=%d", c.file.c_str(), c.levels[level].number,
-                   collectionRecords.Find(c.keys[level]) != nullptr ? 1 : 0);
+                   game.collectionRecords.Find(c.keys[level]) != nullptr ? 1 : 0);
     }
   }
   // The indices brought back into the library after it changed.
   void Clamp() {
-    const std::vector<LibraryCollection>& all = collectionLibrary.Collections();
+    const std::vector<LibraryCollection>& all = game.collections.Collections();
     const int32_t count = static_cast<int32_t>(all.size());
     collection = count == 0 ? 0 : std::clamp(collection, 0, count - 1);
     if (list == kChooserLevels && (count == 0 || all[collection].levels.empty())) list = kChooserCollections;
@@ -198,15 +198,15 @@ struct Chooser {
   // The collections list, when there are collections (files dropped in
   // since are read first); else the chooser stays where it is.
   void OpenCollectionsIfAny() {
-    collectionLibrary.Refresh();
-    if (collectionLibrary.Collections().empty()) return;
+    game.collections.Refresh();
+    if (game.collections.Collections().empty()) return;
     list = kChooserCollections;
     Clamp();
   }
   // A direction key.
   void Move(int32_t key) {
     const int32_t count = static_cast<int32_t>(game.userStages.Stages().size());
-    const int32_t collections = static_cast<int32_t>(collectionLibrary.Collections().size());
+    const int32_t collections = static_cast<int32_t>(game.collections.Collections().size());
     if (list == kChooserOwn) {
       if (KeyIsLeft(key)) {
         list = kChooserStages;
@@ -221,14 +221,14 @@ struct Chooser {
         list = game.userStages.Stages().empty() ? kChooserStages : kChooserOwn;
         n = HighestChoosable(game);
       } else if (collections > 0 && KeyIsRight(key)) {
-        const std::string& file = collectionLibrary.Collections()[collection].file;
+        const std::string& file = game.collections.Collections()[collection].file;
         SetCollectionTileSet(
             game, file, static_cast<uint8_t>((CollectionTileSet(game, file) + 1) % std::max(1, game.dataSetTileSets)));
       } else if (collections > 0) {
         collection = (collection + (KeyIsDown(key) ? 1 : collections - 1)) % collections;
       }
     } else if (list == kChooserLevels) {
-      const int32_t levels = static_cast<int32_t>(collectionLibrary.Collections()[collection].levels.size());
+      const int32_t levels = static_cast<int32_t>(game.collections.Collections()[collection].levels.size());
       if (KeyIsDown(key) || KeyIsUp(key)) level = (level + (KeyIsDown(key) ? 1 : levels - 1)) % levels;
       if (KeyIsLeft(key)) level = std::max(0, level - 10);
       if (KeyIsRight(key)) level = std::min(levels - 1, level + 10);
@@ -253,7 +253,7 @@ struct Chooser {
     const int32_t pasted = CollectionPaste(game, list, &collection, level, &notice);
     if (pasted == kPasteCode) return true;
     if (pasted == kPasteAdded) list = kChooserCollections;
-    soundDevice.PlayEffect(pasted == kPasteAdded ? kEffectConfirm : kEffectCancel);
+    gSoundDevice.PlayEffect(pasted == kPasteAdded ? kEffectConfirm : kEffectCancel);
     RedrawClean();
     if (!notice.empty()) {
       game.ShowNotice({notice});
@@ -264,10 +264,10 @@ struct Chooser {
   }
   // Confirm on a collection: its levels, from the first not solved yet.
   void OpenCollection() {
-    const LibraryCollection& c = collectionLibrary.Collections()[collection];
+    const LibraryCollection& c = game.collections.Collections()[collection];
     list = kChooserLevels;
     level = 0;
-    while (level + 1 < static_cast<int32_t>(c.levels.size()) && collectionRecords.Find(c.keys[level]) != nullptr)
+    while (level + 1 < static_cast<int32_t>(c.levels.size()) && game.collectionRecords.Find(c.keys[level]) != nullptr)
       ++level;
     RedrawClean();
     Trace();
@@ -275,7 +275,7 @@ struct Chooser {
   // Whether confirm has nothing to open (the reason is on show).
   bool NothingToOpen() const {
     const std::vector<UserStage>& stages = game.userStages.Stages();
-    const std::vector<LibraryCollection>& all = collectionLibrary.Collections();
+    const std::vector<LibraryCollection>& all = game.collections.Collections();
     return (list == kChooserOwn && (stages.empty() || !stages[index].error.empty())) ||
            (list == kChooserCollections && (all.empty() || all[collection].levels.empty()));
   }
@@ -301,8 +301,8 @@ int32_t Game::StageSelect() {
   c.n = HighestChoosable(game);
   game.events.WaitFrames(1, 1, 1);
   DrawStageSelect(c.n, 1);
-  displayDevice.SaveBackup(1);
-  displayDevice.SaveBackup(8);
+  gDisplayDevice.SaveBackup(1);
+  gDisplayDevice.SaveBackup(8);
   FlyCursor(cursorAtX, cursorAtY, kCursorX, kCursorY);
   // Traced once the screen takes input, so a script can wait for it and
   // then press keys.
@@ -313,18 +313,18 @@ int32_t Game::StageSelect() {
     if (TakeRedrawPending(game)) c.Redraw();
     // The mouse on the chooser's window: its thirds as Left, confirm, Right.
     bool chosen = false, back = false;
-    const Rect window{kChooserX, kChooserY, kChooserX + 16 * screenUi.windowColumns,
-                      kChooserY + 16 * screenUi.windowRows};
+    const Rect window{kChooserX, kChooserY, kChooserX + 16 * gScreenUi.windowColumns,
+                      kChooserY + 16 * gScreenUi.windowRows};
     const int32_t mouseKey = ReadWindowMouse(window, &chosen, &back);
     if (key == 0) key = mouseKey;
     // A collection file that changes while it is listed is read again.
-    if (c.list >= kChooserCollections && ++frames % 30 == 0 && collectionLibrary.Refresh() == 1) {
+    if (c.list >= kChooserCollections && ++frames % 30 == 0 && game.collections.Refresh() == 1) {
       c.Clamp();
       c.RedrawClean();
     }
     if ((key & kKeyCodeMask) == 'V' && (key & kKeyModCtrl) != 0) {
       if (c.Paste()) {
-        soundDevice.PlayEffect(kEffectConfirm);
+        gSoundDevice.PlayEffect(kEffectConfirm);
         cursorAtX = cursorAtY = kCursorX;
         game.events.ReadKey(1);
         return kStageSelectCode;
@@ -333,12 +333,12 @@ int32_t Game::StageSelect() {
     }
     if (KeyIsDown(key) || KeyIsUp(key) || KeyIsLeft(key) || KeyIsRight(key)) {
       c.Move(key);
-      soundDevice.PlayEffect(kEffectCursor);
+      gSoundDevice.PlayEffect(kEffectCursor);
       c.RedrawClean();
       c.Trace();
     }
     if (game.events.CancelPressed(0) == 1 || back) {
-      soundDevice.PlayEffect(kEffectCancel);
+      gSoundDevice.PlayEffect(kEffectCancel);
       if (c.list != kChooserLevels) {
         cursorAtX = cursorAtY = kCursorX;
         game.events.ReadKey(1);
@@ -350,12 +350,12 @@ int32_t Game::StageSelect() {
       c.Trace();
     } else if (game.events.ConfirmPressed(1) == 1 || chosen) {
       if (c.NothingToOpen()) {
-        soundDevice.PlayEffect(kEffectCancel);
+        gSoundDevice.PlayEffect(kEffectCancel);
       } else if (c.list == kChooserCollections) {
-        soundDevice.PlayEffect(kEffectConfirm);
+        gSoundDevice.PlayEffect(kEffectConfirm);
         c.OpenCollection();
       } else {
-        soundDevice.PlayEffect(kEffectConfirm);
+        gSoundDevice.PlayEffect(kEffectConfirm);
         cursorAtX = cursorAtY = kCursorX;
         game.events.ReadKey(1);
         return c.Chosen();
@@ -417,7 +417,7 @@ PageMouse ReadPageMouse(MenuPointer& pointer, int32_t entries, int32_t picked) {
   PageMouse m;
   m.picked = picked;
   PlatformEvent e;
-  while (!m.watch && !m.back && m.page == 0 && mouseInput.Take(&e)) {
+  while (!m.watch && !m.back && m.page == 0 && gMouseInput.Take(&e)) {
     const MenuPointerAction a = pointer.Take(e);
     if (a.kind == kPointerHover || a.kind == kPointerChoose) m.picked = a.item;
     m.watch = a.kind == kPointerChoose;
@@ -434,7 +434,7 @@ PageMouse ReadPageMouse(MenuPointer& pointer, int32_t entries, int32_t picked) {
 
 void Game::StageInfo() {
   Game& game = *this;
-  DisplayDevice& d = displayDevice;
+  DisplayDevice& d = gDisplayDevice;
   d.backBuffer.Fill(0);
   game.events.Present();
   d.backBuffer.Fill(0);
@@ -478,16 +478,16 @@ void Game::StageInfo() {
       } else {
         if ((KeyIsDown(key) && pick < pageLast) || (KeyIsUp(key) && pick > first) || first + menuMouse.picked != pick) {
           pick = first + menuMouse.picked != pick ? first + menuMouse.picked : pick + (KeyIsDown(key) ? 1 : -1);
-          soundDevice.PlayEffect(kEffectCursor);
+          gSoundDevice.PlayEffect(kEffectCursor);
           HarnessTrace("stage-info-pick %d", pick);
         }
         if ((key & kKeyCodeMask) == 'C' && (key & kKeyModCtrl) != 0 && pick <= pageLast) {
           // The best-steps line as LURD, to share.
-          soundDevice.PlayEffect(CopyStageReplayLurd(game, pick) == 1 ? kEffectConfirm : kEffectCancel);
+          gSoundDevice.PlayEffect(CopyStageReplayLurd(game, pick) == 1 ? kEffectConfirm : kEffectCancel);
           game.events.ReadKey(1);
         }
         if ((KeyIsAction(key, kActionConfirm) || menuMouse.watch) && pick <= pageLast) {
-          soundDevice.PlayEffect(kEffectConfirm);
+          gSoundDevice.PlayEffect(kEffectConfirm);
           if (WatchStageReplay(game, pick) == 1) {
             // The stage's pictures took the place of the page's.
             d.backBuffer.Fill(0);

@@ -74,14 +74,14 @@ Rect DrawTips(Surface& screen, const std::vector<int32_t>& kinds) {
 }
 
 bool Game::DrawStageName(int32_t stageNumber) {
-  return ::DrawStageName(displayDevice.backBuffer, stageNumber).right > 0;
+  return ::DrawStageName(gDisplayDevice.backBuffer, stageNumber).right > 0;
 }
 
 void Game::ShowStageTips() {
   Game& game = *this;
   const std::vector<int32_t> kinds = game.seenKinds.NewKindsOf(stage);
   if (kinds.empty()) return;
-  DisplayDevice& d = displayDevice;
+  DisplayDevice& d = gDisplayDevice;
   Surface& screen = d.backBuffer;
   const Rect full{0, 0, kScreenWidth, kScreenHeight};
   // The stage as the zoom left it, and the window over it: put on the screen

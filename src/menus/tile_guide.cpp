@@ -66,13 +66,13 @@ GuideSheet::GuideSheet(int32_t tileSet, bool inPlay) : tileSet_(tileSet), ready_
 int32_t GuideSheet::Ready() {
   if (ready_) return tileSet_;
   ready_ = true;
-  Surface& sheet = displayDevice.pictureSheet;
+  Surface& sheet = gDisplayDevice.pictureSheet;
   kept_.Create(sheet.Width(), sheet.Height(), sheet.Layout());
   kept_.Copy(0, 0, sheet, Rect{0, 0, sheet.Width(), sheet.Height()}, false);
   keyed_ = sheet.HasColorKey();
   sheetKey_ = sheet.ColorKey();
-  viewKeyed_ = displayDevice.viewSurface.HasColorKey();
-  viewKey_ = displayDevice.viewSurface.ColorKey();
+  viewKeyed_ = gDisplayDevice.viewSurface.HasColorKey();
+  viewKey_ = gDisplayDevice.viewSurface.ColorKey();
   swapped_ = true;
   LoadTileSetPicture(tileSet_);
   return tileSet_;
@@ -80,7 +80,7 @@ int32_t GuideSheet::Ready() {
 
 GuideSheet::~GuideSheet() {
   if (!swapped_) return;
-  Surface& sheet = displayDevice.pictureSheet;
+  Surface& sheet = gDisplayDevice.pictureSheet;
   sheet.Copy(0, 0, kept_, Rect{0, 0, kept_.Width(), kept_.Height()}, false);
   if (keyed_) {
     sheet.SetColorKey(sheetKey_);
@@ -88,8 +88,8 @@ GuideSheet::~GuideSheet() {
     sheet.ClearColorKey();
   }
   if (viewKeyed_) {
-    displayDevice.viewSurface.SetColorKey(viewKey_);
+    gDisplayDevice.viewSurface.SetColorKey(viewKey_);
   } else {
-    displayDevice.viewSurface.ClearColorKey();
+    gDisplayDevice.viewSurface.ClearColorKey();
   }
 }

@@ -88,14 +88,14 @@ void Game::DrawTitleMenu(int32_t item, int32_t rebuild) {
     int32_t widest = 0;
     for (int32_t i = 0; i < kTitleItems; ++i) widest = std::max(widest, TextWidth(TitleItemText(game, i)));
     // One row more than the nine items of old took, for the tenth.
-    screenUi.BuildWindow(ColumnsToFit(kWindowColumns, kTextX + widest), 15, 1);
+    gScreenUi.BuildWindow(ColumnsToFit(kWindowColumns, kTextX + widest), 15, 1);
   }
   for (int32_t i = 0; i < kTitleItems; ++i) {
     uint32_t colour = i == item ? kColourSelected : kColourAvailable;
     if (TitleItemDrawnUnavailable(game, i)) colour = kColourUnavailable;
     DrawTextBold(TitleItemText(game, i), kTextX, 20 + 20 * i, colour, 1);
   }
-  screenUi.ShowWindow(kWindowX, kWindowY, kTargetView);
+  gScreenUi.ShowWindow(kWindowX, kWindowY, kTargetView);
 }
 
 int32_t Game::TitleMenu() {
@@ -103,19 +103,19 @@ int32_t Game::TitleMenu() {
   redrawPending = 0;
   game.events.ReadKey(1);  // a press left over from the screen before
   game.events.WaitFrames(1, 1, 1);
-  CopyFull(displayDevice.viewSurface, displayDevice.pictureSheet);
-  CopyFull(displayDevice.savedScreen, displayDevice.viewSurface);
-  displayDevice.SaveBackup(9);
+  CopyFull(gDisplayDevice.viewSurface, gDisplayDevice.pictureSheet);
+  CopyFull(gDisplayDevice.savedScreen, gDisplayDevice.viewSurface);
+  gDisplayDevice.SaveBackup(9);
   DrawTitleMenu(0, 1);
-  displayDevice.SaveBackup(1);
-  displayDevice.SaveBackup(8);
+  gDisplayDevice.SaveBackup(1);
+  gDisplayDevice.SaveBackup(8);
   FlyCursor(kCursorAway, kCursorAway, kCursorX, kCursorTop);
   // Traced once the screen takes input, so a script can wait for it and
   // then press keys.
   HarnessTrace("menu title");
   int32_t item = 0;
   MenuPointer pointer;
-  mouseInput.Clear();
+  gMouseInput.Clear();
 
   for (;;) {
     const int32_t key = MenuReadKey(game);
@@ -125,14 +125,14 @@ int32_t Game::TitleMenu() {
     if (KeyIsDown(key) || KeyIsUp(key)) {
       item = KeyIsDown(key) ? (item + 1) % kTitleItems : (item + kTitleItems - 1) % kTitleItems;
       DrawTitleMenu(item, 0);
-      soundDevice.PlayEffect(kEffectCursor);
+      gSoundDevice.PlayEffect(kEffectCursor);
     } else if (menuMouse.moved) {
       DrawTitleMenu(item, 0);
-      soundDevice.PlayEffect(kEffectCursor);
+      gSoundDevice.PlayEffect(kEffectCursor);
     }
     const bool confirm = game.events.ConfirmPressed(1) == 1 || menuMouse.chosen;
     if (confirm && TitleItemChoosable(game, item)) {
-      soundDevice.PlayEffect(kEffectConfirm);
+      gSoundDevice.PlayEffect(kEffectConfirm);
       if (item == kItemSelect) {
         cursorAtX = kCursorX;
         cursorAtY = CursorY(kItemSelect);
@@ -151,7 +151,7 @@ int32_t Game::TitleMenu() {
           HarnessTrace("title-choice %d", TitleChoiceCode(item));
           return TitleChoiceCode(item);
         }
-        CopyFull(displayDevice.viewSurface, displayDevice.savedScreen);
+        CopyFull(gDisplayDevice.viewSurface, gDisplayDevice.savedScreen);
         DrawTitleMenu(kItemSelect, 1);
         FlyCursor(cursorAtX, cursorAtY, kCursorX, CursorY(kItemSelect));
         HarnessTrace("menu title");
@@ -165,7 +165,7 @@ int32_t Game::TitleMenu() {
           HarnessTrace("title-choice %d", kTitleEditor);
           return kTitleEditor;
         }
-        CopyFull(displayDevice.viewSurface, displayDevice.savedScreen);
+        CopyFull(gDisplayDevice.viewSurface, gDisplayDevice.savedScreen);
         DrawTitleMenu(kItemEditor, 1);
         FlyCursor(cursorAtX, cursorAtY, kCursorX, CursorY(kItemEditor));
         HarnessTrace("menu title");
@@ -173,7 +173,7 @@ int32_t Game::TitleMenu() {
         cursorAtX = kCursorX;
         cursorAtY = CursorY(kItemSettings);
         SettingsScreen(kSettingsOverTitle);
-        CopyFull(displayDevice.viewSurface, displayDevice.savedScreen);
+        CopyFull(gDisplayDevice.viewSurface, gDisplayDevice.savedScreen);
         DrawTitleMenu(kItemSettings, 1);
         FlyCursor(cursorAtX, cursorAtY, kCursorX, CursorY(kItemSettings));
         HarnessTrace("menu title");

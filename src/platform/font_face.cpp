@@ -16,7 +16,7 @@ const FontFilePair kGameFontFiles[] = {
 };
 const int32_t kGameFontFileCount = static_cast<int32_t>(sizeof kGameFontFiles / sizeof kGameFontFiles[0]);
 
-FontFace gameFontFace;
+FontFace gGameFontFace;
 
 namespace {
 

@@ -38,4 +38,4 @@ struct FontFilePair {
 extern const FontFilePair kGameFontFiles[];
 extern const int32_t kGameFontFileCount;
 
-extern FontFace gameFontFace;
+extern FontFace gGameFontFace;

@@ -7,7 +7,7 @@
 #include "sound/sound_services.h"
 #include "system/file_read.h"
 
-MusicPlayer musicPlayer;
+MusicPlayer gMusicPlayer;
 
 // At exit each service takes down its own part (the stream stops with the
 // sound device, the synthesizer with the library); the waits of Close have no
@@ -45,13 +45,13 @@ int32_t MusicPlayer::BeginPlay(const std::string& name, int32_t newInterval) {
   if (newInterval == 0 && name == currentName) return kMusicNone;
   int32_t& mode = settings_->bgmMode;
   if (mode == 1 || mode == 2) {
-    soundDevice.StopStream();
+    gSoundDevice.StopStream();
     std::string path = WavPathFor(name);
     if (std::FILE* f = OpenRegularFileStream(path)) {
       std::fclose(f);
       currentName = name;
       SoundTrace("music", name);
-      if (settings_->bgm == 1) soundDevice.StartStream(path);
+      if (settings_->bgm == 1) gSoundDevice.StartStream(path);
       return kMusicStarted;
     }
     // No WAV file: MIDI from now on, for this run and, through the settings
@@ -93,7 +93,7 @@ void MusicPlayer::Stop() {
   if (settings_->bgmMode == 0) {
     SASAMI_STOP();
   } else if (settings_->bgmMode == 1 || settings_->bgmMode == 2) {
-    soundDevice.StopStream();
+    gSoundDevice.StopStream();
   }
 }
 
@@ -101,11 +101,11 @@ void MusicPlayer::Fade() {
   if (settings_->bgmMode == 0) {
     SASAMI_FADE(1);
   } else if (settings_->bgmMode == 1 || settings_->bgmMode == 2) {
-    soundDevice.FadeStream();
+    gSoundDevice.FadeStream();
   }
 }
 
-void MusicPlayer::ApplyVolume() { soundDevice.ApplyVolumes(); }
+void MusicPlayer::ApplyVolume() { gSoundDevice.ApplyVolumes(); }
 
 void MusicPlayer::Close() {
   if (!libraryClosed && libraryOpened) {
@@ -115,5 +115,5 @@ void MusicPlayer::Close() {
     SASAMI_STOP();
     SASAMI_CLOSE();
   }
-  if (settings_->bgmMode == 1 || settings_->bgmMode == 2) soundDevice.StopStream();
+  if (settings_->bgmMode == 1 || settings_->bgmMode == 2) gSoundDevice.StopStream();
 }

@@ -55,4 +55,4 @@ class MusicPlayer {
   SoundSettings* settings_ = &defaults_;
 };
 
-extern MusicPlayer musicPlayer;
+extern MusicPlayer gMusicPlayer;

@@ -10,7 +10,7 @@
 #include "system/file_read.h"
 #include "system/platform_thread.h"
 
-std::vector<std::string>* sasamiCallLog = nullptr;
+std::vector<std::string>* gSasamiCallLog = nullptr;
 
 namespace {
 
@@ -37,7 +37,7 @@ Library& Lib() {
 }
 
 void Log(const std::string& line) {
-  if (sasamiCallLog) sasamiCallLog->push_back(line);
+  if (gSasamiCallLog) gSasamiCallLog->push_back(line);
 }
 
 void RenderMusic(void* context, int16_t* out, int32_t frames) {

@@ -30,4 +30,4 @@ void SasamiLoadSoundFont();
 bool SasamiSoundFontRequested();
 
 // When set, every operation appends a line ("PLAY path", "STOP", ...) here.
-extern std::vector<std::string>* sasamiCallLog;
+extern std::vector<std::string>* gSasamiCallLog;

@@ -6,7 +6,7 @@
 #include "sound/sound_services.h"
 #include "sound/wave_image.h"
 
-SoundDevice soundDevice;
+SoundDevice gSoundDevice;
 
 namespace {
 

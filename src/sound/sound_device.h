@@ -84,4 +84,4 @@ class SoundDevice {
   bool streamResources = false;
 };
 
-extern SoundDevice soundDevice;
+extern SoundDevice gSoundDevice;

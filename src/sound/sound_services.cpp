@@ -7,7 +7,7 @@
 #include "platform/platform.h"
 #include "system/file_read.h"
 
-std::atomic<uint32_t> soundDataFileReads{0};
+std::atomic<uint32_t> gSoundDataFileReads{0};
 
 static int ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
   std::FILE* f = OpenRegularFileStream(path);
@@ -22,7 +22,7 @@ static int ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
 }
 
 int UseSoundDataFile(const std::string& name, const std::function<void(const std::string&)>& use) {
-  soundDataFileReads.fetch_add(1);
+  gSoundDataFileReads.fetch_add(1);
   DataFileLoader loader;
   std::string path = loader.Load(name);
   if (path.empty()) return 0;

@@ -17,7 +17,7 @@ int UseSoundDataFile(const std::string& name, const std::function<void(const std
 // working copy is gone when it returns. 1, or 0 when it cannot be read.
 int ReadSoundDataFile(const std::string& name, std::vector<uint8_t>* bytes);
 // Data files read so far (a repeated effect load must read none).
-extern std::atomic<uint32_t> soundDataFileReads;
+extern std::atomic<uint32_t> gSoundDataFileReads;
 
 // The audio output options the harness asks for.
 AudioOutputOptions SoundOutputOptions();

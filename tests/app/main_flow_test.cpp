@@ -131,7 +131,7 @@ TEST(Resume, WarpsAndViewStartComeFromTheStageFile) {
   bmp.resize(58, 0);
   writePacked("part01.bmp.af", bmp);
   // The music already playing is asked for again and changes nothing.
-  const std::string music = musicPlayer.currentName;
+  const std::string music = gMusicPlayer.currentName;
 
   // What the records file restored, over what an earlier stage left.
   for (int32_t i = 0; i < kGridCells; ++i) game.stage.objectTiles[i] = static_cast<uint8_t>(i % 7);
@@ -151,11 +151,11 @@ TEST(Resume, WarpsAndViewStartComeFromTheStageFile) {
 
   const int32_t initComplete = game.initComplete;
   game.initComplete = 1;  // as in the game, so a loader message would end it
-  musicPlayer.currentName = "s00002.mpw2.af3";
+  gMusicPlayer.currentName = "s00002.mpw2.af3";
   testing::internal::CaptureStderr();
   ResumeSuspendedStage(game);
   const std::string err = testing::internal::GetCapturedStderr();
-  musicPlayer.currentName = music;
+  gMusicPlayer.currentName = music;
   game.initComplete = initComplete;
   bool quit = false;
   PlatformEvent e;

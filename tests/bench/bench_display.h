@@ -18,14 +18,14 @@ inline int SetUpBenchDisplay() {
   options.window = true;
   PlatformInit(options);
   HarnessInit(HarnessOptions{});
-  displayDevice.Init();
+  gDisplayDevice.Init();
   const int font = OpenGameFont();
   for (int32_t y = 0; y < 480; ++y)
     for (int32_t x = 0; x < 640; ++x) {
-      displayDevice.pictureSheet.Row(y)[x] = static_cast<uint16_t>(x * 97 + y * 31);
-      displayDevice.charSheet.Row(y)[x] = static_cast<uint16_t>(x * 13 + y * 71);
+      gDisplayDevice.pictureSheet.Row(y)[x] = static_cast<uint16_t>(x * 97 + y * 31);
+      gDisplayDevice.charSheet.Row(y)[x] = static_cast<uint16_t>(x * 13 + y * 71);
     }
-  displayDevice.pictureSheet.SetColorKey(0xF81F);
-  displayDevice.charSheet.SetColorKey(0xF81F);
+  gDisplayDevice.pictureSheet.SetColorKey(0xF81F);
+  gDisplayDevice.charSheet.SetColorKey(0xF81F);
   return font;
 }

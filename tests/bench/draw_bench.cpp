@@ -75,10 +75,10 @@ void DrawFrame(int32_t frame) {
     game.stage.groundTiles[i] = static_cast<uint8_t>(22 + (game.stage.groundTiles[i] + 1) % 8);
   }
   game.stage.animPhase = frame & 7;
-  screenUi.DrawMiniMap(game.stage);
+  gScreenUi.DrawMiniMap(game.stage);
   DrawSprites(game.stage, frame % 32 - 16, 0);
   DrawView(game.stage, frame % 32 - 16, 0, false, nullptr, true);
-  screenUi.DrawPanel(game.stage, game.progress, 1);
+  gScreenUi.DrawPanel(game.stage, game.progress, 1);
 }
 
 void BM_PlayFrame(benchmark::State& state) {
@@ -99,7 +99,7 @@ void BM_PanelTexts(benchmark::State& state) {
     state.SkipWithError("no game font installed");
     return;
   }
-  for (auto _ : state) screenUi.DrawPanel(game.stage, game.progress, 1);
+  for (auto _ : state) gScreenUi.DrawPanel(game.stage, game.progress, 1);
 }
 
 void BM_ViewAndSprites(benchmark::State& state) {

@@ -30,7 +30,7 @@ TEST(BlendCopy, MixesChannelByChannel) {
     src.Fill(c.src);
     src.SetColorKey(0x0001);
     dst.Fill(c.dst);
-    displayDevice.BlendBlt(dst, src, 1, 1, 0, 0, 2, 2, c.alpha, 0, nullptr);
+    gDisplayDevice.BlendBlt(dst, src, 1, 1, 0, 0, 2, 2, c.alpha, 0, nullptr);
     EXPECT_EQ(dst.PixelAt(1, 1), c.want);
     EXPECT_EQ(dst.PixelAt(2, 2), c.want);
     EXPECT_EQ(dst.PixelAt(0, 0), c.dst);
@@ -46,13 +46,13 @@ TEST(BlendCopy, KeyWinsOverSolidList) {
   src.SetColorKey(0x0000);
   dst.Fill(0x001F);
   const uint32_t solid[] = {0xFFFF, 0x0000};
-  displayDevice.BlendBlt(dst, src, 0, 0, 0, 0, 3, 1, 128, 2, solid);
+  gDisplayDevice.BlendBlt(dst, src, 0, 0, 0, 0, 3, 1, 128, 2, solid);
   EXPECT_EQ(dst.PixelAt(0, 0), 0x001F);
   EXPECT_EQ(dst.PixelAt(1, 0), 0xFFFF);
   EXPECT_EQ(dst.PixelAt(2, 0), 0x780F);  // 31*128>>8 = 15 red, 15 blue
   // Only the first solidCount entries count.
   dst.Fill(0x0000);
-  displayDevice.BlendBlt(dst, src, 0, 0, 1, 0, 1, 1, 128, 0, solid);
+  gDisplayDevice.BlendBlt(dst, src, 0, 0, 1, 0, 1, 1, 128, 0, solid);
   EXPECT_EQ(dst.PixelAt(0, 0), 0x7BEF);
 }
 
@@ -66,7 +66,7 @@ TEST(BlendCopy, RefusesRectanglesOutsideEitherSurface) {
     Surface src(4, 4), dst(4, 4);
     src.Fill(0xFFFF);
     dst.Fill(0x0841);
-    displayDevice.BlendBlt(dst, src, c.x, c.y, c.sx, c.sy, c.w, c.h, 256, 0, nullptr);
+    gDisplayDevice.BlendBlt(dst, src, c.x, c.y, c.sx, c.sy, c.w, c.h, 256, 0, nullptr);
     for (int32_t y = 0; y < 4; ++y)
       for (int32_t x = 0; x < 4; ++x) ASSERT_EQ(dst.PixelAt(x, y), 0x0841) << c.x << " " << c.sx << " " << c.w;
   }

@@ -21,14 +21,14 @@ TEST(DisplayLoss, PresentRecoversAndRefillsFromBackups) {
   options.virtualClock = true;
   ASSERT_EQ(PlatformInit(options), 1);
   HarnessInit(HarnessOptions{});
-  displayDevice.Init();
+  gDisplayDevice.Init();
 
-  displayDevice.talkSheet.Fill(0x1234);
-  displayDevice.SaveBackup(5);
-  displayDevice.viewSurface.Fill(0x0F0F);
-  displayDevice.SaveBackup(1);
-  displayDevice.talkSheet.Fill(0);  // what a lost surface might hold
-  displayDevice.viewSurface.Fill(0);
+  gDisplayDevice.talkSheet.Fill(0x1234);
+  gDisplayDevice.SaveBackup(5);
+  gDisplayDevice.viewSurface.Fill(0x0F0F);
+  gDisplayDevice.SaveBackup(1);
+  gDisplayDevice.talkSheet.Fill(0);  // what a lost surface might hold
+  gDisplayDevice.viewSurface.Fill(0);
   game.stage.drawnGround[100] = 3;
   game.redrawPending = 0;
   game.playState = 0;
@@ -38,15 +38,15 @@ TEST(DisplayLoss, PresentRecoversAndRefillsFromBackups) {
   game.events.Present();
 
   EXPECT_FALSE(PlatformDisplayLost());
-  EXPECT_EQ(displayDevice.talkSheet.PixelAt(10, 10), 0x1234);
-  EXPECT_EQ(displayDevice.viewSurface.PixelAt(639, 479), 0x0F0F);
-  EXPECT_EQ(displayDevice.backBuffer.PixelAt(5, 5), 0);  // backup 0 is never copied back
+  EXPECT_EQ(gDisplayDevice.talkSheet.PixelAt(10, 10), 0x1234);
+  EXPECT_EQ(gDisplayDevice.viewSurface.PixelAt(639, 479), 0x0F0F);
+  EXPECT_EQ(gDisplayDevice.backBuffer.PixelAt(5, 5), 0);  // backup 0 is never copied back
   EXPECT_EQ(game.stage.drawnGround[100], 255);
   EXPECT_EQ(game.stage.drawnObjects[4095], 255);
   EXPECT_EQ(game.redrawPending, 1);
   EXPECT_GE(HarnessFrameCount() - before, 3);  // two black flips and the frame itself
 
-  displayDevice.Release();
+  gDisplayDevice.Release();
   PlatformQuit();
   ClockSetVirtual(false);
 }

@@ -22,8 +22,8 @@ class FadeRamps : public ::testing::Test {
  protected:
   void SetUp() override {
     ClockSetVirtual(true);
-    displayDevice.refreshValue = 6000;
-    displayDevice.framePeriod = 1000.0f / 60.0f + 0.1f;
+    gDisplayDevice.refreshValue = 6000;
+    gDisplayDevice.framePeriod = 1000.0f / 60.0f + 0.1f;
     redLevels.clear();
     PlatformSetGammaObserver(Observe);
   }
@@ -38,7 +38,7 @@ class FadeThreaded : public FadeRamps {};
 }  // namespace
 
 TEST_F(FadeRamps, FadeInAndOutLevels) {
-  displayDevice.Fade(0, 0xFFFFFF, 1, 4);
+  gDisplayDevice.Fade(0, 0xFFFFFF, 1, 4);
   ASSERT_EQ(redLevels.size(), 65u);
   for (int k = 0; k < 64; ++k) EXPECT_EQ(redLevels[k], k * 255 / 64) << k;
   EXPECT_EQ(redLevels[64], 255);
@@ -46,7 +46,7 @@ TEST_F(FadeRamps, FadeInAndOutLevels) {
   EXPECT_EQ(redLevels[2], 7);
 
   redLevels.clear();
-  displayDevice.Fade(0xFFFFFF, 0, 1, 4);
+  gDisplayDevice.Fade(0xFFFFFF, 0, 1, 4);
   ASSERT_EQ(redLevels.size(), 65u);
   EXPECT_EQ(redLevels[0], 255);
   EXPECT_EQ(redLevels[1], 252);
@@ -56,20 +56,20 @@ TEST_F(FadeRamps, FadeInAndOutLevels) {
 }
 
 TEST_F(FadeRamps, EqualEndsAndWholeSteps) {
-  displayDevice.Fade(0x808080, 0x808080, 1, 4);
+  gDisplayDevice.Fade(0x808080, 0x808080, 1, 4);
   EXPECT_EQ(redLevels.size(), 1u);
   redLevels.clear();
-  displayDevice.Fade(0x808080, 0x808080, 0, 4);
+  gDisplayDevice.Fade(0x808080, 0x808080, 0, 4);
   EXPECT_EQ(redLevels.size(), 65u);
   redLevels.clear();
-  displayDevice.Fade(0, 0xFFFFFF, 1, 256);
+  gDisplayDevice.Fade(0, 0xFFFFFF, 1, 256);
   EXPECT_EQ(redLevels, (std::vector<int>{0, 255}));
 }
 
 TEST_F(FadeRamps, SynchronousFadeTakesItsRefreshes) {
-  screenEffects.WaitFrames(0, 1);
+  gScreenEffects.WaitFrames(0, 1);
   const uint32_t before = PlatformTicks();
-  displayDevice.Fade(0, 0xFFFFFF, 1, 4);
+  gDisplayDevice.Fade(0, 0xFFFFFF, 1, 4);
   const uint32_t took = PlatformTicks() - before;
   EXPECT_GE(took, 64u * 16u);
   EXPECT_LE(took, 64u * 17u + 64u);  // a pumped message may add a millisecond each
@@ -79,12 +79,12 @@ TEST_F(FadeThreaded, FollowsTheVirtualClock) {
   // 64 sleeps of 16 ms: the thread is done exactly when the clock has moved
   // 1024 ms, however the threads are scheduled.
   const uint32_t start = PlatformTicks();
-  displayDevice.StartFade(0xFFFFFF, 0, 1, 4);
+  gDisplayDevice.StartFade(0xFFFFFF, 0, 1, 4);
   PlatformWaitUntil(start + 64 * 16 - 1);
-  EXPECT_EQ(displayDevice.fadeDone.load(), 0);
+  EXPECT_EQ(gDisplayDevice.fadeDone.load(), 0);
   PlatformWaitUntil(start + 64 * 16);
-  displayDevice.JoinFade();
-  EXPECT_EQ(displayDevice.fadeDone.load(), 1);
+  gDisplayDevice.JoinFade();
+  EXPECT_EQ(gDisplayDevice.fadeDone.load(), 1);
   std::lock_guard<std::mutex> lock(rampMutex);
   ASSERT_EQ(redLevels.size(), 65u);
   EXPECT_EQ(redLevels.back(), 0);
@@ -93,9 +93,9 @@ TEST_F(FadeThreaded, FollowsTheVirtualClock) {
 TEST_F(FadeThreaded, JoiningARunningFadeUnderTheVirtualClockEnds) {
   // Quitting during a background fade joins the thread at once; the clock
   // must be moved for it, or the join would wait for ever.
-  displayDevice.StartFade(0, 0xFFFFFF, 1, 4);
-  displayDevice.JoinFade();
-  EXPECT_EQ(displayDevice.fadeDone.load(), 1);
+  gDisplayDevice.StartFade(0, 0xFFFFFF, 1, 4);
+  gDisplayDevice.JoinFade();
+  EXPECT_EQ(gDisplayDevice.fadeDone.load(), 1);
   std::lock_guard<std::mutex> lock(rampMutex);
   EXPECT_EQ(redLevels.back(), 255);
 }
@@ -103,23 +103,23 @@ TEST_F(FadeThreaded, JoiningARunningFadeUnderTheVirtualClockEnds) {
 TEST_F(FadeThreaded, JoinAfterACallerClearedFadeDoneEnds) {
   // The ending clears fadeDone itself before waiting; a finished thread must
   // still be joined at once.
-  displayDevice.StartFade(0, 0xFFFFFF, 1, 4);
-  displayDevice.JoinFade();
-  displayDevice.StartFade(0xFFFFFF, 0, 1, 4);
+  gDisplayDevice.StartFade(0, 0xFFFFFF, 1, 4);
+  gDisplayDevice.JoinFade();
+  gDisplayDevice.StartFade(0xFFFFFF, 0, 1, 4);
   PlatformWaitUntil(PlatformTicks() + 64 * 16 + 16);
-  displayDevice.fadeDone.store(0);
-  displayDevice.JoinFade();
-  EXPECT_EQ(displayDevice.fadeDone.load(), 0);
+  gDisplayDevice.fadeDone.store(0);
+  gDisplayDevice.JoinFade();
+  EXPECT_EQ(gDisplayDevice.fadeDone.load(), 0);
 }
 
 TEST_F(FadeThreaded, StoppingARunningFadeEndsItAtItsNextStep) {
   // A closing game does not wait a second for the fade: it ends at the step
   // it is in, with its final ramp and fadeDone set as usual.
   const uint32_t start = PlatformTicks();
-  displayDevice.StartFade(0xFFFFFF, 0, 1, 4);
+  gDisplayDevice.StartFade(0xFFFFFF, 0, 1, 4);
   PlatformWaitUntil(start + 10 * 16);
-  displayDevice.StopFade();
-  EXPECT_EQ(displayDevice.fadeDone.load(), 1);
+  gDisplayDevice.StopFade();
+  EXPECT_EQ(gDisplayDevice.fadeDone.load(), 1);
   EXPECT_LE(PlatformTicks() - start, 12u * 16u);
   {
     std::lock_guard<std::mutex> lock(rampMutex);
@@ -128,8 +128,8 @@ TEST_F(FadeThreaded, StoppingARunningFadeEndsItAtItsNextStep) {
     redLevels.clear();
   }
   // The next fade runs all its steps again.
-  displayDevice.StartFade(0, 0xFFFFFF, 1, 4);
-  displayDevice.JoinFade();
+  gDisplayDevice.StartFade(0, 0xFFFFFF, 1, 4);
+  gDisplayDevice.JoinFade();
   std::lock_guard<std::mutex> lock(rampMutex);
   EXPECT_EQ(redLevels.size(), 65u);
 }

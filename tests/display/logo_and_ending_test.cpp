@@ -78,12 +78,12 @@ TEST(EndingRing, CopiesForScrollPositions) {
 class Particles : public ::testing::Test {
  protected:
   void SetUp() override {
-    displayDevice.backBuffer.Create(640, 480);
-    displayDevice.viewSurface.Create(640, 544);
+    gDisplayDevice.backBuffer.Create(640, 480);
+    gDisplayDevice.viewSurface.Create(640, 544);
     // Every sprite cell pixel 0x1234, the rest of the picture the key 0.
     for (int32_t y = 0; y < 32; ++y)
-      for (int32_t x = 0; x < 50; ++x) displayDevice.viewSurface.Row(y)[x] = 0x1234;
-    displayDevice.viewSurface.SetColorKey(0);
+      for (int32_t x = 0; x < 50; ++x) gDisplayDevice.viewSurface.Row(y)[x] = 0x1234;
+    gDisplayDevice.viewSurface.SetColorKey(0);
     for (int32_t i = 0; i < 150; ++i) {
       fx.particleX[i] = fx.particleY[i] = -16;
       fx.particleFrame[i] = 0;
@@ -92,7 +92,7 @@ class Particles : public ::testing::Test {
   int32_t Painted() const {
     int32_t n = 0;
     for (int32_t y = 0; y < 480; ++y)
-      for (int32_t x = 0; x < 640; ++x) n += displayDevice.backBuffer.PixelAt(x, y) == 0x1234;
+      for (int32_t x = 0; x < 640; ++x) n += gDisplayDevice.backBuffer.PixelAt(x, y) == 0x1234;
     return n;
   }
   ScreenEffects fx;
@@ -109,7 +109,7 @@ TEST_F(Particles, SpritesAreClippedAtTheEdgesAndDrift) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.layer << " " << c.x << "," << c.y);
-    displayDevice.backBuffer.Fill(0);
+    gDisplayDevice.backBuffer.Fill(0);
     fx.particleCount[0] = fx.particleCount[1] = fx.particleCount[2] = 0;
     const int32_t i = c.layer * 50;
     fx.particleCount[c.layer] = 1;
@@ -129,7 +129,7 @@ TEST_F(Particles, SpritesAreClippedAtTheEdgesAndDrift) {
 
 TEST_F(Particles, NewSpritesEnterAlongAnEdgeAndLayersFillUp) {
   for (int32_t frame = 0; frame < 400; ++frame) {
-    displayDevice.backBuffer.Fill(0);
+    gDisplayDevice.backBuffer.Fill(0);
     fx.DrawParticles();
     for (int32_t layer = 0; layer < 3; ++layer) {
       ASSERT_LE(fx.particleCount[layer], 34);

@@ -63,7 +63,7 @@ class Panel : public testing::Test {
     drawtest::PaintTileSheet();
     ASSERT_EQ(OpenGameFont(), 1);
     // Character cells: each of the 16 frames' squares its own colour.
-    Surface& chars = displayDevice.charSheet;
+    Surface& chars = gDisplayDevice.charSheet;
     chars.Fill(kCharKey);
     for (int32_t y = 0; y < 128; y += 32)
       for (int32_t x = 0; x < 96; x += 32) drawtest::PaintSquare(chars, x, y, CharColour(x, y), 0);
@@ -90,14 +90,14 @@ TEST_F(Panel, MarkerSizeAndPlaceOnTheMiniMap) {
     game.stage.playerX = c.x;
     game.stage.playerY = c.y;
     game.stage.playerFrame = c.frame;
-    displayDevice.backBuffer.Fill(0);
-    screenUi.DrawPanel(game.stage, game.progress, 0);
-    ExpectRect(BoundsOf(displayDevice.backBuffer, c.colour), c.want);
+    gDisplayDevice.backBuffer.Fill(0);
+    gScreenUi.DrawPanel(game.stage, game.progress, 0);
+    ExpectRect(BoundsOf(gDisplayDevice.backBuffer, c.colour), c.want);
   }
   game.stage.stageWidth = 0;  // no stage: no marker, no division by zero
-  displayDevice.backBuffer.Fill(0);
-  screenUi.DrawPanel(game.stage, game.progress, 0);
-  EXPECT_EQ(BoundsOf(displayDevice.backBuffer, CharColour(32, 64)).right, 0);
+  gDisplayDevice.backBuffer.Fill(0);
+  gScreenUi.DrawPanel(game.stage, game.progress, 0);
+  EXPECT_EQ(BoundsOf(gDisplayDevice.backBuffer, CharColour(32, 64)).right, 0);
 }
 
 // Best time green when the current one is past it; current time green while
@@ -113,11 +113,11 @@ TEST_F(Panel, TimeColours) {
   for (const Case& c : cases) {
     game.progress.timeCount = c.time;
     game.progress.bestTimes[7] = c.best;
-    screenUi.DrawPanel(game.stage, game.progress, 1);
+    gScreenUi.DrawPanel(game.stage, game.progress, 1);
     auto coloursIn = [](int32_t top) {
       std::set<uint16_t> s;
       for (int32_t y = top; y < top + 16; ++y)
-        for (int32_t x = 512; x < 512 + 128; ++x) s.insert(displayDevice.backBuffer.PixelAt(x, y));
+        for (int32_t x = 512; x < 512 + 128; ++x) s.insert(gDisplayDevice.backBuffer.PixelAt(x, y));
       return s;
     };
     EXPECT_EQ(coloursIn(340), (std::set<uint16_t>{0, c.bestColour})) << c.time;
@@ -126,11 +126,11 @@ TEST_F(Panel, TimeColours) {
 }
 
 TEST_F(Panel, TextsOnlyWithFull) {
-  Surface& panel = displayDevice.panelSurface;
+  Surface& panel = gDisplayDevice.panelSurface;
   panel.Fill(0x0841);
-  screenUi.DrawPanel(game.stage, game.progress, 0);
-  EXPECT_EQ(BoundsOf(displayDevice.backBuffer, 0xFFFF).right, 0);
-  screenUi.DrawPanel(game.stage, game.progress, 1);
+  gScreenUi.DrawPanel(game.stage, game.progress, 0);
+  EXPECT_EQ(BoundsOf(gDisplayDevice.backBuffer, 0xFFFF).right, 0);
+  gScreenUi.DrawPanel(game.stage, game.progress, 1);
   // Each text's black box, at its place: "ＳＴＡＧＥ：" 96 wide at (500, 200).
   EXPECT_EQ(panel.PixelAt(499, 200), 0x0841);
   EXPECT_NE(panel.PixelAt(500, 200), 0x0841);
@@ -138,11 +138,11 @@ TEST_F(Panel, TextsOnlyWithFull) {
   EXPECT_EQ(panel.PixelAt(596, 200), 0x0841);
   EXPECT_EQ(panel.PixelAt(500, 216), 0x0841);
   // Only the region (500, 0)-(640, 450) reaches the back buffer.
-  displayDevice.backBuffer.Fill(0x1111);
-  screenUi.DrawPanel(game.stage, game.progress, 1);
-  EXPECT_EQ(displayDevice.backBuffer.PixelAt(499, 200), 0x1111);
-  EXPECT_EQ(displayDevice.backBuffer.PixelAt(600, 450), 0x1111);
-  EXPECT_EQ(displayDevice.backBuffer.PixelAt(600, 449), 0x0841);
+  gDisplayDevice.backBuffer.Fill(0x1111);
+  gScreenUi.DrawPanel(game.stage, game.progress, 1);
+  EXPECT_EQ(gDisplayDevice.backBuffer.PixelAt(499, 200), 0x1111);
+  EXPECT_EQ(gDisplayDevice.backBuffer.PixelAt(600, 450), 0x1111);
+  EXPECT_EQ(gDisplayDevice.backBuffer.PixelAt(600, 449), 0x0841);
 }
 
 TEST_F(Panel, MiniMapDrawsChangedCellsOnly) {
@@ -152,9 +152,9 @@ TEST_F(Panel, MiniMapDrawsChangedCellsOnly) {
   game.stage.groundTiles[CellIndex(1, 1)] = 104;  // a filled pit: the table's own picture
   game.stage.objectTiles[CellIndex(2, 0)] = 3;
   game.stage.MarkAllForRedraw();
-  Surface& panel = displayDevice.panelSurface;
+  Surface& panel = gDisplayDevice.panelSurface;
   panel.Fill(0x0841);
-  screenUi.DrawMiniMap(game.stage);
+  gScreenUi.DrawMiniMap(game.stage);
   auto colourOf = [](int32_t x, int32_t y, bool object) {
     int32_t px, py;
     if (object)
@@ -177,17 +177,17 @@ TEST_F(Panel, MiniMapDrawsChangedCellsOnly) {
   std::memcpy(game.stage.drawnGround, game.stage.groundTiles, sizeof game.stage.drawnGround);
   std::memcpy(game.stage.drawnObjects, game.stage.objectTiles, sizeof game.stage.drawnObjects);
   panel.Fill(0x0841);
-  screenUi.DrawMiniMap(game.stage);
+  gScreenUi.DrawMiniMap(game.stage);
   EXPECT_EQ(panel.PixelAt(500, 0), 0x0841) << "nothing changed: no scaled copy";
   game.stage.objectTiles[CellIndex(2, 0)] = 0;
-  screenUi.DrawMiniMap(game.stage);
+  gScreenUi.DrawMiniMap(game.stage);
   EXPECT_EQ(panel.PixelAt(0, 0), 0x0841);
   EXPECT_EQ(panel.PixelAt(10, 2), colourOf(2, 0, false));
   // A stage larger than the grid is drawn up to the grid's edge only.
   game.stage.stageWidth = 1000;
   game.stage.stageHeight = 1000;
   game.stage.MarkAllForRedraw();
-  screenUi.DrawMiniMap(game.stage);
+  gScreenUi.DrawMiniMap(game.stage);
   EXPECT_EQ(panel.PixelAt(255, 255), colourOf(63, 63, false));
 }
 
@@ -203,7 +203,7 @@ int32_t PushRightOnce(bool blocksMoving, int32_t* dx, int32_t* dy) {
 
 void DrawFrameOfPlay(const CharacterMotion& m) {
   DrawSprites(game.stage, m.stepPixelX, m.stepPixelY);
-  DrawView(game.stage, m.scrollPixelX, m.scrollPixelY, false, &displayDevice.backBuffer, true);
+  DrawView(game.stage, m.scrollPixelX, m.scrollPixelY, false, &gDisplayDevice.backBuffer, true);
 }
 
 std::vector<uint16_t> PixelsOf(const Surface& s, const Rect& r) {
@@ -233,7 +233,7 @@ TEST_F(Panel, MiniMapFollowsABlockThroughAWarp) {
   ps.readDirection = [](const Stage&, bool blocksMoving, int32_t* dx, int32_t* dy) {
     return PushRightOnce(blocksMoving, dx, dy);
   };
-  ps.drawMiniMap = [](Stage&) { screenUi.DrawMiniMap(game.stage); };
+  ps.drawMiniMap = [](Stage&) { gScreenUi.DrawMiniMap(game.stage); };
   ps.drawPlayFrame = [](Stage&, const CharacterMotion& m) { DrawFrameOfPlay(m); };
   // The warp's frames as the game shows them (no waiting here).
   RuleEffects effects(RuleEffects::kSoundsAndFrames);
@@ -248,41 +248,41 @@ TEST_F(Panel, MiniMapFollowsABlockThroughAWarp) {
 
   // The next frame of play draws the mini-map once more; then it must be the
   // one a full redraw (as after the pause menu) gives.
-  screenUi.DrawMiniMap(game.stage);
-  Surface& panel = displayDevice.panelSurface;
+  gScreenUi.DrawMiniMap(game.stage);
+  Surface& panel = gDisplayDevice.panelSurface;
   const Rect cells{0, 0, 6 * 4, 5 * 4}, map{500, 0, 640, 140};
   const std::vector<uint16_t> afterPlay = PixelsOf(panel, cells), shownAfterPlay = PixelsOf(panel, map);
   game.stage.MarkAllForRedraw();
-  screenUi.DrawMiniMap(game.stage);
+  gScreenUi.DrawMiniMap(game.stage);
   EXPECT_EQ(afterPlay, PixelsOf(panel, cells));
   EXPECT_EQ(shownAfterPlay, PixelsOf(panel, map));
 }
 
 TEST_F(Panel, CursorCyclesAndIsNotDrawnOffScreen) {
-  Surface& talk = displayDevice.talkSheet;
+  Surface& talk = gDisplayDevice.talkSheet;
   for (int32_t f = 0; f < 4; ++f)
     for (int32_t y = 0; y < 16; ++y)
       for (int32_t x = 48; x < 60; ++x) talk.Row(16 * f + y)[x] = static_cast<uint16_t>(0x2000 + f);
-  screenUi.InitCursor();
+  gScreenUi.InitCursor();
   const int32_t want[] = {0, 1, 2, 3, 2, 1, 0, 1};
   for (int32_t k = 0; k < 8; ++k) {
-    screenUi.DrawCursor(20, 30);
-    EXPECT_EQ(displayDevice.backBuffer.PixelAt(20, 30), 0x2000 + want[k]) << k;
-    EXPECT_EQ(displayDevice.backBuffer.PixelAt(31, 45), 0x2000 + want[k]) << k;
-    EXPECT_EQ(displayDevice.backBuffer.PixelAt(32, 30), 0) << k;
+    gScreenUi.DrawCursor(20, 30);
+    EXPECT_EQ(gDisplayDevice.backBuffer.PixelAt(20, 30), 0x2000 + want[k]) << k;
+    EXPECT_EQ(gDisplayDevice.backBuffer.PixelAt(31, 45), 0x2000 + want[k]) << k;
+    EXPECT_EQ(gDisplayDevice.backBuffer.PixelAt(32, 30), 0) << k;
   }
-  displayDevice.backBuffer.Fill(0);
-  screenUi.DrawCursor(-16, -16);
-  screenUi.DrawCursor(630, 100);
-  EXPECT_EQ(screenUi.cursorFrame, 4) << "the animation goes on";
-  for (uint16_t f = 0; f < 4; ++f) EXPECT_EQ(BoundsOf(displayDevice.backBuffer, 0x2000 + f).right, 0);
+  gDisplayDevice.backBuffer.Fill(0);
+  gScreenUi.DrawCursor(-16, -16);
+  gScreenUi.DrawCursor(630, 100);
+  EXPECT_EQ(gScreenUi.cursorFrame, 4) << "the animation goes on";
+  for (uint16_t f = 0; f < 4; ++f) EXPECT_EQ(BoundsOf(gDisplayDevice.backBuffer, 0x2000 + f).right, 0);
 }
 
 TEST_F(Panel, RestoresPanelBackgroundFromTalkSheet) {
-  displayDevice.talkSheet.Fill(0x3333);
-  displayDevice.panelSurface.Fill(0x0841);
-  screenUi.RestorePanelBackground();
-  ExpectRect(BoundsOf(displayDevice.panelSurface, 0x3333), Rect{496, 0, 640, 480});
+  gDisplayDevice.talkSheet.Fill(0x3333);
+  gDisplayDevice.panelSurface.Fill(0x0841);
+  gScreenUi.RestorePanelBackground();
+  ExpectRect(BoundsOf(gDisplayDevice.panelSurface, 0x3333), Rect{496, 0, 640, 480});
 }
 
 }  // namespace

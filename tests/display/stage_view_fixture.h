@@ -28,7 +28,7 @@ inline uint16_t SquareColour(int32_t x, int32_t y) { return static_cast<uint16_t
 
 // Surfaces as the display's set-up leaves them; stage and progress reset.
 inline void MakeDisplaySurfaces() {
-  DisplayDevice& d = displayDevice;
+  DisplayDevice& d = gDisplayDevice;
   d.CreateSurfaces();
   d.solidColourCount = 0;
   game.stage = Stage();
@@ -56,7 +56,7 @@ inline void PaintSquare(Surface& s, int32_t x, int32_t y, uint16_t colour, int32
 }
 
 inline void PaintTileSheet() {
-  Surface& sheet = displayDevice.pictureSheet;
+  Surface& sheet = gDisplayDevice.pictureSheet;
   sheet.Fill(kSheetKey);
   for (int32_t y = 0; y < 480; y += 32)
     for (int32_t x = 0; x < 640; x += 32) {
@@ -66,7 +66,7 @@ inline void PaintTileSheet() {
   for (int32_t y = 400; y < 432; ++y)
     for (int32_t x = 0; x < 32; ++x) sheet.Row(y)[x] = kSheetKey;
   sheet.SetColorKey(kSheetKey);
-  displayDevice.viewSurface.SetColorKey(kSheetKey);
+  gDisplayDevice.viewSurface.SetColorKey(kSheetKey);
 }
 
 // The bounding box of the pixels of one colour (empty when none).

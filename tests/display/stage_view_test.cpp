@@ -44,7 +44,7 @@ class StageView : public testing::Test {
   }
   // Pixel (i, j) of the ring cell that holds stage cell (x, y).
   static uint16_t RingPixel(int32_t x, int32_t y, int32_t i, int32_t j) {
-    return displayDevice.viewSurface.PixelAt((x % 20) * 32 + i, (y % 17) * 32 + j);
+    return gDisplayDevice.viewSurface.PixelAt((x % 20) * 32 + i, (y % 17) * 32 + j);
   }
   static void SetCell(int32_t x, int32_t y, uint8_t ground, uint8_t object) {
     game.stage.groundTiles[CellIndex(x, y)] = ground;
@@ -72,22 +72,22 @@ TEST_F(StageView, ComposesTheWindowFromTheRing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Surface& ring = displayDevice.viewSurface;
+    Surface& ring = gDisplayDevice.viewSurface;
     for (int32_t y = 0; y < 544; ++y)
       for (int32_t x = 0; x < 640; ++x) ring.Row(y)[x] = Pattern(x, y);
     game.stage.viewX = c.viewX;
     game.stage.viewY = c.viewY;
     std::memset(game.stage.groundTiles, 0, sizeof game.stage.groundTiles);
     std::memset(game.stage.drawnGround, 0, sizeof game.stage.drawnGround);
-    displayDevice.overlaySurface.Fill(0);
-    displayDevice.backBuffer.Fill(0x0001);
+    gDisplayDevice.overlaySurface.Fill(0);
+    gDisplayDevice.backBuffer.Fill(0x0001);
     DrawView(game.stage, c.offsetX, c.offsetY, false, nullptr, false);
     const int32_t sx = ((c.offsetX + 32 * c.viewX) % 640 + 640) % 640;
     const int32_t sy = ((c.offsetY + 32 * c.viewY) % 544 + 544) % 544;
     for (int32_t j = 0; j < 480; ++j)
       for (int32_t i = 0; i < 480; ++i)
-        ASSERT_EQ(displayDevice.backBuffer.PixelAt(i, j), Pattern((sx + i) % 640, (sy + j) % 544)) << i << "," << j;
-    EXPECT_EQ(displayDevice.backBuffer.PixelAt(480, 0), 0x0001) << "the panel strip is not touched";
+        ASSERT_EQ(gDisplayDevice.backBuffer.PixelAt(i, j), Pattern((sx + i) % 640, (sy + j) % 544)) << i << "," << j;
+    EXPECT_EQ(gDisplayDevice.backBuffer.PixelAt(480, 0), 0x0001) << "the panel strip is not touched";
   }
 }
 
@@ -124,7 +124,7 @@ TEST_F(StageView, CellPicturesAndSubstitutions) {
 }
 
 TEST_F(StageView, RedrawsOnlyWhatChanged) {
-  Surface& ring = displayDevice.viewSurface;
+  Surface& ring = gDisplayDevice.viewSurface;
   auto mark = [&](int32_t x, int32_t y) { ring.Row((y % 17) * 32 + 16)[(x % 20) * 32 + 16] = 0x0042; };
   SetCell(1, 1, 30, 0);
   SetCell(2, 1, 0, 3);
@@ -151,7 +151,7 @@ TEST_F(StageView, RedrawsOnlyWhatChanged) {
 
 TEST_F(StageView, DepartureCellsAndWarpMarkers) {
   // The marker has a smaller middle than the block, so both show.
-  drawtest::PaintSquare(displayDevice.pictureSheet, 480, 0, SquareColour(480, 0), 12);
+  drawtest::PaintSquare(gDisplayDevice.pictureSheet, 480, 0, SquareColour(480, 0), 12);
   SetCell(6, 6, 0, 3);
   game.stage.warps[0] = Warp{6, 6, 9, 9, 0};
   game.stage.warpCount = 1;
@@ -173,16 +173,16 @@ TEST_F(StageView, DepartureCellsAndWarpMarkers) {
   game.stage.moverCount = 0;
   SetCell(6, 6, 0, 0);
   DrawView(game.stage, 0, 0, false, nullptr, false);
-  displayDevice.viewSurface.Row(6 * 32 + 16)[6 * 32 + 16] = 0x0042;
-  displayDevice.viewSurface.Row(6 * 32 + 2)[6 * 32 + 2] = 0x0042;
+  gDisplayDevice.viewSurface.Row(6 * 32 + 16)[6 * 32 + 16] = 0x0042;
+  gDisplayDevice.viewSurface.Row(6 * 32 + 2)[6 * 32 + 2] = 0x0042;
   DrawView(game.stage, 0, 0, false, nullptr, false);
   EXPECT_EQ(RingPixel(6, 6, 16, 16), SquareColour(480, 0));
   EXPECT_EQ(RingPixel(6, 6, 2, 2), 0x0042);
 }
 
 TEST_F(StageView, WarpExitsHaveAMarkerOfTheirOwn) {
-  drawtest::PaintSquare(displayDevice.pictureSheet, 608, 0, SquareColour(608, 0), 12);
-  drawtest::PaintSquare(displayDevice.pictureSheet, 480, 0, SquareColour(480, 0), 12);
+  drawtest::PaintSquare(gDisplayDevice.pictureSheet, 608, 0, SquareColour(608, 0), 12);
+  drawtest::PaintSquare(gDisplayDevice.pictureSheet, 480, 0, SquareColour(480, 0), 12);
   SetCell(9, 9, 0, 1);  // a block parked on the exit shows under its marker
   game.stage.warps[0] = Warp{6, 6, 9, 9, 0};
   game.stage.warps[1] = Warp{2, 2, 9, 9, 0};    // two warps to one exit
@@ -199,7 +199,7 @@ TEST_F(StageView, WarpExitsHaveAMarkerOfTheirOwn) {
 }
 
 TEST_F(StageView, RingAroundTheWindowSkipsCellsOutsideTheGrid) {
-  Surface& ring = displayDevice.viewSurface;
+  Surface& ring = gDisplayDevice.viewSurface;
   ring.Fill(0x0042);
   SetCell(15, 3, 30, 0);   // right of the window
   SetCell(4, 15, 30, 0);   // below it
@@ -219,7 +219,7 @@ TEST_F(StageView, RingAroundTheWindowSkipsCellsOutsideTheGrid) {
 }
 
 TEST_F(StageView, SpriteScaling) {
-  drawtest::PaintSquare(displayDevice.pictureSheet, 256, 0, 0x7777, 0);  // object 3, solid
+  drawtest::PaintSquare(gDisplayDevice.pictureSheet, 256, 0, 0x7777, 0);  // object 3, solid
   game.stage.viewX = 10;
   game.stage.viewY = 10;
   game.stage.playerX = 30;  // off the window
@@ -264,17 +264,17 @@ TEST_F(StageView, SpriteScaling) {
       m.sink = c.sink;
     }
     DrawSprites(game.stage, 0, 0);
-    ExpectRect(BoundsOf(displayDevice.overlaySurface, 0x7777), c.want);
+    ExpectRect(BoundsOf(gDisplayDevice.overlaySurface, 0x7777), c.want);
   }
 }
 
 TEST_F(StageView, SpritesStackAndStayInTheMargin) {
-  Surface& chars = displayDevice.charSheet;
+  Surface& chars = gDisplayDevice.charSheet;
   chars.Fill(0x0020);
   drawtest::PaintSquare(chars, 64, 32, 0x5555, 0);  // frame 5
   chars.SetColorKey(0x0020);
-  drawtest::PaintSquare(displayDevice.pictureSheet, 256, 0, 0x7777, 0);  // object 3
-  drawtest::PaintSquare(displayDevice.pictureSheet, 288, 0, 0x6666, 0);  // object 4
+  drawtest::PaintSquare(gDisplayDevice.pictureSheet, 256, 0, 0x7777, 0);  // object 3
+  drawtest::PaintSquare(gDisplayDevice.pictureSheet, 288, 0, 0x6666, 0);  // object 4
   game.stage.viewX = 10;
   game.stage.viewY = 10;
   game.stage.playerX = 12;
@@ -291,7 +291,7 @@ TEST_F(StageView, SpritesStackAndStayInTheMargin) {
   game.stage.flyerCount = 1;
   DrawSprites(game.stage, 2, -2);
   // Character shifted by the step offsets, under the block, under the flyer.
-  const Surface& overlay = displayDevice.overlaySurface;
+  const Surface& overlay = gDisplayDevice.overlaySurface;
   EXPECT_EQ(overlay.PixelAt(100, 100), 0x7777) << "the block over the character";
   EXPECT_EQ(overlay.PixelAt(129, 95), 0x5555) << "the character beside the block";
   EXPECT_EQ(overlay.PixelAt(120, 100), 0x6666) << "the flyer over the block";
@@ -300,14 +300,14 @@ TEST_F(StageView, SpritesStackAndStayInTheMargin) {
   game.stage.moverCount = 0;
   game.stage.flyerCount = 0;
   DrawSprites(game.stage, 2, -2);
-  ExpectRect(BoundsOf(displayDevice.overlaySurface, 0x5555), Rect{98, 94, 130, 126});
+  ExpectRect(BoundsOf(gDisplayDevice.overlaySurface, 0x5555), Rect{98, 94, 130, 126});
   // The margin cell is drawn, a cell beyond it is not.
   game.stage.playerX = 9;
   DrawSprites(game.stage, 0, 0);
-  ExpectRect(BoundsOf(displayDevice.overlaySurface, 0x5555), Rect{0, 96, 32, 128});
+  ExpectRect(BoundsOf(gDisplayDevice.overlaySurface, 0x5555), Rect{0, 96, 32, 128});
   game.stage.playerX = 8;
   DrawSprites(game.stage, 0, 0);
-  EXPECT_EQ(BoundsOf(displayDevice.overlaySurface, 0x5555).right, 0);
+  EXPECT_EQ(BoundsOf(gDisplayDevice.overlaySurface, 0x5555).right, 0);
 }
 
 // Frame after frame only what is drawn now is on the overlay: the character
@@ -315,12 +315,12 @@ TEST_F(StageView, SpritesStackAndStayInTheMargin) {
 // everything; each overlay equals one drawn on a freshly cleared surface, also
 // after something else has drawn on the overlay between two frames.
 TEST_F(StageView, EachOverlayHoldsOnlyThisFramesSprites) {
-  Surface& chars = displayDevice.charSheet;
+  Surface& chars = gDisplayDevice.charSheet;
   chars.Fill(0x0020);
   drawtest::PaintSquare(chars, 0, 0, 0x5555, 0);
   chars.SetColorKey(0x0020);
-  drawtest::PaintSquare(displayDevice.pictureSheet, 256, 0, 0x7777, 0);  // object 3
-  Surface& overlay = displayDevice.overlaySurface;
+  drawtest::PaintSquare(gDisplayDevice.pictureSheet, 256, 0, 0x7777, 0);  // object 3
+  Surface& overlay = gDisplayDevice.overlaySurface;
   game.stage.viewX = 10;
   game.stage.viewY = 10;
   game.stage.playerY = 12;
@@ -339,7 +339,7 @@ TEST_F(StageView, EachOverlayHoldsOnlyThisFramesSprites) {
     game.stage.playerX = 10 + frame / 4;
     game.stage.movers[0].sink = frame < 12 ? frame * 3 : 100 - frame;
     const int32_t scroll = (frame % 5) * 8 - 16;
-    if (frame == 17) overlay.Copy(300, 300, displayDevice.pictureSheet, Rect{256, 0, 288, 32}, false);
+    if (frame == 17) overlay.Copy(300, 300, gDisplayDevice.pictureSheet, Rect{256, 0, 288, 32}, false);
     DrawSprites(game.stage, scroll, -scroll);
     const std::vector<uint16_t> kept = pixels();
     overlay.Fill(0x1234);  // whatever else drew there: the next draw starts clean
@@ -352,11 +352,11 @@ TEST_F(StageView, EachOverlayHoldsOnlyThisFramesSprites) {
 // the answer is known, and saved for looking at.
 TEST_F(StageView, ComposedFrameOfPlay) {
   ASSERT_EQ(OpenGameFont(), 1);
-  Surface& chars = displayDevice.charSheet;
+  Surface& chars = gDisplayDevice.charSheet;
   chars.Fill(drawtest::kSheetKey);
   drawtest::PaintSquare(chars, 0, 96, 0xFFE0, 6);  // frame 12: facing left
   chars.SetColorKey(drawtest::kSheetKey);
-  displayDevice.panelSurface.Fill(0x0010);
+  gDisplayDevice.panelSurface.Fill(0x0010);
   for (int32_t y = 0; y < 64; ++y)
     for (int32_t x = 0; x < 64; ++x) SetCell(x, y, static_cast<uint8_t>((x + y) % 3 == 0 ? 30 : 0), 0);
   SetCell(5, 5, 0, 3);
@@ -379,11 +379,11 @@ TEST_F(StageView, ComposedFrameOfPlay) {
   game.progress.stepCount = 42;
   game.progress.timeCount = 3725;
 
-  screenUi.DrawMiniMap(game.stage);
+  gScreenUi.DrawMiniMap(game.stage);
   DrawSprites(game.stage, 0, 0);
   DrawView(game.stage, 0, 0, false, nullptr, true);
-  screenUi.DrawPanel(game.stage, game.progress, 1);
-  const Surface& frame = displayDevice.backBuffer;
+  gScreenUi.DrawPanel(game.stage, game.progress, 1);
+  const Surface& frame = gDisplayDevice.backBuffer;
 
   // Every window cell shows its ground in its corner.
   for (int32_t j = 0; j < 15; ++j)

@@ -54,8 +54,8 @@ TEST_F(TextDraw, ExtentsFollowCellWidths) {
   char line[16];
   std::snprintf(line, sizeof line, "%5d", 42);
   DrawText(line, 0, 0, 0xFFFFFF);
-  EXPECT_EQ(displayDevice.textExtent[0], 40);
-  EXPECT_EQ(displayDevice.textExtent[1], 16);
+  EXPECT_EQ(gDisplayDevice.textExtent[0], 40);
+  EXPECT_EQ(gDisplayDevice.textExtent[1], 16);
 }
 
 // Every pixel of the box is the text colour or black, and letters are there.
@@ -63,10 +63,10 @@ TEST_F(TextDraw, LettersAreExactlyTheTextColour) {
   const std::string text = Sjis("ＳＴＡＧＥ：歩数ｱ42");
   const uint16_t grey = ColourToPixel(0x9E9E9E, kLayout565);
   EXPECT_EQ(grey, 0x9CF3);
-  Surface& panel = displayDevice.panelSurface;
+  Surface& panel = gDisplayDevice.panelSurface;
   panel.Fill(0x1234);
   DrawText(text, 100, 50, 0x9E9E9E);
-  const int32_t w = displayDevice.textExtent[0];
+  const int32_t w = gDisplayDevice.textExtent[0];
   std::set<uint16_t> seen;
   int32_t lit = 0;
   for (int32_t y = 50; y < 66; ++y)
@@ -86,12 +86,12 @@ TEST_F(TextDraw, BoldTextIsDrawnTwiceWithBlackTransparent) {
   // The plain letters give the mask; bold is that mask and the same one a
   // pixel to the right, over an untouched background.
   DrawText(text, 0, 0, 0xFFFFFF);
-  const int32_t w = displayDevice.textExtent[0];
-  Surface& menu = displayDevice.menuSurface;
+  const int32_t w = gDisplayDevice.textExtent[0];
+  Surface& menu = gDisplayDevice.menuSurface;
   menu.Fill(0x1234);
   DrawTextBold(text, 100, 10, 0xFFFFFF, 1);
   auto letter = [&](int32_t x, int32_t y) {
-    return x >= 0 && x < w && displayDevice.panelSurface.PixelAt(x, y) == 0xFFFF;
+    return x >= 0 && x < w && gDisplayDevice.panelSurface.PixelAt(x, y) == 0xFFFF;
   };
   for (int32_t y = 0; y < 16; ++y)
     for (int32_t x = -1; x <= w + 1; ++x) {
@@ -101,9 +101,9 @@ TEST_F(TextDraw, BoldTextIsDrawnTwiceWithBlackTransparent) {
   const Rect box = drawtest::BoundsOf(menu, 0xFFFF);
   EXPECT_LE(box.right, 100 + w + 1);
   // Any target other than 1 is the overlay.
-  displayDevice.overlaySurface.Fill(0);
+  gDisplayDevice.overlaySurface.Fill(0);
   DrawTextBold(text, 0, 0, 0xFFFFFF, 0);
-  EXPECT_NE(drawtest::BoundsOf(displayDevice.overlaySurface, 0xFFFF).right, 0);
+  EXPECT_NE(drawtest::BoundsOf(gDisplayDevice.overlaySurface, 0xFFFF).right, 0);
 }
 
 TEST_F(TextDraw, BoldColoursJoinTheSolidListOnce) {
@@ -111,25 +111,25 @@ TEST_F(TextDraw, BoldColoursJoinTheSolidListOnce) {
   DrawTextBold("B", 0, 0, 0xFFFFFF, 1);
   DrawTextBold("C", 0, 0, 0x9E9E9E, 1);
   DrawTextBold("D", 0, 0, 0x9E9E9E, 0);
-  ASSERT_EQ(displayDevice.solidColourCount, 2);
-  EXPECT_EQ(displayDevice.solidColours[0], 0xFFFFu);
-  EXPECT_EQ(displayDevice.solidColours[1], 0x9CF3u);
+  ASSERT_EQ(gDisplayDevice.solidColourCount, 2);
+  EXPECT_EQ(gDisplayDevice.solidColours[0], 0xFFFFu);
+  EXPECT_EQ(gDisplayDevice.solidColours[1], 0x9CF3u);
 
   // A full list keeps its 1000 colours; the text is still drawn.
-  for (int32_t i = 0; i < kMaxSolidColours; ++i) displayDevice.solidColours[i] = 0x0100u + i;
-  displayDevice.solidColourCount = kMaxSolidColours;
-  displayDevice.menuSurface.Fill(0);
+  for (int32_t i = 0; i < kMaxSolidColours; ++i) gDisplayDevice.solidColours[i] = 0x0100u + i;
+  gDisplayDevice.solidColourCount = kMaxSolidColours;
+  gDisplayDevice.menuSurface.Fill(0);
   DrawTextBold("A", 0, 0, 0x00009E, 1);
-  EXPECT_EQ(displayDevice.solidColourCount, kMaxSolidColours);
-  EXPECT_EQ(displayDevice.solidColours[kMaxSolidColours], 0u);
-  EXPECT_NE(drawtest::BoundsOf(displayDevice.menuSurface, ColourToPixel(0x00009E, kLayout565)).right, 0);
+  EXPECT_EQ(gDisplayDevice.solidColourCount, kMaxSolidColours);
+  EXPECT_EQ(gDisplayDevice.solidColours[kMaxSolidColours], 0u);
+  EXPECT_NE(drawtest::BoundsOf(gDisplayDevice.menuSurface, ColourToPixel(0x00009E, kLayout565)).right, 0);
 }
 
 TEST_F(TextDraw, TextWiderThanScratchIsRefused) {
-  Surface& panel = displayDevice.panelSurface;
+  Surface& panel = gDisplayDevice.panelSurface;
   panel.Fill(0x1234);
   DrawText(std::string(63, 'W'), 0, 0, 0xFFFFFF);  // 504 pixels
-  EXPECT_EQ(displayDevice.textExtent[0], 504);
+  EXPECT_EQ(gDisplayDevice.textExtent[0], 504);
   EXPECT_EQ(drawtest::BoundsOf(panel, 0x1234).right, 640) << "nothing drawn";
   EXPECT_EQ(drawtest::BoundsOf(panel, 0xFFFF).right, 0);
   DrawText(std::string(62, 'W'), 0, 0, 0xFFFFFF);  // 496 pixels fit

@@ -65,7 +65,7 @@ struct Drawn {
   int32_t windowWidth, windowHeight;
 };
 std::vector<Drawn>* drawn = nullptr;
-void Record(const DrawnText& t) { drawn->push_back({t, 16 * screenUi.windowColumns, 16 * screenUi.windowRows}); }
+void Record(const DrawnText& t) { drawn->push_back({t, 16 * gScreenUi.windowColumns, 16 * gScreenUi.windowRows}); }
 
 class EditorScreens : public ::testing::Test {
  protected:
@@ -75,7 +75,7 @@ class EditorScreens : public ::testing::Test {
     options.virtualClock = true;
     ASSERT_EQ(PlatformInit(options), 1);
     HarnessInit(HarnessOptions{});
-    displayDevice.Init();
+    gDisplayDevice.Init();
     fontOpen_ = OpenGameFont() == 1;
     folder_ = fs::path(::testing::TempDir()) / ("editor_screens_" + std::to_string(::getpid()));
     fs::remove_all(folder_);
@@ -92,7 +92,7 @@ class EditorScreens : public ::testing::Test {
     game.userStages.Scan(&failure);
     fs::remove_all(folder_);
     if (fontOpen_) CloseGameFont();
-    displayDevice.Release();
+    gDisplayDevice.Release();
     HarnessInit(HarnessOptions{});
     PlatformQuit();
     ClockSetVirtual(false);

@@ -48,7 +48,7 @@ class StageFileLoad : public testing::Test {
   }
   // Loads, and returns standard error; *quit tells whether the game is ending.
   std::string Load(int32_t number, bool* quit) {
-    forcedExitStarted = false;
+    gForcedExitStarted = false;
     testing::internal::CaptureStderr();
     LoadStage(stage, number);
     std::string err = testing::internal::GetCapturedStderr();
@@ -74,8 +74,8 @@ TEST_F(StageFileLoad, DamagedStageEndsTheGameSayingSo) {
   bool quit = false;
   const std::string err = Load(2, &quit);
   EXPECT_TRUE(quit);
-  EXPECT_TRUE(forcedExitStarted);  // nothing is written at the close request
-  EXPECT_EQ(stage.playerX, 42);    // nothing of the damaged file was taken
+  EXPECT_TRUE(gForcedExitStarted);  // nothing is written at the close request
+  EXPECT_EQ(stage.playerX, 42);     // nothing of the damaged file was taken
   EXPECT_NE(err.find("File: stage002.map.af が壊れています"), std::string::npos) << err;
   EXPECT_NE(err.find("need 12300"), std::string::npos) << err;
   EXPECT_EQ(err.find("がありません"), std::string::npos) << err;  // not reported missing
@@ -94,12 +94,12 @@ TEST_F(StageFileLoad, ATuneTheDataSetLacksGivesWayToTheTileSets) {
   bmp.resize(58, 0);
   WritePacked("part00.bmp.af", bmp);
   // The tile set's tune already plays: asked for again, it changes nothing.
-  const std::string before = musicPlayer.currentName;
-  musicPlayer.currentName = "s00001.mpw2.af3";
+  const std::string before = gMusicPlayer.currentName;
+  gMusicPlayer.currentName = "s00001.mpw2.af3";
   bool quit = false;
   const std::string err = Load(3, &quit);
-  const std::string playing = musicPlayer.currentName;
-  musicPlayer.currentName = before;
+  const std::string playing = gMusicPlayer.currentName;
+  gMusicPlayer.currentName = before;
   EXPECT_FALSE(quit) << err;
   EXPECT_EQ(playing, "s00001.mpw2.af3");
   EXPECT_NE(err.find("s00009.mpw2.af3, which the data set lacks; it plays s00001.mpw2.af3"), std::string::npos) << err;

@@ -25,12 +25,12 @@ namespace {
 
 void ClearAll() {
   game.events.SetWaitingKey(0);
-  inputDevices.eventX.store(0);
-  inputDevices.eventY.store(0);
-  inputDevices.eventButton.store(0);
+  gInputDevices.eventX.store(0);
+  gInputDevices.eventY.store(0);
+  gInputDevices.eventButton.store(0);
   for (int i = 0; i < kMaxJoysticks; ++i) {
-    inputDevices.latchX[i] = inputDevices.latchY[i] = 0;
-    inputDevices.latchButton[i] = 0;
+    gInputDevices.latchX[i] = gInputDevices.latchY[i] = 0;
+    gInputDevices.latchButton[i] = 0;
   }
 }
 
@@ -53,7 +53,7 @@ struct Events {
   int32_t x, y, button;
 };
 Events TakeEvents() {
-  return {inputDevices.eventX.exchange(0), inputDevices.eventY.exchange(0), inputDevices.eventButton.exchange(0)};
+  return {gInputDevices.eventX.exchange(0), gInputDevices.eventY.exchange(0), gInputDevices.eventButton.exchange(0)};
 }
 
 }  // namespace
@@ -82,9 +82,9 @@ TEST(InputKeyRead, MailboxAndControllerEvents) {
     SCOPED_TRACE(c.name);
     ClearAll();
     game.events.SetWaitingKey(c.pending);
-    inputDevices.eventX.store(c.ex);
-    inputDevices.eventY.store(c.ey);
-    inputDevices.eventButton.store(c.eb);
+    gInputDevices.eventX.store(c.ex);
+    gInputDevices.eventY.store(c.ey);
+    gInputDevices.eventButton.store(c.eb);
     EXPECT_EQ(game.events.ReadKey(c.consume), c.expectKey);
     EXPECT_EQ(game.events.WaitingKey(), c.expectPendingAfter);
     Events after = TakeEvents();
@@ -98,7 +98,7 @@ TEST(InputKeyRead, MailboxAndControllerEvents) {
 TEST(InputKeyRead, KeyboardKeyFirstThenControllerEventOnNextRead) {
   ClearAll();
   game.events.SetWaitingKey(VK_RETURN);
-  inputDevices.eventY.store(1);
+  gInputDevices.eventY.store(1);
   EXPECT_EQ(game.events.ReadKey(1), VK_RETURN);
   EXPECT_EQ(game.events.ReadKey(1), kStickDown);
   EXPECT_EQ(game.events.ReadKey(1), 0);
@@ -168,7 +168,7 @@ TEST(InputPollLatch, OneEventPerDeflectionOrPress) {
     ASSERT_EQ(c.cycles.size(), c.expectKeys.size());
     for (size_t i = 0; i < c.cycles.size(); ++i) {
       SCOPED_TRACE(i);
-      inputDevices.LatchState(0, c.cycles[i]);
+      gInputDevices.LatchState(0, c.cycles[i]);
       EXPECT_EQ(game.events.ReadKey(1), c.expectKeys[i]);
     }
   }
@@ -179,13 +179,13 @@ TEST(InputPollLatch, CentredSecondControllerDoesNotRearmTheFirst) {
   ClearAll();
   int32_t downEvents = 0;
   for (int cycle = 0; cycle < 10; ++cycle) {
-    inputDevices.LatchState(0, Stick(0, 1000));
-    inputDevices.LatchState(1, Stick(0, 0));
+    gInputDevices.LatchState(0, Stick(0, 1000));
+    gInputDevices.LatchState(1, Stick(0, 0));
     if (game.events.ReadKey(1) == kStickDown) ++downEvents;
   }
   EXPECT_EQ(downEvents, 1);
-  inputDevices.LatchState(5, Stick(1000, 0));  // no such slot: ignored
-  inputDevices.LatchState(-1, Stick(1000, 0));
+  gInputDevices.LatchState(5, Stick(1000, 0));  // no such slot: ignored
+  gInputDevices.LatchState(-1, Stick(1000, 0));
   EXPECT_EQ(game.events.ReadKey(1), 0);
   ClearAll();
 }
@@ -340,7 +340,7 @@ TEST(InputHeldRead, HeldKeysThroughTheKeyState) {
     harness.scriptPath = path;
     ASSERT_EQ(HarnessInit(harness), 1);
     int32_t dx = 7, dy = 7, button = 7;
-    inputDevices.ReadHeld(dx, dy, button);
+    gInputDevices.ReadHeld(dx, dy, button);
     EXPECT_EQ(dx, c.dx);
     EXPECT_EQ(dy, c.dy);
     EXPECT_EQ(button, c.button);
@@ -363,10 +363,10 @@ class SimulatedControllers {
   SimulatedControllers() {
     ClockSetVirtual(true);
     ClearAll();
-    started = inputDevices.Init() == 1;
+    started = gInputDevices.Init() == 1;
   }
   ~SimulatedControllers() {
-    inputDevices.Shutdown();
+    gInputDevices.Shutdown();
     ClearAll();
     ClockSetVirtual(false);
   }
@@ -429,7 +429,7 @@ TEST(InputPollThreaded, GameControllerGivesOneEventPerDeflectionOrPress) {
   sim.Set(pad, 32767, 0, {2});
   sim.Cycle();
   int32_t dx = 0, dy = 0, button = 0;
-  inputDevices.ReadHeld(dx, dy, button);
+  gInputDevices.ReadHeld(dx, dy, button);
   EXPECT_EQ(dx, 1);
   EXPECT_EQ(dy, 0);
   EXPECT_EQ(button, 1);
@@ -437,17 +437,17 @@ TEST(InputPollThreaded, GameControllerGivesOneEventPerDeflectionOrPress) {
   // While another application is in front nothing is polled.
   sim.Set(pad, 0, 0);
   sim.Cycle();
-  inputDevices.SetActive(0);
+  gInputDevices.SetActive(0);
   game.events.ReadKey(1);
   sim.Set(pad, 0, 30000);
   EXPECT_EQ(sim.KeysOver(5), std::vector<int32_t>{});
-  inputDevices.SetActive(1);
+  gInputDevices.SetActive(1);
   EXPECT_EQ(sim.KeysOver(3), std::vector<int32_t>{kStickDown});
 
   JoystickSourceDetachVirtual(pad);
   sim.Cycle();
   EXPECT_EQ(JoystickSourceCount(), 0);  // dropped once removed
-  inputDevices.ReadHeld(dx, dy, button);
+  gInputDevices.ReadHeld(dx, dy, button);
   EXPECT_EQ(dx, 0);
   EXPECT_EQ(button, 0);
 }

@@ -62,10 +62,10 @@ class DataFileLoaderTest : public ::testing::Test {
     oldDir_ = fs::current_path();
     fs::current_path(dataDir_);  // the game runs inside its data folder
     SetArchiveBase("Vatt_dat");
-    savedHooks_ = forcedExitHooks;
-    forcedExitHooks.releaseDevices = CountHook;
+    savedHooks_ = gForcedExitHooks;
+    gForcedExitHooks.releaseDevices = CountHook;
     hookCalls = 0;
-    forcedExitStarted = false;
+    gForcedExitStarted = false;
     PlatformEvent e;
     while (PlatformPollEvent(&e)) {}
     tempDir_ = PlatformTempDir();
@@ -77,7 +77,7 @@ class DataFileLoaderTest : public ::testing::Test {
     fs::remove_all(dataDir_);
     fs::remove_all(scratch_);
     SetArchiveBase("");
-    forcedExitHooks = savedHooks_;
+    gForcedExitHooks = savedHooks_;
   }
   // Writes the archive pair into the data folder from (name, contents).
   void MakeArchive(const std::vector<std::pair<std::string, Bytes>>& entries) {
@@ -150,7 +150,7 @@ TEST_F(DataFileLoaderTest, EveryFormLoadsAndOnlyTemporaryFilesAreDeleted) {
     EXPECT_EQ(Snapshot(dataDir_), before) << c.name;
   }
   EXPECT_EQ(hookCalls, 0);
-  EXPECT_FALSE(forcedExitStarted);
+  EXPECT_FALSE(gForcedExitStarted);
   EXPECT_EQ(CountFiles(tempDir_), tempFilesBefore_);
 }
 
@@ -279,7 +279,7 @@ TEST_F(DataFileLoaderTest, MissingOrBrokenFileTakesTheForcedExit) {
   };
   for (const Case& c : cases) {
     hookCalls = 0;
-    forcedExitStarted = false;
+    gForcedExitStarted = false;
     testing::internal::CaptureStderr();
     {
       DataFileLoader loader;
@@ -287,7 +287,7 @@ TEST_F(DataFileLoaderTest, MissingOrBrokenFileTakesTheForcedExit) {
       EXPECT_TRUE(loader.workingFile.empty());
     }
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(forcedExitStarted) << c.name;
+    EXPECT_TRUE(gForcedExitStarted) << c.name;
     EXPECT_EQ(hookCalls, 1) << c.name;
     EXPECT_TRUE(QuitPosted()) << c.name;
     EXPECT_NE(err.find(c.caption), std::string::npos) << c.name << ": " << err;

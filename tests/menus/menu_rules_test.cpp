@@ -190,7 +190,7 @@ TEST(MenuStageInfo, EntryText) {
 }
 
 TEST(MenuWindow, BuildTakesTheFramePiecesAndShowBlendsOnceAt130) {
-  DisplayDevice& d = displayDevice;
+  DisplayDevice& d = gDisplayDevice;
   d.talkSheet.Create(64, 112);
   // Each 16 x 16 cell of the style-1 grid (48 pixels down) in its own colour.
   for (int32_t py = 0; py < 3; ++py)
@@ -202,11 +202,11 @@ TEST(MenuWindow, BuildTakesTheFramePiecesAndShowBlendsOnceAt130) {
   d.backBuffer.Create(640, 480);
   d.viewSurface.Fill(0x1234);
 
-  screenUi.BuildWindow(4, 3, 1);
+  gScreenUi.BuildWindow(4, 3, 1);
   EXPECT_EQ(d.solidColourCount, 2);
   EXPECT_EQ(d.solidColours[0], 0xFFFFu);
   EXPECT_EQ(d.solidColours[1], 0xBEF7u);
-  EXPECT_EQ(screenUi.windowAlpha, 130);
+  EXPECT_EQ(gScreenUi.windowAlpha, 130);
   struct Cell {
     int32_t column, row;
     uint16_t piece;  // 0x100 + grid row * 3 + grid column
@@ -217,20 +217,20 @@ TEST(MenuWindow, BuildTakesTheFramePiecesAndShowBlendsOnceAt130) {
   EXPECT_EQ(d.menuSurface.PixelAt(64, 0), 0);  // outside the window stays black
 
   // Placed against the right and bottom edges it moves back by its size.
-  screenUi.ShowWindow(600, 460, kTargetView);
-  EXPECT_EQ(screenUi.windowAlpha, 0);
+  gScreenUi.ShowWindow(600, 460, kTargetView);
+  EXPECT_EQ(gScreenUi.windowAlpha, 0);
   EXPECT_NE(d.viewSurface.PixelAt(536 + 5, 412 + 5), 0x1234);
   EXPECT_EQ(d.viewSurface.PixelAt(530, 412 + 5), 0x1234);
   // A second showing at weight 0 leaves the frame as it was.
   const uint16_t before = d.viewSurface.PixelAt(536 + 20, 412 + 20);
-  screenUi.ShowWindow(600, 460, kTargetView);
+  gScreenUi.ShowWindow(600, 460, kTargetView);
   EXPECT_EQ(d.viewSurface.PixelAt(536 + 20, 412 + 20), before);
-  screenUi.ShowWindow(0, 0, 7);  // no such target: nothing happens
-  EXPECT_EQ(screenUi.windowAlpha, 0);
+  gScreenUi.ShowWindow(0, 0, 7);  // no such target: nothing happens
+  EXPECT_EQ(gScreenUi.windowAlpha, 0);
   // The back buffer takes the blend without using the window's first showing up.
-  screenUi.BuildWindow(4, 3, 1);
-  screenUi.ShowWindow(0, 0, kTargetBackBuffer);
-  EXPECT_EQ(screenUi.windowAlpha, 130);
+  gScreenUi.BuildWindow(4, 3, 1);
+  gScreenUi.ShowWindow(0, 0, kTargetBackBuffer);
+  EXPECT_EQ(gScreenUi.windowAlpha, 130);
 
   d.talkSheet.Destroy();
   d.menuSurface.Destroy();
@@ -250,22 +250,22 @@ struct Stacked {
 };
 
 Stacked ShowTwoWindows(bool stacked, bool redrawnBetween) {
-  DisplayDevice& d = displayDevice;
+  DisplayDevice& d = gDisplayDevice;
   d.talkSheet.Create(64, 112);
   d.talkSheet.Fill(0x4208);  // every frame piece alike: the blend is the same everywhere
   d.menuSurface.Create(640, 480);
   d.viewSurface.Create(640, 480);
   d.viewSurface.Fill(0x1234);
-  screenUi.stackedWindows = stacked;
-  screenUi.BuildWindow(10, 6, 1);
+  gScreenUi.stackedWindows = stacked;
+  gScreenUi.BuildWindow(10, 6, 1);
   d.menuSurface.Row(40)[40] = 0xFFFF;
   d.menuSurface.Row(40)[150] = 0xFFFF;
-  screenUi.ShowWindow(0, 0, kTargetView);
+  gScreenUi.ShowWindow(0, 0, kTargetView);
   if (redrawnBetween) d.viewSurface.Fill(0x1234);  // the screen drawn anew: A is gone
-  screenUi.BuildWindow(6, 4, 1);
-  screenUi.ShowWindow(32, 32, kTargetView);
+  gScreenUi.BuildWindow(6, 4, 1);
+  gScreenUi.ShowWindow(32, 32, kTargetView);
   const Stacked s{d.viewSurface.PixelAt(40, 40), d.viewSurface.PixelAt(44, 44), d.viewSurface.PixelAt(150, 40)};
-  screenUi.stackedWindows = true;
+  gScreenUi.stackedWindows = true;
   d.talkSheet.Destroy();
   d.menuSurface.Destroy();
   d.viewSurface.Destroy();

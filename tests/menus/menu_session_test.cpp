@@ -99,12 +99,12 @@ class MenuSession : public ::testing::Test {
     options.virtualClock = true;
     ASSERT_EQ(PlatformInit(options), 1);
     HarnessInit(HarnessOptions{});
-    displayDevice.Init();
+    gDisplayDevice.Init();
     fontOpen_ = OpenGameFont() == 1;
     // A recognisable frame: every piece of the window grid in light blue.
     for (int32_t y = 48; y < 96; ++y)
-      for (int32_t x = 0; x < 48; ++x) displayDevice.talkSheet.Row(y)[x] = 0x041F;
-    for (int32_t slot = 0; slot < 4; ++slot) soundDevice.slotNames[slot] = kEffectNames[slot];
+      for (int32_t x = 0; x < 48; ++x) gDisplayDevice.talkSheet.Row(y)[x] = 0x041F;
+    for (int32_t slot = 0; slot < 4; ++slot) gSoundDevice.slotNames[slot] = kEffectNames[slot];
     saved_ = game.progress;
     game.progress = Progress{};
     game.progress.reachedStage = 5;
@@ -120,17 +120,17 @@ class MenuSession : public ::testing::Test {
     game.settings.sound.effect = 1;
     game.settings.sound.bgmVol = 8;
     game.settings.sound.effectVol = 8;
-    musicPlayer.wavMissing = 0;
+    gMusicPlayer.wavMissing = 0;
     game.settings.sound.bgmMode = 2;
     game.stage.moverCount = 0;
     game.stage.flyerCount = 0;
   }
 
   void TearDown() override {
-    for (int32_t slot = 0; slot < 4; ++slot) soundDevice.slotNames[slot].clear();
+    for (int32_t slot = 0; slot < 4; ++slot) gSoundDevice.slotNames[slot].clear();
     game.progress = saved_;
     if (fontOpen_) CloseGameFont();
-    displayDevice.Release();
+    gDisplayDevice.Release();
     HarnessInit(HarnessOptions{});
     PlatformQuit();
     ClockSetVirtual(false);
@@ -169,10 +169,10 @@ class MenuSession : public ::testing::Test {
 
   // Any pixel of the rectangle of backBuffer in the colour of white text.
   static bool WhiteTextIn(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    const uint16_t white = ColourToPixel(0xFFFFFF, displayDevice.backBuffer.Layout());
+    const uint16_t white = ColourToPixel(0xFFFFFF, gDisplayDevice.backBuffer.Layout());
     for (int32_t y = top; y < bottom; ++y)
       for (int32_t x = left; x < right; ++x)
-        if (displayDevice.backBuffer.PixelAt(x, y) == white) return true;
+        if (gDisplayDevice.backBuffer.PixelAt(x, y) == white) return true;
     return false;
   }
 
@@ -221,14 +221,14 @@ TEST_F(MenuSession, OnlyStageOneReachedStillStartsTheLastStage) {
   if (!fontOpen_) return;
   // The item is drawn in dark red, also under the cursor; the window shows it
   // at (210 + 16, 150 + 40).
-  const uint16_t red = ColourToPixel(0x00009E, displayDevice.viewSurface.Layout());
+  const uint16_t red = ColourToPixel(0x00009E, gDisplayDevice.viewSurface.Layout());
   int redPixels = 0;
   for (int32_t y = 190; y < 206; ++y)
-    for (int32_t x = 226; x < 420; ++x) redPixels += displayDevice.viewSurface.PixelAt(x, y) == red ? 1 : 0;
+    for (int32_t x = 226; x < 420; ++x) redPixels += gDisplayDevice.viewSurface.PixelAt(x, y) == red ? 1 : 0;
   EXPECT_GT(redPixels, 20);
   // No number: the text ends after nine full-width characters (x 226 + 144).
   for (int32_t y = 190; y < 206; ++y)
-    for (int32_t x = 226 + 146; x < 420; ++x) EXPECT_NE(displayDevice.viewSurface.PixelAt(x, y), red) << x << "," << y;
+    for (int32_t x = 226 + 146; x < 420; ++x) EXPECT_NE(gDisplayDevice.viewSurface.PixelAt(x, y), red) << x << "," << y;
 }
 
 TEST_F(MenuSession, DisplayLossRebuildsTheWindowsAndBlendsThemAgain) {
@@ -300,7 +300,7 @@ TEST_F(MenuSession, PauseMenuAvailability) {
 }
 
 TEST_F(MenuSession, SettingsScreenScales) {
-  musicPlayer.wavMissing = 1;
+  gMusicPlayer.wavMissing = 1;
   game.settings.sound.sasamiMode = 1;
   game.settings.sound.bgmVol = 4;
   game.cursorAtX = 210;
@@ -361,14 +361,14 @@ TEST_F(MenuSession, LanguageRowSwitchesAtOnceAndStopsAtEitherEnd) {
   EXPECT_EQ(s.Count("window 14 15 130"), 3);
   if (fontOpen_) {
     // The window now shows the English labels; the widest scale made it wider.
-    EXPECT_GT(screenUi.windowColumns, 17);
+    EXPECT_GT(gScreenUi.windowColumns, 17);
   }
   SetLanguage(0);
   game.languageChosen = 0;
 }
 
 TEST_F(MenuSession, KeyBindingScreenTakesTheNextKeyAndMovesIt) {
-  keyBindings.SetDefaults();
+  gKeyBindings.SetDefaults();
   game.cursorAtX = 150;
   game.cursorAtY = 380;
   // Up's row: Z (Undo's) goes to Up. Hint's row: Escape stops the wait.
@@ -380,17 +380,17 @@ TEST_F(MenuSession, KeyBindingScreenTakesTheNextKeyAndMovesIt) {
   const Session s = Run(script, [] { game.KeyBindingScreen(kSettingsOverTitle); });
   EXPECT_GE(s.Find("menu keys"), 0);
   EXPECT_GE(s.Find("bind Up Z"), 0);
-  EXPECT_EQ(keyBindings.ActionOf('Z'), kActionUp);
-  EXPECT_EQ(keyBindings.Keys(kActionUndo), (std::vector<int32_t>{VK_BACK, 'U'}));
-  EXPECT_EQ(keyBindings.Keys(kActionHint), (std::vector<int32_t>{'H'}));
+  EXPECT_EQ(gKeyBindings.ActionOf('Z'), kActionUp);
+  EXPECT_EQ(gKeyBindings.Keys(kActionUndo), (std::vector<int32_t>{VK_BACK, 'U'}));
+  EXPECT_EQ(gKeyBindings.Keys(kActionHint), (std::vector<int32_t>{'H'}));
   EXPECT_GE(s.Find("bind Cancel Keypad 0"), 0);
-  EXPECT_EQ(keyBindings.Keys(kActionCancel), (std::vector<int32_t>{VK_NUMPAD0, VK_ESCAPE}));
-  keyBindings.SetDefaults();
+  EXPECT_EQ(gKeyBindings.Keys(kActionCancel), (std::vector<int32_t>{VK_NUMPAD0, VK_ESCAPE}));
+  gKeyBindings.SetDefaults();
 }
 
 TEST_F(MenuSession, KeyBindingScreenKeepsTheLastKeyOfAnAction) {
-  keyBindings.SetDefaults();
-  keyBindings.SetKeys(kActionConfirm, {VK_RETURN});
+  gKeyBindings.SetDefaults();
+  gKeyBindings.SetKeys(kActionConfirm, {VK_RETURN});
   game.cursorAtX = 150;
   game.cursorAtY = 380;
   // On Undo's row, Return (Confirm's only key) is refused; Defaults puts
@@ -400,11 +400,11 @@ TEST_F(MenuSession, KeyBindingScreenKeepsTheLastKeyOfAnAction) {
   const Session s = Run(script, [] { game.KeyBindingScreen(kSettingsOverTitle); });
   EXPECT_EQ(s.Count("bind Undo"), 0);
   EXPECT_GE(s.Find("bind defaults"), 0);
-  for (int32_t a = 0; a < kActionCount; ++a) EXPECT_EQ(keyBindings.Keys(a), DefaultKeys(a)) << ActionName(a);
+  for (int32_t a = 0; a < kActionCount; ++a) EXPECT_EQ(gKeyBindings.Keys(a), DefaultKeys(a)) << ActionName(a);
 }
 
 TEST_F(MenuSession, HelpKeyShowsTheControlsOverAnyMenuUntilAnyKey) {
-  keyBindings.SetDefaults();
+  gKeyBindings.SetDefaults();
   Session s;
   // F1, then any key (here Down, which the menu does not see), then Return.
   EXPECT_EQ(RunTitle(Keys({"F1", "Down", "Return"}), &s), 0);
@@ -457,7 +457,7 @@ struct Drawn {
   int32_t windowWidth, windowHeight;
 };
 std::vector<Drawn>* drawn = nullptr;
-void Record(const DrawnText& t) { drawn->push_back({t, 16 * screenUi.windowColumns, 16 * screenUi.windowRows}); }
+void Record(const DrawnText& t) { drawn->push_back({t, 16 * gScreenUi.windowColumns, 16 * gScreenUi.windowRows}); }
 
 // What a text breaks, or "" when it fits: its box (window or screen area)
 // and the 500 pixels the text scratch surface takes at once.
@@ -479,7 +479,7 @@ std::string Overflow(const Drawn& d, int32_t left, int32_t top, int32_t right, i
 // drawn somewhere on the way.
 TEST_F(MenuSession, EveryTextOfEveryScreenFitsInEveryLanguage) {
   ASSERT_TRUE(fontOpen_);
-  keyBindings.SetDefaults();
+  gKeyBindings.SetDefaults();
   std::vector<Drawn> texts;
   drawn = &texts;
   SetTextObserver(Record);
@@ -498,7 +498,7 @@ TEST_F(MenuSession, EveryTextOfEveryScreenFitsInEveryLanguage) {
     // A window placed where its screen puts it must lie on the screen (a
     // window that does not is moved and its cursor no longer meets it).
     const auto onScreen = [&](int32_t x, int32_t y, const char* screen) {
-      if (x + 16 * screenUi.windowColumns > kScreenWidth || y + 16 * screenUi.windowRows > kScreenHeight)
+      if (x + 16 * gScreenUi.windowColumns > kScreenWidth || y + 16 * gScreenUi.windowRows > kScreenHeight)
         problems.push_back(std::string(screen) + ": the window leaves the screen");
     };
     const auto checkWindow = [&](size_t from, const char* screen) {
@@ -536,27 +536,27 @@ TEST_F(MenuSession, EveryTextOfEveryScreenFitsInEveryLanguage) {
     // title and author, a level unsolved and solved with the widest figures.
     {
       const std::string folder = testtemp::MakeFolder("menu-collections");
-      collectionLibrary.SetFolder(folder);
-      collectionLibrary.Refresh();
+      game.collections.SetFolder(folder);
+      game.collections.Refresh();
       from = texts.size();
       DrawCollectionSelect(game, 0, 1);
       checkWindow(from, "collections, none");
       std::ofstream(folder + "/c.xsb") << "Collection: " << std::string(60, 'W') << "\nAuthor: " << std::string(60, 'W')
                                        << "\n\n"
                                        << std::string(60, 'T') << "\n\n#####\n#@$.#\n#####\n";
-      collectionLibrary.Refresh();
+      game.collections.Refresh();
       from = texts.size();
       DrawCollectionSelect(game, 0, 1);
       checkWindow(from, "collections");
       from = texts.size();
-      DrawLevelSelect(0, 0, 1);
+      DrawLevelSelect(game, 0, 0, 1);
       checkWindow(from, "levels, unsolved");
-      collectionRecords.RecordClear(collectionLibrary.Collections()[0].keys[0], 99999, 99999, 359999);
+      game.collectionRecords.RecordClear(game.collections.Collections()[0].keys[0], 99999, 99999, 359999);
       from = texts.size();
-      DrawLevelSelect(0, 0, 1);
+      DrawLevelSelect(game, 0, 0, 1);
       checkWindow(from, "levels, solved");
-      collectionRecords = CollectionRecords{};
-      collectionLibrary = CollectionLibrary{};
+      game.collectionRecords = CollectionRecords{};
+      game.collections = CollectionLibrary{};
       std::filesystem::remove_all(folder);
     }
 
@@ -622,7 +622,7 @@ TEST_F(MenuSession, EveryTextOfEveryScreenFitsInEveryLanguage) {
     from = texts.size();
     game.progress.currentStage = 999 - 1;
     game.progress.stepCount = 99999;
-    screenUi.DrawPanel(game.stage, game.progress, 1);
+    gScreenUi.DrawPanel(game.stage, game.progress, 1);
     check(from, 500, 0, kScreenWidth, 450, "panel");
     // A replay's marks on the panel, the window after a clear (both kinds,
     // every best), the records screen's notices and the hint's.
@@ -645,7 +645,7 @@ TEST_F(MenuSession, EveryTextOfEveryScreenFitsInEveryLanguage) {
       const WindowSpot at = game.DrawResultBanner(widest);
       checkWindow(from, "result banner");
       onScreen(at.x, at.y, "result banner");
-      if (at.x + 16 * screenUi.windowColumns > 480) problems.push_back("result banner: wider than the stage view");
+      if (at.x + 16 * gScreenUi.windowColumns > 480) problems.push_back("result banner: wider than the stage view");
     }
     for (const char* id : {"replay.none", "replay.damaged", "replay.stage_changed", "hint.none", "hint.gave_up",
                            "hint.gave_up_memory"}) {
@@ -661,7 +661,7 @@ TEST_F(MenuSession, EveryTextOfEveryScreenFitsInEveryLanguage) {
     }
     check(from, 0, 0, kScreenWidth, kScreenHeight, "ending");
     from = texts.size();
-    const BindingsTable page = DrawControlsPage(displayDevice.backBuffer);
+    const BindingsTable page = DrawControlsPage(gDisplayDevice.backBuffer);
     check(from, page.left + 16, page.top + 16, page.left + 16 * page.columns - 16, page.top + 16 * page.rows - 16,
           "controls page");
     EXPECT_GE(page.left, 0);
@@ -671,12 +671,12 @@ TEST_F(MenuSession, EveryTextOfEveryScreenFitsInEveryLanguage) {
     // every kind, as many to a window as it takes.
     for (int32_t guidePage = 0; guidePage < GuidePageCount(); ++guidePage) {
       from = texts.size();
-      DrawGuidePage(displayDevice.backBuffer, guidePage, 0, 0, false);
+      DrawGuidePage(gDisplayDevice.backBuffer, guidePage, 0, 0, false);
       check(from, 8 + 16, 8 + 16, 8 + 16 * 78 - 16, 8 + 16 * 29 - 16, "tile guide");
     }
     for (int32_t stageNumber = 1; !StageNameText(stageNumber).empty(); ++stageNumber) {
       from = texts.size();
-      const Rect at = DrawStageName(displayDevice.backBuffer, stageNumber);
+      const Rect at = DrawStageName(gDisplayDevice.backBuffer, stageNumber);
       check(from, at.left + 16, at.top + 16, at.right - 16, at.bottom - 16, "stage name");
       EXPECT_LE(at.right, 480) << "the name stays over the stage view";
     }
@@ -684,7 +684,7 @@ TEST_F(MenuSession, EveryTextOfEveryScreenFitsInEveryLanguage) {
       std::vector<int32_t> kinds;
       for (int32_t k = first; k < kTileKindCount; ++k) kinds.push_back(k);
       from = texts.size();
-      const Rect at = DrawTips(displayDevice.backBuffer, kinds);
+      const Rect at = DrawTips(gDisplayDevice.backBuffer, kinds);
       check(from, at.left + 16, at.top + 16, at.right - 16, at.bottom - 16, "tips");
       EXPECT_LE(at.right, 480) << "the tips stay over the stage view";
       EXPECT_GE(at.top, 0);
@@ -745,7 +745,7 @@ TEST_F(MenuSession, EnglishSettingsSpaceTheChoicesAndUnderlineTheChosenOne) {
     for (const Drawn& d : texts) {
       if (d.text.sjis != lit || d.text.y != rowY || d.text.colour != kColourSelected) continue;
       for (int32_t x = d.text.x; x < d.text.x + d.text.width; ++x)
-        if (displayDevice.menuSurface.PixelAt(x, rowY + 17) != 0xFFFF) return false;
+        if (gDisplayDevice.menuSurface.PixelAt(x, rowY + 17) != 0xFFFF) return false;
       return true;
     }
     return false;

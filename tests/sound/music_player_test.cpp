@@ -20,7 +20,7 @@ class MusicPlayerTest : public testing::Test {
  protected:
   void SetUp() override {
     player.UseSettings(&settings_);
-    soundDevice.UseSettings(&settings_);
+    gSoundDevice.UseSettings(&settings_);
     settings_.bgm = 1;
     settings_.bgmVol = 8;
     settings_.sasamiMode = 3;
@@ -34,14 +34,14 @@ class MusicPlayerTest : public testing::Test {
     dir.File("wav/menu.wav", Wave(2, 44100, 16, CountingStereo(100000)));
     ASSERT_EQ(chdir((dir.path + "/data").c_str()), 0);
     OpenTestAudio();
-    soundDevice.Init();
-    sasamiCallLog = &log;
+    gSoundDevice.Init();
+    gSasamiCallLog = &log;
   }
   void TearDown() override {
     player.Close();
-    sasamiCallLog = nullptr;
-    soundDevice.Release();
-    soundDevice.UseSettings(nullptr);
+    gSasamiCallLog = nullptr;
+    gSoundDevice.Release();
+    gSoundDevice.UseSettings(nullptr);
     ASSERT_EQ(chdir(oldDir.c_str()), 0);
     unsetenv("VATT_SOUNDFONT");
   }
@@ -90,13 +90,13 @@ TEST_F(MusicPlayerTest, WavModeStreamsTheFileBesideTheDataFolder) {
   EXPECT_EQ(MusicPlayer::WavPathFor("s00012.mpw2.af3"), "../wav/s00012.wav");
   player.Play("menu.mpw2", 0);
   EXPECT_EQ(player.currentName, "menu.mpw2");
-  EXPECT_EQ(soundDevice.streamThreadRunning.load(), 1);
+  EXPECT_EQ(gSoundDevice.streamThreadRunning.load(), 1);
   EXPECT_TRUE(log.empty());  // the MIDI library is not asked
   player.Stop();
-  EXPECT_EQ(soundDevice.streamThreadRunning.load(), 0);
+  EXPECT_EQ(gSoundDevice.streamThreadRunning.load(), 0);
   EXPECT_EQ(player.currentName, "menu.mpw2");
   player.Resume(10);  // active again: the file from its beginning
-  EXPECT_EQ(soundDevice.streamThreadRunning.load(), 1);
+  EXPECT_EQ(gSoundDevice.streamThreadRunning.load(), 1);
   EXPECT_EQ(AudioGetMixer().Position(SoundDevice::kStreamSlot), 0u);
 }
 
@@ -139,15 +139,15 @@ TEST_F(MusicPlayerTest, MissingWavFallsBackToMidiForTheRestOfTheRun) {
   log.clear();
   player.Play("menu.mpw2", 0);
   EXPECT_EQ(log, (Log{"STOP", "PLAY menu.mpw2"}));
-  EXPECT_EQ(soundDevice.streamThreadRunning.load(), 0);
+  EXPECT_EQ(gSoundDevice.streamThreadRunning.load(), 0);
 }
 
 TEST_F(MusicPlayerTest, BgmOffStopsTheOldMusicAndRemembersTheNew) {
   player.Play("menu.mpw2", 0);  // WAV mode: streaming
-  ASSERT_EQ(soundDevice.streamThreadRunning.load(), 1);
+  ASSERT_EQ(gSoundDevice.streamThreadRunning.load(), 1);
   settings_.bgm = 0;
   player.Play("menu.mpw2", 10);
-  EXPECT_EQ(soundDevice.streamThreadRunning.load(), 0);
+  EXPECT_EQ(gSoundDevice.streamThreadRunning.load(), 0);
   EXPECT_EQ(player.currentName, "menu.mpw2");
   OpenMidi();
   player.Play("s00003.mpw2", 0);
@@ -171,10 +171,10 @@ TEST_F(MusicPlayerTest, FadeThenStop) {
   player.Play("menu.mpw2", 10);
   log.clear();
   player.Fade();
-  EXPECT_EQ(soundDevice.fadeRequested.load(), 1);
+  EXPECT_EQ(gSoundDevice.fadeRequested.load(), 1);
   player.Stop();
   EXPECT_TRUE(log.empty());
-  EXPECT_EQ(soundDevice.streamThreadRunning.load(), 0);
+  EXPECT_EQ(gSoundDevice.streamThreadRunning.load(), 0);
 }
 
 TEST_F(MusicPlayerTest, SetModuleChoosesTheBankConventionOnlyInMidiMode) {

@@ -36,14 +36,14 @@ TEST(SoundDeviceVolume, VolumeTable) {
 }
 
 TEST_F(SoundDeviceTest, RepeatedLoadReadsNoFile) {
-  uint32_t reads = soundDataFileReads.load();
+  uint32_t reads = gSoundDataFileReads.load();
   device.LoadEffect(counting, 8);
-  EXPECT_EQ(soundDataFileReads.load(), reads + 1);
+  EXPECT_EQ(gSoundDataFileReads.load(), reads + 1);
   device.LoadEffect(counting, 8);
-  EXPECT_EQ(soundDataFileReads.load(), reads + 1);
+  EXPECT_EQ(gSoundDataFileReads.load(), reads + 1);
   device.LoadEffect(blip, 8);  // another name in the slot: read again
   device.LoadEffect(counting, 8);
-  EXPECT_EQ(soundDataFileReads.load(), reads + 3);
+  EXPECT_EQ(gSoundDataFileReads.load(), reads + 3);
   EXPECT_EQ(device.slotNames[8], counting);
 }
 
@@ -61,14 +61,14 @@ TEST_F(SoundDeviceTest, ReplayRestartsFromTheBeginning) {
 
 TEST_F(SoundDeviceTest, EffectSwitchedOffIsSilentThenAudibleWithoutReloading) {
   device.LoadEffect(blip, 4);
-  uint32_t reads = soundDataFileReads.load();
+  uint32_t reads = gSoundDataFileReads.load();
   settings_.effect = 0;
   device.PlayEffect(4);
   EXPECT_EQ(Rms(MixFrames(1200)), 0.0);
   settings_.effect = 1;
   device.PlayEffect(4);
   EXPECT_GT(Rms(MixFrames(1200)), 1000.0);
-  EXPECT_EQ(soundDataFileReads.load(), reads);
+  EXPECT_EQ(gSoundDataFileReads.load(), reads);
 }
 
 TEST_F(SoundDeviceTest, EffectVolumeReachesLoadedSlotsOnApplyOrPlay) {
@@ -96,9 +96,9 @@ TEST_F(SoundDeviceTest, DamagedEffectFileStaysSilentAndIsNotReadAgain) {
     SCOPED_TRACE(name);
     device.LoadEffect(name, 6);
     EXPECT_FALSE(AudioGetMixer().Exists(6));
-    uint32_t reads = soundDataFileReads.load();
+    uint32_t reads = gSoundDataFileReads.load();
     device.LoadEffect(name, 6);
-    EXPECT_EQ(soundDataFileReads.load(), reads);
+    EXPECT_EQ(gSoundDataFileReads.load(), reads);
     device.PlayEffect(6);
     EXPECT_EQ(Rms(MixFrames(100)), 0.0);
   }
@@ -110,7 +110,7 @@ TEST_F(SoundDeviceTest, SlotsOutOfRangeAndNoDeviceDoNothing) {
   device.PlayEffect(12);
   EXPECT_TRUE(device.slotNames[9].empty());
   SoundDevice silent;  // never initialised: no device
-  uint32_t reads = soundDataFileReads.load();
+  uint32_t reads = gSoundDataFileReads.load();
   silent.LoadEffect(blip, 2);
   silent.PlayEffect(2);
   silent.ApplyVolumes();
@@ -118,7 +118,7 @@ TEST_F(SoundDeviceTest, SlotsOutOfRangeAndNoDeviceDoNothing) {
   silent.FadeStream();
   silent.StopStream();
   silent.Release();
-  EXPECT_EQ(soundDataFileReads.load(), reads);
+  EXPECT_EQ(gSoundDataFileReads.load(), reads);
   EXPECT_EQ(silent.slotNames[2], blip);
   EXPECT_EQ(silent.streamThreadRunning.load(), 0);
 }

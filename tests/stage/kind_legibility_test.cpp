@@ -210,7 +210,7 @@ std::string SheetPath(int32_t tileSet, int32_t palette) {
 // are kept as PNG files in the build folder, for looking at.
 std::vector<std::vector<std::vector<uint16_t>>> DrawGuide(int32_t tileSet, int32_t palette) {
   std::vector<std::vector<std::vector<uint16_t>>> pixels(kTileKindCount);
-  Surface& screen = displayDevice.backBuffer;
+  Surface& screen = gDisplayDevice.backBuffer;
   const auto pages = LayOutGuide();
   for (int32_t page = 0; page < static_cast<int32_t>(pages.size()); ++page)
     for (int32_t phase = 0; phase < kPhases; ++phase) {
@@ -245,8 +245,8 @@ TEST(KindLegibility, EveryPairThatPlaysDifferentlyIsToldApartInEverySight) {
       ASSERT_TRUE(Exists(path)) << path << ": every tile set has a picture in each palette";
       const std::vector<uint8_t> file = ReadAll(path);
       SurfaceLoader loader;
-      ASSERT_EQ(loader.ConvertBitmap(displayDevice.pictureSheet, file.data(), file.size(), 0, 0, 0, 0), 1) << path;
-      displayDevice.pictureSheet.SetColorKey(static_cast<uint16_t>(loader.cornerColour));
+      ASSERT_EQ(loader.ConvertBitmap(gDisplayDevice.pictureSheet, file.data(), file.size(), 0, 0, 0, 0), 1) << path;
+      gDisplayDevice.pictureSheet.SetColorKey(static_cast<uint16_t>(loader.cornerColour));
       ++sheets;
       const auto pixels = DrawGuide(tileSet, palette);
       for (const Condition& condition : kConditions) {
