@@ -432,9 +432,10 @@ void MainFlow(Game& game) {
         break;
       }
       case kTitleQuit:
+        // The screen is black once faded; the display's release shows the
+        // black page without waiting for a window the player has left.
         gMusicPlayer.Fade();
         FadeOut(game);
-        Blank(game);
         return;
       case kTitleEnding: Ending(game); break;
       case kTitleEditor:

@@ -200,8 +200,11 @@ void EventLoop::ReleaseDisplay() {
   DisplayDevice& d = gDisplayDevice;
   d.StopFade();
   if (!d.Initialised()) return;
+  // The last black page shows only where it can be seen: a game that closes
+  // while another window is in front, or while it is minimised, does not
+  // wait for its window to come back.
   d.backBuffer.Fill(0);
-  Present();
+  if (!StandingStill() && !PlatformDisplayLost()) d.Flip();
   d.Release();
 }
 
