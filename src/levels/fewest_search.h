@@ -1,5 +1,6 @@
 // The fewest steps of a stage, searched by the solver on a thread of its own
-// while the stage is played, so that the result banner can show them once
+// (in the browser build a fiber, in slices inside frames) while the stage is
+// played, so that the result banner can show them once
 // they are proved, and so that a stage code's claim of them is shown only
 // when the game's own search confirms it. Cancelled and joined when it is
 // destroyed or started again.
@@ -8,9 +9,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <thread>
 
 #include "play/stage.h"
+#include "system/platform_thread.h"
 
 class FewestSearch {
  public:
@@ -27,10 +28,10 @@ class FewestSearch {
   // The fewest steps once the search has proved them; 0 while it runs, when
   // it gave up, or when no line clears.
   int32_t Proved() const { return proved_.load(std::memory_order_acquire); }
-  bool Running() const { return thread_.joinable() && !done_.load(std::memory_order_acquire); }
+  bool Running() const { return thread_.Joinable() && !done_.load(std::memory_order_acquire); }
 
  private:
-  std::thread thread_;
+  PlatformThread thread_;
   std::atomic<bool> cancel_{false};
   std::atomic<bool> done_{false};
   std::atomic<int32_t> proved_{0};
