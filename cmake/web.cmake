@@ -52,7 +52,7 @@ function(vatt_web_page target)
     "-sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sMAXIMUM_MEMORY=2GB "
     "-sFORCE_FILESYSTEM=1 -lidbfs.js "
     "-sEXPORTED_RUNTIME_METHODS=FS,ENV,callMain,addRunDependency,removeRunDependency "
-    "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_vatt_web_strip_action "
+    "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_vatt_web_strip_action,_vatt_web_paste "
     "-sMIN_CHROME_VERSION=90 "
     # SDL's own JavaScript (its audio) calls these helpers of Emscripten's.
     "'-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=$autoResumeAudioContext,$dynCall'")

@@ -230,8 +230,9 @@ std::string TakeStartStageCode() {
   return code;
 }
 
-int AddCollectionText(Game& game, const std::string& fileName, const std::string& text, std::string* message) {
-  return game.collections.AddFile(fileName, text, message);
+int AddCollectionText(Game& game, const std::string& fileName, const std::string& text, std::string* message,
+                      std::string* kept) {
+  return game.collections.AddFile(fileName, text, message, kept);
 }
 
 void NoteStageStart(const Stage& loaded) { lastCode = StageCode(loaded, 0); }

@@ -51,8 +51,10 @@ int PlayStageCode(Game& game, const std::string& code, std::string* message);
 void SetStartStageCode(const std::string& code);
 std::string TakeStartStageCode();
 // A collection file handed to the game (the browser's file picker): kept in
-// the collections folder. Returns 1, or 0; *message says so in one line.
-int AddCollectionText(Game& game, const std::string& fileName, const std::string& text, std::string* message);
+// the collections folder (under the name in *kept). Returns 1, or 0; *message
+// says so in one line.
+int AddCollectionText(Game& game, const std::string& fileName, const std::string& text, std::string* message,
+                      std::string* kept);
 
 // The stage code of a stage as it starts (its file fields), and the LURD line
 // of the attempt just cleared, for the result banner to copy: Ctrl+C copies

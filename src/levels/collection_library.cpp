@@ -188,7 +188,8 @@ int CollectionLibrary::AddPasted(const std::string& text, std::string* message) 
   return added;
 }
 
-int CollectionLibrary::AddFile(const std::string& name, const std::string& bytes, std::string* message) {
+int CollectionLibrary::AddFile(const std::string& name, const std::string& bytes, std::string* message,
+                               std::string* kept) {
   LevelCollection c;
   std::string why;
   if (bytes.size() > kMaxCollectionFileBytes || !ReadLevelCollection(bytes, &c, &why)) {
@@ -208,5 +209,6 @@ int CollectionLibrary::AddFile(const std::string& name, const std::string& bytes
   }
   Refresh();
   *message = TextFormat("message.collection_added", {target});
+  if (kept != nullptr) *kept = target;
   return 1;
 }

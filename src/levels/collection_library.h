@@ -60,8 +60,9 @@ class CollectionLibrary {
   int AddPasted(const std::string& text, std::string* message);
   // A collection file handed to the game, kept in the folder under its own
   // name (made safe; "name-2.xsb" and so on when the name is taken). Returns
-  // 1, or 0 with the one line to show.
-  int AddFile(const std::string& name, const std::string& bytes, std::string* message);
+  // 1 (with the name it is kept under in *kept, when given), or 0 with the
+  // one line to show.
+  int AddFile(const std::string& name, const std::string& bytes, std::string* message, std::string* kept = nullptr);
 
  private:
   std::string folder_;

@@ -2,7 +2,7 @@
 // player's own stages) and of one collection's levels, and what a paste
 // (Ctrl+V) does there: a stage code is played, a LURD line on a level is
 // recorded as its solution, any other text is taken into the collection
-// Pasted.
+// Pasted; and what a collection file the player opens there does.
 #include <algorithm>
 #include <string>
 
@@ -11,11 +11,13 @@
 #include "display/screen_ui.h"
 #include "display/text_renderer.h"
 #include "game/game.h"
+#include "levels/level_collection.h"
 #include "levels/lurd.h"
 #include "levels/stage_code.h"
 #include "menus/menu_common.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
+#include "text/text_catalogue.h"
 
 namespace {
 
@@ -109,4 +111,19 @@ int32_t CollectionPaste(Game& game, int32_t mode, int32_t* collection, int32_t l
     return kPasteAdded;
   }
   return kPasteNotice;
+}
+
+int32_t CollectionFileOpened(Game& game, int32_t* collection, std::string* notice) {
+  std::string name, bytes, kept;
+  if (PlatformTakeOpenedFile(&name, &bytes) == 0) return -1;
+  HarnessTrace("file-opened %zu", bytes.size());
+  if (AddCollectionText(game, name, bytes, notice, &kept) == 0) return kPasteNotice;
+  *collection = std::max(0, game.collections.Find(kept));
+  return kPasteAdded;
+}
+
+void OfferCollectionFiles(bool offer) {
+  // One byte past the largest file taken, so that a larger one is refused
+  // by its size without the rest of it read.
+  PlatformOfferFileOpen(offer ? Text("page.open_collection") : std::string(), kMaxCollectionFileBytes + 1);
 }

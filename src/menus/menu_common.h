@@ -214,6 +214,12 @@ void DrawLevelSelect(const Game& game, int32_t collection, int32_t level, int32_
 // (Game::chosenCode holds it).
 enum PasteOutcome : int32_t { kPasteNotice = 0, kPasteAdded, kPasteCode };
 int32_t CollectionPaste(Game& game, int32_t list, int32_t* collection, int32_t level, std::string* notice);
+// A file the player opened while the chooser offers it (the browser's file
+// picker), taken into the collections folder: kPasteAdded with *collection on
+// it, or kPasteNotice; -1 when no file is waiting.
+int32_t CollectionFileOpened(Game& game, int32_t* collection, std::string* notice);
+// The chooser's offer to open collection files, made and withdrawn.
+void OfferCollectionFiles(bool offer);
 
 // One entry of the records screen, Shift-JIS.
 std::string StageInfoEntry(int32_t stageNumber, uint32_t bestTime, uint32_t bestSteps);

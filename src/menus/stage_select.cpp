@@ -252,6 +252,18 @@ struct Chooser {
     std::string notice;
     const int32_t pasted = CollectionPaste(game, list, &collection, level, &notice);
     if (pasted == kPasteCode) return true;
+    Took(pasted, notice);
+    return false;
+  }
+  // A file the player opened, when one is waiting.
+  void TakeOpenedFile() {
+    std::string notice;
+    const int32_t opened = CollectionFileOpened(game, &collection, &notice);
+    if (opened >= 0) Took(opened, notice);
+  }
+  // Levels taken in (shown on the collections list) or not, and the line
+  // that says so.
+  void Took(int32_t pasted, const std::string& notice) {
     if (pasted == kPasteAdded) list = kChooserCollections;
     gSoundDevice.PlayEffect(pasted == kPasteAdded ? kEffectConfirm : kEffectCancel);
     RedrawClean();
@@ -260,7 +272,6 @@ struct Chooser {
       RedrawClean();
     }
     Trace();
-    return false;
   }
   // Confirm on a collection: its levels, from the first not solved yet.
   void OpenCollection() {
@@ -307,10 +318,19 @@ int32_t Game::StageSelect() {
   // Traced once the screen takes input, so a script can wait for it and
   // then press keys.
   HarnessTrace("menu stage-select");
+  // While the chooser is open the player may open collection files (in the
+  // browser, through its file picker).
+  struct FileOffer {
+    FileOffer() { OfferCollectionFiles(true); }
+    ~FileOffer() { OfferCollectionFiles(false); }
+    FileOffer(const FileOffer&) = delete;
+    FileOffer& operator=(const FileOffer&) = delete;
+  } offer;
   int32_t frames = 0;
   for (;;) {
     int32_t key = MenuReadKey(game);
     if (TakeRedrawPending(game)) c.Redraw();
+    c.TakeOpenedFile();
     // The mouse on the chooser's window: its thirds as Left, confirm, Right.
     bool chosen = false, back = false;
     const Rect window{kChooserX, kChooserY, kChooserX + 16 * gScreenUi.windowColumns,

@@ -3,6 +3,7 @@
 // everything above calls these plain routines.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -233,6 +234,18 @@ bool PlatformSavesKept();
 void PlatformSetTouchStrip(const int32_t keys[4], const std::string labels[4]);
 // The one-line note shown while sound waits for the player's first gesture.
 void PlatformSetSoundNote(const std::string& text);
+// The stage code of the link the game was opened by (the browser's
+// index.html#stage=CODE), handed over once; empty when there is none.
+std::string PlatformTakeLinkedStageCode();
+// Offers the player a way to open files of their own (in the browser a button
+// of the page labelled `label`, UTF-8, and Ctrl+O, both opening the browser's
+// file picker); an empty label withdraws the offer. Of a file larger than
+// maxBytes only maxBytes are read, so that the game can refuse it by its size
+// without the rest in memory.
+void PlatformOfferFileOpen(const std::string& label, size_t maxBytes);
+// A file the player opened so, in the order opened, each taken once: 1 with
+// its name (without folders) and its bytes, 0 when none is waiting.
+int PlatformTakeOpenedFile(std::string* name, std::string* bytes);
 
 // ---- messages -------------------------------------------------------------
 // A modal message; the text also goes to standard error (only there when no

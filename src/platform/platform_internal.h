@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct PlatformEvent;
 
@@ -45,3 +46,5 @@ void PlatformFakeRefreshRate(uint32_t centiHz);
 // window), and moving and sizing it as the player would.
 void PlatformWindowPlace(int32_t* x, int32_t* y, int32_t* width, int32_t* height);
 void PlatformSetWindowPlace(int32_t x, int32_t y, int32_t width, int32_t height);
+// The browser's paste: its text is the clipboard's from now on.
+void PlatformTakePastedText(const std::string& text);

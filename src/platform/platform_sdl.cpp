@@ -378,8 +378,21 @@ void TapKey(int32_t code) {
   down.type = kEventKeyDown;
   down.key = code;
   injected.push_back(down);
-  tappedKey = code;
+  tappedKey = code & kKeyCodeMask;
   tappedFrames = 1;
+}
+
+// A key the page taps (a button of its strip, a paste) between frames goes
+// behind what SDL has queued already, so that, say, the Ctrl pressed before a
+// paste is taken before the Ctrl+V and not after it.
+uint32_t pageTapEvent = 0;
+
+void QueuePageTap(int32_t code) {
+  if (pageTapEvent == 0) pageTapEvent = SDL_RegisterEvents(1);
+  SDL_Event e{};
+  e.type = pageTapEvent;
+  e.user.code = code;
+  if (pageTapEvent == static_cast<uint32_t>(-1) || SDL_PushEvent(&e) != 1) TapKey(code);
 }
 
 void TouchEnded(float x, float y);
@@ -800,7 +813,16 @@ int32_t PlatformReadOne(PlatformEvent* event) {
       case SDL_WINDOWEVENT:
         if (FromWindowEvent(e.window, event) == 0) continue;
         return 1;
-      default: continue;
+      default:
+#ifdef __EMSCRIPTEN__
+        if (pageTapEvent != 0 && e.type == pageTapEvent) {
+          TapKey(e.user.code);
+          *event = injected.front();
+          injected.pop_front();
+          return 1;
+        }
+#endif
+        continue;
     }
   }
   return 0;
@@ -951,12 +973,27 @@ void PlatformSetTouchStrip(const int32_t keys[4], const std::string labels[4]) {
 void PlatformSetSoundNote(const std::string& text) { WebSetSoundNote(text); }
 bool PlatformSavesKept() { return WebStorageAvailable(); }
 
+std::string PlatformTakeLinkedStageCode() { return WebTakeLinkedStageCode(); }
+void PlatformOfferFileOpen(const std::string& label, size_t maxBytes) { WebOfferFileOpen(label, maxBytes); }
+int PlatformTakeOpenedFile(std::string* name, std::string* bytes) { return WebTakeOpenedFile(name, bytes); }
+
 // A button of the page's strip (0 Undo, 1 Restart, 2 Hint, 3 Menu).
 extern "C" EMSCRIPTEN_KEEPALIVE void vatt_web_strip_action(int action) {
-  if (action >= 0 && action < 4 && stripKeys[action] != 0) TapKey(stripKeys[action]);
+  if (action >= 0 && action < 4 && stripKeys[action] != 0) QueuePageTap(stripKeys[action]);
+}
+
+// A paste in the page (Ctrl+V, which the page keeps from SDL so that the
+// browser pastes): its text becomes the clipboard's, and the game gets the
+// Ctrl+V.
+extern "C" EMSCRIPTEN_KEEPALIVE void vatt_web_paste() {
+  PlatformTakePastedText(WebPastedText());
+  QueuePageTap('V' | kKeyModCtrl);
 }
 #else
 void PlatformSetTouchStrip(const int32_t*, const std::string*) {}
 void PlatformSetSoundNote(const std::string&) {}
 bool PlatformSavesKept() { return true; }
+std::string PlatformTakeLinkedStageCode() { return std::string(); }
+void PlatformOfferFileOpen(const std::string&, size_t) {}
+int PlatformTakeOpenedFile(std::string*, std::string*) { return 0; }
 #endif

@@ -103,8 +103,11 @@ TEST_F(CollectionLibraryTest, AFileHandedOverIsKeptUnderASafeName) {
   std::string message;
   ASSERT_EQ(library.AddFile("../../My levels!.sok", kTwo, &message), 1) << message;
   EXPECT_EQ(message, "The collection My_levels_.sok is added.");
-  ASSERT_EQ(library.AddFile("My levels!.sok", kTwo, &message), 1);
+  std::string kept;
+  ASSERT_EQ(library.AddFile("My levels!.sok", kTwo, &message, &kept), 1);
   EXPECT_EQ(message, "The collection My_levels_-2.sok is added.");
+  EXPECT_EQ(kept, "My_levels_-2.sok");
+  EXPECT_GE(library.Find(kept), 0);
   ASSERT_EQ(library.AddFile(".hidden", kTwo, &message), 1);
   EXPECT_EQ(message, "The collection hidden.xsb is added.");
   EXPECT_EQ(library.AddFile("x.xsb", "no levels", &message), 0);

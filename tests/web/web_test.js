@@ -3,7 +3,9 @@
 // from the title through stage 1 by its solution into stage 2, and its trace
 // and its screenshots at three moments must be those of the desktop game
 // playing the same script headless; a reload must find the records it wrote;
-// a swipe must take a step and a tap on the touch strip must act.
+// a swipe must take a step and a tap on the touch strip must act; a stage
+// shared as a #stage= link must open into play, and the stage chooser must
+// take a paste and a file opened through the page's button.
 //
 // Usage: node web_test.js --web DIR --game DESKTOP_GAME --data DATA_DIR --stages STAGES_DIR --work DIR
 // Ends with "N passed, M failed"; exit status 1 when something failed.
@@ -140,6 +142,14 @@ allStages.push('wait-for ending', 'wait 10', 'key Escape', 'wait-for menu title'
 const steps = moves.replace(/\./g, '');
 // The touch session: into stage 1, then the player's own input in real time.
 const touchScript = 'wait 5\nkey Return\nwait-for menu title\nwait 20\nkey Return\nwait-for stage-start 1\nwait 80\n';
+// The link session: a stage code of two steps right (the fewest, as the code
+// claims), cleared, its code copied on the banner, then into the chooser.
+const linkedCode = 'vb2:eNqzVkhLLU8tLlEoLkktKLZSMOIqycxJLU4tUTDkKs6sSlUwUzDmKstMLVcwUDDgyk0s4FIGAy5lBz2VCmUYLzUvhQsATvwTkg';
+const linkScript = ['wait 5', 'key Return', 'wait-for code-open', 'wait 100', 'moves RR', 'wait-for result-banner', 'wait 3',
+  'key Ctrl+C', 'wait 10', 'key Return', 'wait-for menu title', 'wait 20', 'key Down', 'wait 3', 'key Down', 'wait 3',
+  'key Return', 'wait-for menu stage-select', ''].join('\n');
+const pastedLevel = 'Pasted one\n\n######\n#@ $.#\n######\n';
+const openedLevel = 'Opened\n\n#####\n#@$.#\n#####\n';
 
 function runDesktop(name, text) {
   const dir = path.join(work, 'desktop-' + name);
@@ -170,7 +180,7 @@ if (process.getuid && process.getuid() === 0) chromiumArgs.push('--no-sandbox');
 
 // Opens the page with a command line and collects what it logs until the game
 // has ended (or, with untilEnd false, until `until` says so).
-async function openGame(page, base, argv, until) {
+async function openGame(page, base, argv, until, hash) {
   const log = [];
   const errors = [];
   page.on('console', (m) => {
@@ -178,7 +188,7 @@ async function openGame(page, base, argv, until) {
     else if (m.type() === 'error') errors.push(m.text());
   });
   page.on('pageerror', (e) => errors.push(String(e)));
-  await page.goto(base + '/?args=' + encodeURIComponent(argv.join(' ')));
+  await page.goto(base + '/?args=' + encodeURIComponent(argv.join(' ')) + (hash || ''));
   if (until !== null) {
     await page.waitForFunction(until || (() => window.vatterbineExit !== undefined), null,
       { timeout: 600000, polling: 100 });
@@ -197,6 +207,7 @@ async function main() {
   fs.writeFileSync(path.join(work, 'first.txt'), script);
   fs.writeFileSync(path.join(work, 'quit.txt'), quitScript);
   fs.writeFileSync(path.join(work, 'touch.txt'), touchScript);
+  fs.writeFileSync(path.join(work, 'link.txt'), linkScript);
   fs.writeFileSync(path.join(work, 'all.txt'), allStages.join('\n'));
   fs.writeFileSync(path.join(work, 'play.ini'), settings);
   const desktop = runDesktop('first', script);
@@ -293,7 +304,45 @@ async function main() {
       session.log.slice(-8).join('\n'));
     await touch.close();
 
-    // 5. Bad input: a command line the game refuses, one the page cannot
+    // 5. A stage shared as a link opens into play, and the banner's Ctrl+C
+    // puts its code on the browser's clipboard; in the stage chooser a paste
+    // adds its level to Pasted, and a file opened through the page's button
+    // is kept in the collections folder and listed.
+    const shared = await browser.newContext({ viewport: { width: 640, height: 480 },
+      permissions: ['clipboard-read', 'clipboard-write'] });
+    page = await shared.newPage();
+    const link = await openGame(page, base, ['--trace', '--config', 'test/play.ini', '--script', 'test/link.txt'], null,
+      '#stage=' + linkedCode);
+    const traced = async (line, seconds) => {
+      for (let i = 0; i < seconds * 10 && !link.log.includes(line); ++i) await page.waitForTimeout(100);
+      return link.log.includes(line);
+    };
+    await traced('menu stage-select', 120);
+    check(link.log.includes('code-open fewest-claimed=2') && link.log.some((l) => l.startsWith('play-result 0 steps=2 ')),
+      'the stage of a #stage= link opens into play and clears', link.log.slice(-12).join('\n'));
+    const copied = await page.evaluate(() => navigator.clipboard.readText()).catch((e) => String(e));
+    check(copied.startsWith('vb2:'), 'Ctrl+C on the banner puts the stage\'s code on the browser\'s clipboard', copied);
+    await page.waitForTimeout(200);
+    await page.evaluate((text) => navigator.clipboard.writeText(text), pastedLevel);
+    await page.keyboard.press('Control+V');
+    check(await traced('notice 1 levels added to Pasted.', 10), 'Ctrl+V in the chooser adds the pasted level to Pasted',
+      link.log.slice(-8).join('\n'));
+    await page.keyboard.press('Enter');
+    const picker = page.waitForEvent('filechooser', { timeout: 10000 });
+    await page.click('#open', { timeout: 10000 });
+    await (await picker).setFiles({ name: 'mine.xsb', mimeType: 'text/plain', buffer: Buffer.from(openedLevel) });
+    const added = await traced('notice The collection mine.xsb is added.', 10);
+    await page.keyboard.press('Enter');
+    const listed = added && await traced('stage-select collection mine.xsb', 10);
+    const kept = await page.evaluate(() => {
+      const b = window.vatterbineReadFile('/home/web_user/.local/share/vatterbine/collections/mine.xsb');
+      return b ? new TextDecoder().decode(b) : null;
+    });
+    check(listed && kept === openedLevel, 'a file opened through the page\'s button is kept and listed',
+      link.log.slice(-8).join('\n'));
+    await shared.close();
+
+    // 6. Bad input: a command line the game refuses, one the page cannot
     // read, a file that cannot be fetched: said in the page and on the
     // console, never a blank canvas.
     const bad = await browser.newContext({ viewport: { width: 640, height: 480 } });

@@ -149,6 +149,79 @@
     Module._vatt_web_strip_action(Number(action));
   });
 
+  // ---- the clipboard, and files the player opens ------------------------------
+  // Ctrl+V is kept from the game's own key handling, which would cancel the
+  // browser's paste: the paste that follows hands its text to the game with
+  // the key. What the game copies goes on the browser's clipboard.
+  var openButton = document.getElementById('open');
+  var fileInput = document.getElementById('file');
+  var openLimit = 0;
+  function pickFiles() {
+    if (!openButton.hidden) fileInput.click();
+  }
+  window.addEventListener('keydown', function (e) {
+    var letter = e.code === 'KeyV' || e.key === 'v' || e.key === 'V' ? 'v'
+      : e.code === 'KeyO' || e.key === 'o' || e.key === 'O' ? 'o' : '';
+    if (!(e.ctrlKey || e.metaKey) || e.altKey || letter === '') return;
+    if (letter === 'v') {
+      e.stopImmediatePropagation();
+    } else if (!openButton.hidden) {
+      e.preventDefault();
+      e.stopImmediatePropagation();
+      pickFiles();
+    }
+  }, true);
+  document.addEventListener('paste', function (e) {
+    if (!Module.calledRun) return;
+    e.preventDefault();
+    Module.vattPasted = e.clipboardData ? e.clipboardData.getData('text/plain') : '';
+    Module._vatt_web_paste();
+  });
+  function copyText(text) {
+    if (!navigator.clipboard || !navigator.clipboard.writeText) return;
+    navigator.clipboard.writeText(text).catch(function (e) {
+      console.warn('vatterbine: the browser did not take the copied text: ' + e.message);
+    });
+  }
+  // The button shows while the game offers to open files; the files chosen
+  // wait, in order, for the game to take them, each cut at the game's limit
+  // (it refuses a larger one by its size).
+  function offerFileOpen(label, maxBytes) {
+    openLimit = maxBytes;
+    openButton.textContent = label;
+    openButton.hidden = label === '';
+  }
+  openButton.addEventListener('mousedown', function (e) {
+    e.preventDefault();  // the keys stay with the canvas
+  });
+  openButton.addEventListener('click', pickFiles);
+  fileInput.addEventListener('change', function () {
+    var files = Array.prototype.slice.call(fileInput.files);
+    var limit = openLimit;
+    fileInput.value = '';
+    canvas.focus();
+    files.reduce(function (done, file) {
+      return done.then(function () {
+        return file.slice(0, limit).arrayBuffer();
+      }).then(function (buffer) {
+        Module.vattOpenedFiles.push({name: file.name, bytes: new Uint8Array(buffer)});
+      }, function (e) {
+        console.error('vatterbine: cannot read ' + file.name + ': ' + e.message);
+      });
+    }, Promise.resolve());
+  });
+
+  // A stage shared as a link: index.html#stage=CODE opens it into play.
+  function linkedStageCode() {
+    var m = /(?:^#|&)stage=([^&]*)/.exec(location.hash);
+    if (!m) return '';
+    try {
+      return decodeURIComponent(m[1]);
+    } catch (e) {
+      return m[1];
+    }
+  }
+
   // ---- saves in IndexedDB ----------------------------------------------------------
   var flushing = false;
   var flushAgain = false;
@@ -382,7 +455,11 @@
       var buttons = strip.querySelectorAll('button');
       for (var i = 0; i < buttons.length && i < labels.length; ++i) buttons[i].textContent = labels[i];
     },
-    vattFlush: flush
+    vattFlush: flush,
+    vattCopy: copyText,
+    vattOfferFileOpen: offerFileOpen,
+    vattOpenedFiles: [],
+    vattLinkedCode: linkedStageCode()
   };
 
   // The end of the program unwinds its stack with an exception of its own;

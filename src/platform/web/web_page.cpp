@@ -26,6 +26,49 @@ EM_JS(void, SetStripLabels, (const char* a, const char* b, const char* c, const 
 
 EM_JS(int, StorageAvailable, (), { return Module.vattStorageFailed ? 0 : 1; });
 
+// Strings and bytes go from the page into the program by size first, then
+// copied into memory the program holds.
+EM_JS(int, PastedTextSize, (), { return lengthBytesUTF8(Module.vattPasted || ""); });
+EM_JS(void, CopyPastedText, (char* to, int size), { stringToUTF8(Module.vattPasted || "", to, size); });
+
+EM_JS(void, CopyText, (const char* text), {
+  if (Module.vattCopy) Module.vattCopy(UTF8ToString(text));
+});
+
+EM_JS(int, LinkedCodeSize, (), { return lengthBytesUTF8(Module.vattLinkedCode || ""); });
+EM_JS(void, TakeLinkedCode, (char* to, int size), {
+  stringToUTF8(Module.vattLinkedCode || "", to, size);
+  Module.vattLinkedCode = "";
+});
+
+EM_JS(void, OfferFileOpen, (const char* label, double maxBytes), {
+  if (Module.vattOfferFileOpen) Module.vattOfferFileOpen(UTF8ToString(label), maxBytes);
+});
+
+// The first file waiting: its size (-1 when none) and its name's.
+EM_JS(int, OpenedFileSize, (), {
+  var f = Module.vattOpenedFiles && Module.vattOpenedFiles[0];
+  return f ? f.bytes.length : -1;
+});
+EM_JS(int, OpenedNameSize, (), {
+  var f = Module.vattOpenedFiles && Module.vattOpenedFiles[0];
+  return f ? lengthBytesUTF8(f.name) : 0;
+});
+EM_JS(void, TakeOpenedFile, (char* name, int nameSize, uint8_t* bytes), {
+  var f = Module.vattOpenedFiles.shift();
+  stringToUTF8(f.name, name, nameSize);
+  HEAPU8.set(f.bytes, bytes);
+});
+
+// A string of the page's, of `size` bytes of UTF-8, read by `copy`.
+std::string PageString(int size, void (*copy)(char*, int)) {
+  if (size <= 0) return std::string();
+  std::string text(static_cast<size_t>(size) + 1, '\0');
+  copy(text.data(), size + 1);
+  text.resize(static_cast<size_t>(size));
+  return text;
+}
+
 }  // namespace
 
 void WebShowPicture(const uint32_t* rgba, int32_t firstRow, int32_t endRow) {
@@ -39,3 +82,21 @@ void WebSetStripLabels(const std::string labels[4]) {
 }
 void WebSetSoundNote(const std::string& utf8) { SetSoundNote(utf8.c_str()); }
 bool WebStorageAvailable() { return StorageAvailable() != 0; }
+std::string WebPastedText() { return PageString(PastedTextSize(), CopyPastedText); }
+void WebCopyText(const std::string& utf8) { CopyText(utf8.c_str()); }
+std::string WebTakeLinkedStageCode() { return PageString(LinkedCodeSize(), TakeLinkedCode); }
+void WebOfferFileOpen(const std::string& label, size_t maxBytes) {
+  OfferFileOpen(label.c_str(), static_cast<double>(maxBytes));
+}
+
+int WebTakeOpenedFile(std::string* name, std::string* bytes) {
+  const int size = OpenedFileSize();
+  if (size < 0) return 0;
+  const int nameSize = OpenedNameSize();
+  std::string taken(static_cast<size_t>(nameSize) + 1, '\0');
+  bytes->assign(static_cast<size_t>(size), '\0');
+  TakeOpenedFile(taken.data(), nameSize + 1, reinterpret_cast<uint8_t*>(bytes->data()));
+  taken.resize(static_cast<size_t>(nameSize));
+  *name = taken;
+  return 1;
+}

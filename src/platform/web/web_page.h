@@ -3,6 +3,7 @@
 // note that sound waits for a gesture, and keeping saves in the browser.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -19,3 +20,17 @@ void WebSetSoundNote(const std::string& utf8);
 // Whether the saves live in the browser's storage; false when it was refused
 // (the game plays on with what it saves kept in memory).
 bool WebStorageAvailable();
+// The text of the browser's last paste (the page takes it from the paste
+// event: reading the clipboard at will needs the player's permission).
+std::string WebPastedText();
+// Puts text on the browser's clipboard (the game copies in answer to a key,
+// while the browser still counts the key press as the player's).
+void WebCopyText(const std::string& utf8);
+// The stage code after #stage= in the page's address, once; else empty.
+std::string WebTakeLinkedStageCode();
+// Shows the page's button that opens the file picker, labelled `label` (and
+// lets Ctrl+O open it), or hides it for an empty label; files are read up to
+// maxBytes.
+void WebOfferFileOpen(const std::string& label, size_t maxBytes);
+// The next file the player opened: 1 with its name and bytes, else 0.
+int WebTakeOpenedFile(std::string* name, std::string* bytes);
