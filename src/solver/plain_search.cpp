@@ -197,7 +197,7 @@ class PlainSearch {
   int32_t refTotal_ = 0;
 
   PlainRows freezeWall_ = {}, stopRows_ = {}, area_ = {}, pocketOpen_ = {};
-  PlainRows cut_ = {}, runStop_ = {}, cutArea_ = {};  // ChildRegion's
+  PlainRows cut_ = {}, runStop_ = {}, cutArea_ = {}, nearOpen_ = {};  // ChildRegion's
   std::vector<int32_t> frozenFound_;
   PruneStats stats_;
 
@@ -443,7 +443,16 @@ int32_t PlainSearch::ChildRegion(int32_t from, int32_t to, int32_t stands) {
         PlainRows& area = cutArea_;
         for (int32_t y = board_.lo - 1; y <= board_.hi + 1; ++y) RowOf(area, y) = 0;
         RowsPut(area, seed);
-        if (FloodRowsUntil(area.data() + kPlainPad, open_.data() + kPlainPad, runStop_.data() + kPlainPad, board_.lo,
+        // Most runs join round a block or two beside it: first within the
+        // cells two or fewer away, then (from what that reached) anywhere.
+        const int32_t tx = to % kGridSize, ty = to / kGridSize;
+        const int32_t wLo = std::max(board_.lo, ty - 2), wHi = std::min(board_.hi, ty + 2);
+        const uint64_t columns = (uint64_t{0x1F} << 2 << tx) >> 4;
+        for (int32_t y = wLo - 1; y <= wHi + 1; ++y) RowOf(nearOpen_, y) = 0;
+        for (int32_t y = wLo; y <= wHi; ++y) RowOf(nearOpen_, y) = RowOf(open_, y) & columns;
+        if (FloodRowsUntil(area.data() + kPlainPad, nearOpen_.data() + kPlainPad, runStop_.data() + kPlainPad, wLo,
+                           wHi) ||
+            FloodRowsUntil(area.data() + kPlainPad, open_.data() + kPlainPad, runStop_.data() + kPlainPad, board_.lo,
                            board_.hi)) {
           joined[run[k]] = true;
           continue;

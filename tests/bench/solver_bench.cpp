@@ -94,7 +94,8 @@ BENCHMARK(BM_SolvePlainRoom)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // take. Sets: 0, plain_rooms.xsb (60 rooms of 4 to 8 blocks); 1,
 // plain_rooms_large.xsb (40 rooms of 20 to 36 blocks, made by
 // make_plain_rooms.py). Searches: 0, the fewest steps; 1, a quick line;
-// 2, a quick line without PI-corrals and tunnels.
+// 2, a quick line without PI-corrals, tunnels and goal rooms; 3, the
+// fewest pushes.
 void BM_SolvePlainSet(benchmark::State& state) {
   const char* const kSets[] = {"/tests/bench/plain_rooms.xsb", "/tests/bench/plain_rooms_large.xsb"};
   LevelCollection set;
@@ -111,8 +112,9 @@ void BM_SolvePlainSet(benchmark::State& state) {
       if (!LevelToStage(level, 0, *stage, &error)) continue;
       SolveOptions options;
       options.maxSeconds = 10;
-      options.any = state.range(1) != 0;
+      options.any = state.range(1) == 1 || state.range(1) == 2;
       options.noMacros = state.range(1) == 2;
+      options.pushes = state.range(1) == 3;
       SolveResult r;
       Solve(*stage, options, &r);
       if (r.code != kSolveSolved) continue;
@@ -133,6 +135,7 @@ BENCHMARK(BM_SolvePlainSet)
     ->Args({0, 1})
     ->Args({1, 1})
     ->Args({1, 2})
+    ->Args({1, 3})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
