@@ -64,9 +64,12 @@ class PlainSearch {
   };
 
   // Keys: the character's cell, then the blocks' cells in grid order, each
-  // as its place among the floor cells.
+  // as its place among the floor cells (or with bits_, a bit per cell a
+  // block may stand on, set where one stands).
   void PutKey(uint8_t* key, int32_t slot, int32_t cell) const;
   int32_t GetKey(const uint8_t* key, int32_t slot) const;
+  // With bits_: the bit of a block on `cell`, after the character's cell.
+  void PutBit(uint8_t* key, int32_t cell, bool block) const;
   uint64_t BlockHash(int32_t cell) const { return zBlock_[board_.index[cell]]; }
   uint64_t PlayerHash(int32_t cell) const { return zPlayer_[board_.index[cell]]; }
   // The state of a record into player_, cells_, rows_, blockHash_, onGoal_.
@@ -168,6 +171,9 @@ class PlainSearch {
   std::vector<int16_t> roomAt_;           // per cell: the goal room it is the entrance of, or -1
   uint32_t decoded_ = PlainTable::kNone;  // the state Evaluate left decoded
   bool wide_ = false;                     // two bytes a cell in the key
+  bool bits_ = false;                     // the key's blocks as bits (bitOf_)
+  std::vector<int16_t> bitOf_;            // per cell: its bit (-1: none)
+  std::vector<uint16_t> bitCells_;        // per bit: its cell, in grid order
   int32_t blocks_ = 0, goals_ = 0;
   std::vector<uint64_t> zBlock_, zPlayer_;
 
@@ -235,7 +241,24 @@ bool PlainSearch::Prepare(const Stage& loaded, bool fromPlay) {
   wide_ = board_.cellOf.size() > 256;
   blocks_ = static_cast<int32_t>(board_.startBlocks.size());
   goals_ = static_cast<int32_t>(board_.goalCells.size());
-  table_ = std::make_unique<PlainTable>(static_cast<size_t>(blocks_ + 1) * (wide_ ? 2 : 1));
+  // The blocks as a list of cells, or as one bit per cell a block may stand
+  // on, whichever is the shorter (the bits where they are as short).
+  const size_t cellBytes = wide_ ? 2 : 1;
+  const size_t listBytes = static_cast<size_t>(blocks_ + 1) * cellBytes;
+  // Where no block is to spare, none ever stands on a cell from which it
+  // reaches no goal (such a state is dead): those cells have no bit.
+  bitOf_.assign(kGridCells, -1);
+  int32_t bitCount = 0;
+  for (const uint16_t c : board_.cellOf) {
+    if (!(board_.noSpare && board_.IsDead(c))) bitOf_[c] = static_cast<int16_t>(bitCount++);
+  }
+  bitCells_.assign(static_cast<size_t>(bitCount), 0);
+  for (const uint16_t c : board_.cellOf) {
+    if (bitOf_[c] >= 0) bitCells_[bitOf_[c]] = c;
+  }
+  const size_t bitBytes = cellBytes + (static_cast<size_t>(bitCount) + 7) / 8;
+  bits_ = (bitBytes + 7) / 8 <= (listBytes + 7) / 8;
+  table_ = std::make_unique<PlainTable>(bits_ ? bitBytes : listBytes);
   key_.assign(table_->KeyStride(), 0);
   uint64_t seed = 0x5EED5EED12345678ULL;
   zBlock_.resize(board_.cellOf.size());
@@ -258,6 +281,14 @@ void PlainSearch::PutKey(uint8_t* key, int32_t slot, int32_t cell) const {
   }
 }
 
+void PlainSearch::PutBit(uint8_t* key, int32_t cell, bool block) const {
+  const int32_t i = bitOf_[cell];
+  if (i < 0) return;  // (a state found dead before it is kept)
+  uint8_t& byte = key[(wide_ ? 2 : 1) + i / 8];
+  const auto bit = static_cast<uint8_t>(1u << (i % 8));
+  byte = block ? static_cast<uint8_t>(byte | bit) : static_cast<uint8_t>(byte & ~bit);
+}
+
 int32_t PlainSearch::GetKey(const uint8_t* key, int32_t slot) const {
   const int32_t i = wide_ ? (key[2 * slot] << 8) | key[2 * slot + 1] : key[slot];
   return board_.cellOf[i];
@@ -273,6 +304,21 @@ void PlainSearch::Decode(uint32_t id) {
   blockHash_ = 0;
   onGoal_ = 0;
   parentKey_.assign(key, key + table_->KeyStride());
+  if (bits_) {
+    // The bits in the floor cells' order, which is the grid's.
+    const uint8_t* b = key + (wide_ ? 2 : 1);
+    for (size_t i = 0; i < table_->KeyBytes() - (wide_ ? 2 : 1); ++i) {
+      for (uint32_t v = b[i]; v != 0; v &= v - 1) {
+        const int32_t c = bitCells_[i * 8 + static_cast<size_t>(std::countr_zero(v))];
+        slotOf_[c] = static_cast<int32_t>(cells_.size());
+        cells_.push_back(c);
+        RowsPut(rows_, c);
+        blockHash_ ^= BlockHash(c);
+        if (board_.IsGoal(c)) ++onGoal_;
+      }
+    }
+    return;
+  }
   for (int32_t k = 0; k < blocks_; ++k) {
     const int32_t c = GetKey(key, k + 1);
     slotOf_[c] = k;
@@ -570,16 +616,25 @@ bool PlainSearch::MakeChild(const Candidate& c, Pending* out, uint8_t* key) {
     runs += more;
     usedMoves_ = usedMoves_ || more > 0;
   }
+  if (bits_ && bitOf_[to] < 0) {
+    ++stats_.deadCells;
+    return false;
+  }
   // The child's blocks: the parent's, the pushed one moved along the list
   // to its new place in cell order.
   std::memcpy(key, parentKey_.data(), parentKey_.size());
-  int32_t k = slotOf_[from];
-  if (wide_) {
-    k = ShiftSlot<2>(key, k, to);
+  if (bits_) {
+    PutBit(key, from, false);
+    PutBit(key, to, true);
   } else {
-    k = ShiftSlot<1>(key, k, to);
+    int32_t k = slotOf_[from];
+    if (wide_) {
+      k = ShiftSlot<2>(key, k, to);
+    } else {
+      k = ShiftSlot<1>(key, k, to);
+    }
+    PutKey(key, k + 1, to);
   }
-  PutKey(key, k + 1, to);
   const int32_t stands = player;
   if (regionKeys_) {
     MoveBlock(from, to);
@@ -1079,7 +1134,11 @@ int32_t PlainSearch::Run(SolveResult* result) {
   uint64_t hash = PlayerHash(player_);
   onGoal_ = 0;
   for (int32_t k = 0; k < blocks_; ++k) {
-    PutKey(key_.data(), k + 1, cells_[k]);
+    if (bits_) {
+      PutBit(key_.data(), cells_[k], true);
+    } else {
+      PutKey(key_.data(), k + 1, cells_[k]);
+    }
     hash ^= BlockHash(cells_[k]);
     if (board_.IsGoal(cells_[k])) ++onGoal_;
   }

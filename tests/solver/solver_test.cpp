@@ -662,6 +662,31 @@ std::string RandomPlainRoom(std::mt19937& rng) {
   return text + "end\n";
 }
 
+TEST(SolverTest, AgreesWithTheSlowSearchWithBlocksToSpare) {
+  // Small rooms keep their blocks as bits, one per cell a block may stand
+  // on: with a block to spare that is every floor cell, dead ones too.
+  const char* kRooms[] = {
+      "map\n######\n#@$.x#\n#.$$.#\n#x...#\n######\nend\n",
+      "map\n#######\n#@.$..#\n#.$x$.#\n#..x..#\n#######\nend\n",
+      "map\n######\n#@...#\n#$$$.#\n#..xx#\n######\nend\n",
+  };
+  for (const char* text : kRooms) {
+    SCOPED_TRACE(text);
+    const SolveResult r = SolveText(text);
+    const std::unique_ptr<Stage> s = Compile(text);
+    const int32_t slow = SlowFewestSteps(*s, 4, 20000);
+    ASSERT_GE(slow, 0);
+    ASSERT_EQ(r.code, kSolveSolved) << r.message;
+    EXPECT_EQ(r.steps, slow) << r.moves;
+    SolveOptions options;
+    options.pushes = true;
+    EXPECT_EQ(SolveText(text, options).code, kSolveSolved);
+    options.pushes = false;
+    options.any = true;
+    EXPECT_EQ(SolveText(text, options).code, kSolveSolved);
+  }
+}
+
 TEST(SolverTest, AgreesWithTheSlowSearchOnPlainRooms) {
   // Freeze, corrals and dead cells prune here: the fewest steps and the
   // rooms proved unsolvable must still be the slow search's.
