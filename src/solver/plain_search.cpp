@@ -1025,7 +1025,10 @@ bool PlainSearch::LimitsReached(bool inExpansion) {
     return stop(kSolveGaveUp, "--max-states");
   }
   if (options_.maxMemory > 0 && MemoryAhead() > static_cast<size_t>(options_.maxMemory)) {
-    return stop(kSolveGaveUp, "--max-memory");
+    // No room for a doubled index: the one there is fills further first.
+    if (!table_->HoldIndex() || MemoryAhead() > static_cast<size_t>(options_.maxMemory)) {
+      return stop(kSolveGaveUp, "--max-memory");
+    }
   }
   return false;
 }

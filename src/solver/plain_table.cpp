@@ -51,7 +51,7 @@ uint32_t PlainTable::Find(const uint8_t* key, uint64_t hash) const {
 }
 
 uint32_t PlainTable::Insert(const uint8_t* key, uint64_t hash) {
-  if ((size_ + 1) * 10 > slots_.size() * 7) Grow();
+  if ((size_ + 1) * 100 > slots_.size() * loadPercent_) Grow();
   const uint32_t id = static_cast<uint32_t>(size_);
   if ((id & kBlockMask) == 0) {
     blocks_.push_back(std::make_unique_for_overwrite<uint8_t[]>((size_t{1} << kBlockShift) * recordBytes_));
@@ -93,11 +93,18 @@ size_t PlainTable::MemoryAfter(size_t states) const {
   if (blocks > blocks_.size()) total += (blocks - blocks_.size()) * perBlock * recordBytes_;
   // The index doubles, the old one held until the new one is filled.
   size_t slots = slots_.size();
-  while (after * 10 > slots * 7) {
+  while (after * 100 > slots * loadPercent_) {
     total += slots * 2 * sizeof(Slot);
     slots *= 2;
   }
   return total;
+}
+
+bool PlainTable::HoldIndex() {
+  // Linear probing at this load still finds a slot in a few cache lines.
+  if (loadPercent_ >= 85) return false;
+  loadPercent_ = 85;
+  return true;
 }
 
 void PlainQueue::Push(uint32_t id, size_t first, size_t second) {
@@ -111,8 +118,9 @@ void PlainQueue::Push(uint32_t id, size_t first, size_t second) {
     row.resize(second + 1);
   }
   std::vector<uint32_t>& list = row[second];
-  if (list.size() == list.capacity()) bytes_ += std::max<size_t>(list.capacity(), 4) * sizeof(uint32_t);
+  const size_t had = list.capacity();
   list.push_back(id);
+  bytes_ += (list.capacity() - had) * sizeof(uint32_t);
   if (first < first_ || (first == first_ && second < second_)) {
     first_ = first;
     second_ = second;
@@ -124,8 +132,15 @@ bool PlainQueue::Pop(uint32_t* id, size_t* first, size_t* second) {
     std::vector<std::vector<uint32_t>>& row = buckets_[first_];
     while (second_ < row.size() && row[second_].empty()) ++second_;
     if (second_ < row.size()) {
-      *id = row[second_].back();
-      row[second_].pop_back();
+      std::vector<uint32_t>& list = row[second_];
+      *id = list.back();
+      list.pop_back();
+      // A list passed by is given back: A* seldom comes back to a priority
+      // (and a list that fills again grows anew).
+      if (list.empty()) {
+        bytes_ -= list.capacity() * sizeof(uint32_t);
+        std::vector<uint32_t>().swap(list);
+      }
       *first = first_;
       *second = second_;
       return true;

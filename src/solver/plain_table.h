@@ -54,6 +54,10 @@ class PlainTable {
   // The most the table would hold, at the peak of its growth, with `states`
   // more records.
   size_t MemoryAfter(size_t states) const;
+  // Lets the index fill further before it grows (once; false after): where
+  // the memory has no room for a doubled index, the one there is takes more
+  // states, its look-ups a little slower.
+  bool HoldIndex();
 
  private:
   static constexpr int kBlockShift = 16;
@@ -79,6 +83,7 @@ class PlainTable {
   std::vector<Slot> slots_;
   size_t mask_ = 0;
   int shift_ = 64;
+  size_t loadPercent_ = 70;  // the index grows past this load
 };
 
 // The states waiting to be expanded, by priority: the least first and, among
