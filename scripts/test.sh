@@ -32,7 +32,7 @@ bash "$root/scripts/check_tidy.sh" "$root/build/tidy"
 # among them), so a race anywhere in it fails here. The data set of this build
 # is made by tools built without the sanitizer.
 cmake -S "$root" -B "$root/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DVATT_TSAN=ON -DVATT_BENCH=OFF -DVATT_DATA=ON
-cmake --build "$root/build/tsan" -j "$jobs" --target vatt_tests vatterbine vatt-e2e data
+cmake --build "$root/build/tsan" -j "$jobs" --target vatt_core_tests vatt_tests vatterbine vatt-e2e data
 ctest --test-dir "$root/build/tsan" --output-on-failure -j "$jobs" -R "Threaded|^e2e_"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -55,6 +55,8 @@ if [ -d "$root/src/solver" ]; then
   bash "$root/scripts/stage_difficulty.sh" "$root/build/release"
 fi
 
-cmake -S "$root" -B "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DVATT_SANITIZE=ON -DVATT_BENCH=OFF
+# The benchmarks are built here too (not run: speed is measured, never
+# asserted), so that one that no longer compiles fails the test command.
+cmake -S "$root" -B "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DVATT_SANITIZE=ON -DVATT_BENCH=ON
 cmake --build "$root/build/asan" -j "$jobs"
 ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs"

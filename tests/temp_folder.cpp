@@ -1,6 +1,6 @@
-// The unit test program leaves nothing in the temporary folder: after each
-// suite the game's private temporary folder (made by whatever loaded a data
-// file) and the suite's own folders are removed.
+// The unit test programs leave nothing in the temporary folder: after each
+// suite the suite's own folders are removed (and, in the game's tests, the
+// game's private temporary folder: game_hooks_env.cpp).
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +8,6 @@
 
 #include <mutex>
 #include <set>
-
-#include "platform/platform_internal.h"
 
 namespace testtemp {
 namespace {
@@ -20,7 +18,6 @@ std::set<std::filesystem::path> suiteFolders;
 class RemoveAfterSuite : public ::testing::EmptyTestEventListener {
  public:
   void OnTestSuiteEnd(const ::testing::TestSuite&) override {
-    PlatformRemoveTempDir();
     std::lock_guard<std::mutex> lock(suiteMutex);
     for (const auto& folder : suiteFolders) {
       std::error_code ec;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../headless_display.h"
 #include "../test_game.h"
 #include "display/display_device.h"
 #include "game/event_loop.h"
@@ -15,14 +16,9 @@ Game& game = TestGame();
 
 // A loss of the display while a loop presents frames: the next Present waits,
 // restores, refills every backed-up surface and asks for a full redraw.
-TEST(DisplayLoss, PresentRecoversAndRefillsFromBackups) {
-  PlatformOptions options;
-  options.headless = true;
-  options.virtualClock = true;
-  ASSERT_EQ(PlatformInit(options), 1);
-  HarnessInit(HarnessOptions{});
-  gDisplayDevice.Init();
+using DisplayLoss = HeadlessDisplay;
 
+TEST_F(DisplayLoss, PresentRecoversAndRefillsFromBackups) {
   gDisplayDevice.talkSheet.Fill(0x1234);
   gDisplayDevice.SaveBackup(5);
   gDisplayDevice.viewSurface.Fill(0x0F0F);
@@ -45,8 +41,4 @@ TEST(DisplayLoss, PresentRecoversAndRefillsFromBackups) {
   EXPECT_EQ(game.stage.drawnObjects[4095], 255);
   EXPECT_EQ(game.redrawPending, 1);
   EXPECT_GE(HarnessFrameCount() - before, 3);  // two black flips and the frame itself
-
-  gDisplayDevice.Release();
-  PlatformQuit();
-  ClockSetVirtual(false);
 }

@@ -8,7 +8,9 @@
 
 #include "display/text_renderer.h"
 #include "platform/font_face.h"
+#include "platform/platform.h"
 #include "stage_view_fixture.h"
+#include "text/text_catalogue.h"
 
 namespace {
 
@@ -241,3 +243,23 @@ TEST_F(TextDraw, FontCoversEveryGameText) {
 }
 
 }  // namespace
+
+// Every text of every language, in characters the game can draw.
+TEST(TextCatalogue, EveryTextIsDrawableInTheGamesFont) {
+  ASSERT_EQ(OpenGameFont(), 1);
+  for (int32_t l = 0; l < LanguageCount(); ++l) {
+    for (const std::string& id : TextIds(l)) {
+      if (id.rfind("message.", 0) == 0) continue;  // shown by the system's message box
+      const std::string& text = TextIn(l, id.c_str());
+      SCOPED_TRACE(LanguageCode(l) + " " + id + ": " + text);
+      const std::string sjis = Utf8ToSjis(text);
+      EXPECT_EQ(SjisToUtf8(sjis), text);  // every character has a Shift-JIS form
+      EXPECT_TRUE(FontCoversText(sjis));
+      // The half-width face shows these two as the yen sign and an overline.
+      EXPECT_EQ(text.find('\\'), std::string::npos);
+      EXPECT_EQ(text.find('~'), std::string::npos);
+      EXPECT_EQ(text.find('\n'), std::string::npos);
+    }
+  }
+  CloseGameFont();
+}

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../headless_display.h"
 #include "../test_game.h"
 #include "display/display_device.h"
 #include "display/screen_ui.h"
@@ -67,16 +68,11 @@ struct Drawn {
 std::vector<Drawn>* drawn = nullptr;
 void Record(const DrawnText& t) { drawn->push_back({t, 16 * gScreenUi.windowColumns, 16 * gScreenUi.windowRows}); }
 
-class EditorScreens : public ::testing::Test {
+class EditorScreens : public HeadlessDisplay {
  protected:
   void SetUp() override {
-    PlatformOptions options;
-    options.headless = true;
-    options.virtualClock = true;
-    ASSERT_EQ(PlatformInit(options), 1);
-    HarnessInit(HarnessOptions{});
-    gDisplayDevice.Init();
-    fontOpen_ = OpenGameFont() == 1;
+    HeadlessDisplay::SetUp();
+    if (HasFatalFailure()) return;
     folder_ = fs::path(::testing::TempDir()) / ("editor_screens_" + std::to_string(::getpid()));
     fs::remove_all(folder_);
     fs::create_directories(folder_);
@@ -91,15 +87,10 @@ class EditorScreens : public ::testing::Test {
     std::string failure;
     game.userStages.Scan(&failure);
     fs::remove_all(folder_);
-    if (fontOpen_) CloseGameFont();
-    gDisplayDevice.Release();
-    HarnessInit(HarnessOptions{});
-    PlatformQuit();
-    ClockSetVirtual(false);
+    HeadlessDisplay::TearDown();
   }
   void Put(const std::string& name, const std::string& text) { std::ofstream(folder_ / name) << text; }
 
-  bool fontOpen_ = false;
   fs::path folder_;
   std::string keptFolder_;
 };

@@ -1,9 +1,11 @@
-// LoadStage through the data file loader: a damaged stage ends the game
-// saying it is damaged, not missing, and leaves the record alone.
+// A stage's files: their names, a stage file read from disk, and LoadStage
+// through the data file loader: a damaged stage ends the game saying it is
+// damaged, not missing, and leaves the record alone.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -104,6 +106,48 @@ TEST_F(StageFileLoad, ATuneTheDataSetLacksGivesWayToTheTileSets) {
   EXPECT_EQ(playing, "s00001.mpw2.af3");
   EXPECT_NE(err.find("s00009.mpw2.af3, which the data set lacks; it plays s00001.mpw2.af3"), std::string::npos) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+TEST(StageFileNames, DerivedNames) {
+  EXPECT_EQ(StageFileName(1), "stage001.map.af");
+  EXPECT_EQ(StageFileName(120), "stage120.map.af");
+  EXPECT_EQ(StageFileName(0), "stage000.map.af");
+  EXPECT_EQ(TileSetFileName(0), "part00.bmp.af");
+  EXPECT_EQ(TileSetFileName(3), "part03.bmp.af");
+  EXPECT_EQ(StageMusicName(0), "s00001.mpw2.af3");
+  EXPECT_EQ(StageMusicName(3), "s00004.mpw2.af3");
+  // A stage's own tune wins over its tile set's.
+  EXPECT_EQ(StageMusicName(0, 6), "s00006.mpw2.af3");
+  EXPECT_EQ(StageMusicName(2, 0), "s00003.mpw2.af3");
+}
+
+TEST(StageFileRead, ReadsFromDiskIntoTheRecord) {
+  const std::string path = testing::TempDir() + "stage_file_test.map";
+  Stage written;
+  std::string error;
+  ASSERT_EQ(CompileStageText("map\n#####\n#x.@#\n#####\nend\n", written, &error), 1) << error;
+  const std::vector<uint8_t> good = WriteStageFile(written);
+  std::vector<uint8_t> truncated = good;
+  truncated.resize(12000);
+  struct Case {
+    const std::vector<uint8_t>* bytes;
+    int want;
+  };
+  const Case cases[] = {{&good, 1}, {&truncated, -1}, {nullptr, 0}};
+  for (const Case& c : cases) {
+    std::remove(path.c_str());
+    if (c.bytes) {
+      std::FILE* f = std::fopen(path.c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      std::fwrite(c.bytes->data(), 1, c.bytes->size(), f);
+      std::fclose(f);
+    }
+    stage.playerX = 99;
+    std::string reason;
+    EXPECT_EQ(ReadStageFile(path, stage, &reason), c.want);
+    EXPECT_EQ(stage.playerX, c.want == 1 ? written.playerX : 99);
+  }
+  std::remove(path.c_str());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "../headless_display.h"
 #include "../temp_folder.h"
 #include "../test_game.h"
 #include "app/collection_play.h"
@@ -91,16 +92,11 @@ struct Session {
   }
 };
 
-class MenuSession : public ::testing::Test {
+class MenuSession : public HeadlessDisplay {
  protected:
   void SetUp() override {
-    PlatformOptions options;
-    options.headless = true;
-    options.virtualClock = true;
-    ASSERT_EQ(PlatformInit(options), 1);
-    HarnessInit(HarnessOptions{});
-    gDisplayDevice.Init();
-    fontOpen_ = OpenGameFont() == 1;
+    HeadlessDisplay::SetUp();
+    if (HasFatalFailure()) return;
     // A recognisable frame: every piece of the window grid in light blue.
     for (int32_t y = 48; y < 96; ++y)
       for (int32_t x = 0; x < 48; ++x) gDisplayDevice.talkSheet.Row(y)[x] = 0x041F;
@@ -129,11 +125,7 @@ class MenuSession : public ::testing::Test {
   void TearDown() override {
     for (int32_t slot = 0; slot < 4; ++slot) gSoundDevice.slotNames[slot].clear();
     game.progress = saved_;
-    if (fontOpen_) CloseGameFont();
-    gDisplayDevice.Release();
-    HarnessInit(HarnessOptions{});
-    PlatformQuit();
-    ClockSetVirtual(false);
+    HeadlessDisplay::TearDown();
   }
 
   // Runs a screen with the script's input and collects the trace it printed.
@@ -176,7 +168,6 @@ class MenuSession : public ::testing::Test {
     return false;
   }
 
-  bool fontOpen_ = false;
   Progress saved_;
 };
 

@@ -1,5 +1,5 @@
-// The stage file: layout, the damage checks, the derived names, reading from
-// disk.
+// The stage file: its layout and the damage checks (its names and reading
+// it from disk are the game's: tests/game).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "../test_records.h"
-#include "game/stage_file.h"
 #include "play/stage.h"
 #include "stage/stage_file_format.h"
 
@@ -138,45 +137,6 @@ TEST(StageFile, DamagedFilesAreRefusedWithTheReason) {
   f[tail + 4] = 19;
   f[tail + 5] = 63;
   EXPECT_EQ(ParseStageFile(f.data(), f.size(), *s, nullptr), 1);
-}
-
-TEST(StageFile, DerivedNames) {
-  EXPECT_EQ(StageFileName(1), "stage001.map.af");
-  EXPECT_EQ(StageFileName(120), "stage120.map.af");
-  EXPECT_EQ(StageFileName(0), "stage000.map.af");
-  EXPECT_EQ(TileSetFileName(0), "part00.bmp.af");
-  EXPECT_EQ(TileSetFileName(3), "part03.bmp.af");
-  EXPECT_EQ(StageMusicName(0), "s00001.mpw2.af3");
-  EXPECT_EQ(StageMusicName(3), "s00004.mpw2.af3");
-  // A stage's own tune wins over its tile set's.
-  EXPECT_EQ(StageMusicName(0, 6), "s00006.mpw2.af3");
-  EXPECT_EQ(StageMusicName(2, 0), "s00003.mpw2.af3");
-}
-
-TEST(StageFile, ReadsFromDiskIntoTheRecord) {
-  const std::string path = testing::TempDir() + "stage_file_test.map";
-  const std::vector<uint8_t> good = MakeFile(3);
-  std::vector<uint8_t> truncated = good;
-  truncated.resize(12000);
-  struct Case {
-    const std::vector<uint8_t>* bytes;
-    int want;
-  };
-  const Case cases[] = {{&good, 1}, {&truncated, -1}, {nullptr, 0}};
-  for (const Case& c : cases) {
-    std::remove(path.c_str());
-    if (c.bytes) {
-      std::FILE* f = std::fopen(path.c_str(), "wb");
-      ASSERT_NE(f, nullptr);
-      std::fwrite(c.bytes->data(), 1, c.bytes->size(), f);
-      std::fclose(f);
-    }
-    stage.playerX = 99;
-    std::string reason;
-    EXPECT_EQ(ReadStageFile(path, stage, &reason), c.want);
-    EXPECT_EQ(stage.playerX, c.want == 1 ? 3 : 99);
-  }
-  std::remove(path.c_str());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The text catalogues: every language holds every text with the same
-// directives, in characters the game can draw; the reader of compiled
-// catalogues refuses what is not whole; formatting never trusts a form.
+// directives (that the game's font draws them all is tests/display's); the
+// reader of compiled catalogues refuses what is not whole; formatting never
+// trusts a form.
 #include "text/text_catalogue.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +10,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-#include "display/text_renderer.h"
-#include "platform/platform.h"
 
 namespace {
 
@@ -59,25 +57,6 @@ TEST(TextCatalogue, EveryLanguageHasEveryTextWithTheSameDirectives) {
       EXPECT_EQ(other, japanese) << id;
     }
   }
-}
-
-TEST(TextCatalogue, EveryTextIsDrawableInTheGamesFont) {
-  ASSERT_EQ(OpenGameFont(), 1);
-  for (int32_t l = 0; l < LanguageCount(); ++l) {
-    for (const std::string& id : TextIds(l)) {
-      if (id.rfind("message.", 0) == 0) continue;  // shown by the system's message box
-      const std::string& text = TextIn(l, id.c_str());
-      SCOPED_TRACE(LanguageCode(l) + " " + id + ": " + text);
-      const std::string sjis = Utf8ToSjis(text);
-      EXPECT_EQ(SjisToUtf8(sjis), text);  // every character has a Shift-JIS form
-      EXPECT_TRUE(FontCoversText(sjis));
-      // The half-width face shows these two as the yen sign and an overline.
-      EXPECT_EQ(text.find('\\'), std::string::npos);
-      EXPECT_EQ(text.find('~'), std::string::npos);
-      EXPECT_EQ(text.find('\n'), std::string::npos);
-    }
-  }
-  CloseGameFont();
 }
 
 TEST(TextCatalogue, LookUpFallsBackToJapaneseThenToTheId) {

@@ -23,7 +23,6 @@
 #include <utility>
 #include <vector>
 
-#include "../display/stage_view_fixture.h"
 #include "display/stage_view.h"
 #include "display/surface_loader.h"
 #include "display/text_renderer.h"
@@ -32,6 +31,7 @@
 #include "platform/harness.h"
 #include "play/tile_codes.h"
 #include "play/tile_kinds.h"
+#include "stage_view_fixture.h"
 
 namespace {
 
