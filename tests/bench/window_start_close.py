@@ -8,6 +8,10 @@ window to close as a player would (Alt+F4 through the window manager), and
 takes: the time from the start to the first picture presented (the game's
 "renderer" trace line, the bare program's "first-frame"), the time from the
 close request to the end of the process, and the process's peak memory.
+Two screens end otherwise: on "title-away" the window is minimised first and
+then closed by a close signal (SIGTERM, as the task bar's close would be
+taken), on "title-quit" Return chooses the title menu's Quit (its time is the
+cursor's flight and the fade out).
 The close request is sent by xdotool, whose own start is part of every close
 time, the bare program's too. Sound goes to SDL's dummy driver unless
 SDL_AUDIODRIVER says otherwise.
@@ -20,6 +24,7 @@ release build with -DVATT_BENCH=ON)."""
 import argparse
 import os
 import shutil
+import signal
 import statistics
 import subprocess
 import tempfile
@@ -46,10 +51,14 @@ SCREENS = {
     'ending': ('Clear=1\n', TITLE + downs(6) + ['key Return', 'wait-for ending', 'wait 200'], 'ending'),
     'stage-midi': ('BGMMode=0\nsasamimode=0\n', TITLE + ['key Return', 'wait-for stage-start 1', 'wait 120'],
                    'stage-start 1'),
+    'title-away': ('', TITLE + ['wait 10'], 'menu title'),
+    'title-quit': ('', TITLE + ['key Up', 'wait 2', 'key Up', 'wait 2'], 'menu title'),
 }
+# How each screen is asked to end, when not by Alt+F4.
+ENDINGS = {'title-away': 'away', 'title-quit': 'quit'}
 
 
-def run(cmd, env, marker, settle):
+def run(cmd, env, marker, settle, ending='close'):
     start = time.monotonic()
     proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env, text=True)
     first = [None]
@@ -73,10 +82,21 @@ def run(cmd, env, marker, settle):
                              capture_output=True, text=True).stdout.split()
     subprocess.run(['xdotool', 'windowactivate', '--sync', windows[-1]], env=env)
     time.sleep(0.3)
+    if ending == 'away':
+        subprocess.run(['xdotool', 'windowminimize', '--sync', windows[-1]], env=env)
+        time.sleep(0.3)
     asked = time.monotonic()
-    subprocess.run(['xdotool', 'key', '--clearmodifiers', 'alt+F4'], env=env)
+    if ending == 'away':
+        proc.send_signal(signal.SIGTERM)
+    else:
+        subprocess.run(['xdotool', 'key', '--clearmodifiers', 'Return' if ending == 'quit' else 'alt+F4'], env=env)
+    # A game that does not end is killed after 10 s (and its close counts
+    # as 10 s).
+    killer = threading.Timer(10, proc.kill)
+    killer.start()
     _, _, usage = os.wait4(proc.pid, 0)
     ended = time.monotonic()
+    killer.cancel()
     reader.join(1)
     return first[0], ended - asked, usage.ru_maxrss / 1024.0
 
@@ -110,14 +130,17 @@ def main():
                 shutil.rmtree(folder, ignore_errors=True)
                 os.makedirs(folder)
                 with open(os.path.join(folder, 'settings.ini'), 'w') as f:
-                    f.write('[System]\nSaveDir=%s\nLanguage=en\n%s' % (folder, extra))
+                    # No tips before the stage: they wait for a key, and the
+                    # pause menu is opened from play.
+                    f.write('[System]\nSaveDir=%s\nLanguage=en\n%s[Play]\nTips=0\n' % (folder, extra))
                 cmd = [game, '--data', os.path.join(build, 'data'), '--config',
                        os.path.join(folder, 'settings.ini'), '--trace']
                 if script:
                     with open(os.path.join(folder, 'run.script'), 'w') as f:
                         f.write('\n'.join(script + ['wait 1000000']) + '\n')
                     cmd += ['--script', os.path.join(folder, 'run.script')]
-                results.setdefault(name, []).append(run(cmd, env, marker, 0.3 if name == 'logo' else 1.5))
+                results.setdefault(name, []).append(
+                    run(cmd, env, marker, 0.3 if name == 'logo' else 1.5, ENDINGS.get(name, 'close')))
     finally:
         manager.terminate()
         manager.wait()
