@@ -306,10 +306,18 @@ async function main() {
 
     // 5. A stage shared as a link opens into play, and the banner's Ctrl+C
     // puts its code on the browser's clipboard; in the stage chooser a paste
-    // adds its level to Pasted, and a file opened through the page's button
-    // is kept in the collections folder and listed.
+    // adds its level to Pasted, a file opened through the page's button is
+    // kept in the collections folder and listed, and a controller's A
+    // button (the browser's gamepad, one of the page's own) opens it.
     const shared = await browser.newContext({ viewport: { width: 640, height: 480 },
       permissions: ['clipboard-read', 'clipboard-write'] });
+    await shared.addInitScript(() => {
+      const button = () => ({ pressed: false, touched: false, value: 0 });
+      const pad = { id: 'Test pad', index: 0, connected: true, mapping: 'standard', timestamp: 1, axes: [0, 0, 0, 0],
+        buttons: Array.from({ length: 17 }, button) };
+      window.vattTestPad = pad;
+      navigator.getGamepads = () => [pad, null, null, null];
+    });
     page = await shared.newPage();
     const link = await openGame(page, base, ['--trace', '--config', 'test/play.ini', '--script', 'test/link.txt'], null,
       '#stage=' + linkedCode);
@@ -339,6 +347,16 @@ async function main() {
       return b ? new TextDecoder().decode(b) : null;
     });
     check(listed && kept === openedLevel, 'a file opened through the page\'s button is kept and listed',
+      link.log.slice(-8).join('\n'));
+    const padButton = (pressed) => page.evaluate((down) => {
+      const pad = window.vattTestPad;
+      pad.buttons[0] = { pressed: down, touched: down, value: down ? 1 : 0 };
+      ++pad.timestamp;
+    }, pressed);
+    await padButton(true);
+    await page.waitForTimeout(100);
+    await padButton(false);
+    check(await traced('stage-select level mine.xsb 1 solved=0', 10), 'a controller\'s A button opens the collection',
       link.log.slice(-8).join('\n'));
     await shared.close();
 
