@@ -246,6 +246,28 @@ async function main() {
     });
     check(records !== null && Buffer.from(records).equals(desktop.records),
       'a reload finds the records the first run wrote, as the desktop wrote them');
+
+    // Records damaged in the browser's storage are kept aside, as on the
+    // desktop, before the next clear writes new ones.
+    const saves = '/home/web_user/.local/share/vatterbine';
+    const damage = [0x44, 0x41, 0x4d, 0x41, 0x47, 0x45, 0x44, 0x21];
+    await page.evaluate(([file, bytes]) => new Promise((resolve) => {
+      Module.FS.writeFile(file, new Uint8Array(bytes));
+      Module.FS.syncfs(false, resolve);
+    }), [saves + '/common.sav', damage]);
+    page = await context.newPage();
+    await openGame(page, base, ['--virtual-clock', '--config', 'test/play.ini', '--script', 'test/first.txt']);
+    const aside = await page.evaluate((folder) => {
+      const names = Module.FS.readdir(folder).filter((n) => n.startsWith('common.sav.damaged-'));
+      return names.map((n) => Array.from(Module.FS.readFile(folder + '/' + n)));
+    }, saves);
+    const rewritten = await page.evaluate((file) => Array.from(window.vatterbineReadFile(file) || []), saves + '/common.sav');
+    // (The new file is whole: as on the desktop, it keeps what the damaged
+    // one still held, here its first field.)
+    check(aside.length === 1 && Buffer.from(aside[0]).equals(Buffer.from(damage)) &&
+      rewritten.length === desktop.records.length,
+      'damaged records in the browser\'s storage are kept aside before new ones are written',
+      aside.length + ' kept aside, the new file of ' + rewritten.length + ' bytes');
     await context.close();
 
     // 3. All thirty stages, each cleared with the steps and time of the
