@@ -2,7 +2,7 @@
 // Playwright. build/web is served on a loopback port; the page plays a script
 // from the title through stage 1 by its solution into stage 2, and its trace
 // and its screenshots at three moments must be those of the desktop game
-// playing the same script headless; a reload must find the records it wrote;
+// playing the same script headless, and so must its Japanese stage chooser; a reload must find the records it wrote;
 // a swipe must take a step and a tap on the touch strip must act; a stage
 // shared as a #stage= link must open into play, and the stage chooser must
 // take a paste and a file opened through the page's button.
@@ -133,6 +133,12 @@ const script = [
   'moves ' + moves, 'wait-for stage-start 2', 'wait 100', 'screenshot ' + shots[2], 'quit', ''
 ].join('\n');
 const quitScript = 'wait 5\nquit\n';
+// The stage chooser over the title in Japanese: its texts (and arrows) as
+// the desktop draws them.
+const japaneseShot = 'chooser-ja.png';
+const japaneseScript = ['wait 5', 'key Return', 'wait-for menu title', 'wait 20', 'key Down', 'wait 3', 'key Down',
+  'wait 3', 'key Return', 'wait-for menu stage-select', 'wait 10', 'screenshot ' + japaneseShot, 'quit', ''].join('\n');
+const japaneseSettings = '[Play]\nTips=0\n[System]\nLanguage=ja\n';
 // Settings both games play with: no tips before a stage (they wait for a key).
 const settings = '[Play]\nTips=0\n';
 // Every stage in turn by its solution, then the ending.
@@ -151,12 +157,12 @@ const linkScript = ['wait 5', 'key Return', 'wait-for code-open', 'wait 100', 'm
 const pastedLevel = 'Pasted one\n\n######\n#@ $.#\n######\n';
 const openedLevel = 'Opened\n\n#####\n#@$.#\n#####\n';
 
-function runDesktop(name, text) {
+function runDesktop(name, text, ini = settings, pictures = shots) {
   const dir = path.join(work, 'desktop-' + name);
   fs.rmSync(dir, { recursive: true, force: true });
   for (const d of ['config', 'share', 'tmp']) fs.mkdirSync(path.join(dir, d), { recursive: true });
   fs.writeFileSync(path.join(dir, name + '.txt'), text);
-  fs.writeFileSync(path.join(dir, 'play.ini'), settings);
+  fs.writeFileSync(path.join(dir, 'play.ini'), ini);
   const env = Object.assign({}, process.env, {
     SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy', XDG_CONFIG_HOME: path.join(dir, 'config'),
     XDG_DATA_HOME: path.join(dir, 'share'), TMPDIR: path.join(dir, 'tmp')
@@ -168,8 +174,8 @@ function runDesktop(name, text) {
     status: run.status,
     trace: run.stdout.split('\n').filter((l) => l !== ''),
     stderr: run.stderr,
-    shots: shots.map((s) => fs.existsSync(path.join(dir, s)) ? fs.readFileSync(path.join(dir, s)) : null),
-    records: fs.readFileSync(path.join(dir, 'share', 'vatterbine', 'common.sav'))
+    shots: pictures.map((s) => fs.existsSync(path.join(dir, s)) ? fs.readFileSync(path.join(dir, s)) : null),
+    records: fs.existsSync(path.join(dir, 'share', 'vatterbine', 'common.sav')) ? fs.readFileSync(path.join(dir, 'share', 'vatterbine', 'common.sav')) : null
   };
 }
 
@@ -210,8 +216,11 @@ async function main() {
   fs.writeFileSync(path.join(work, 'link.txt'), linkScript);
   fs.writeFileSync(path.join(work, 'all.txt'), allStages.join('\n'));
   fs.writeFileSync(path.join(work, 'play.ini'), settings);
+  fs.writeFileSync(path.join(work, 'ja.txt'), japaneseScript);
+  fs.writeFileSync(path.join(work, 'ja.ini'), japaneseSettings);
   const desktop = runDesktop('first', script);
   const desktopAll = runDesktop('all', allStages.join('\n'));
+  const desktopJapanese = runDesktop('ja', japaneseScript, japaneseSettings, [japaneseShot]);
   check(desktop.status === 0, 'the desktop game plays the script', desktop.stderr);
 
   const server = await serve();
@@ -236,6 +245,19 @@ async function main() {
       check(why === '', 'the picture ' + shots[i] + ' is the desktop\'s', why);
     }
     await page.waitForFunction(() => window.vatterbineSaved && window.vatterbineSaved(), null, { timeout: 30000 });
+
+    // The Japanese texts, converted to the game's Shift-JIS by the browser's
+    // own tables, look as on the desktop.
+    const japanese = await browser.newContext({ viewport: { width: 640, height: 480 } });
+    const japanesePage = await japanese.newPage();
+    await openGame(japanesePage, base, ['--virtual-clock', '--config', 'test/ja.ini', '--script', 'test/ja.txt']);
+    const japaneseBytes = await japanesePage.evaluate((name) => {
+      const b = window.vatterbineReadFile(name);
+      return b ? Array.from(b) : null;
+    }, japaneseShot);
+    const japaneseWhy = samePicture(desktopJapanese.shots[0], japaneseBytes ? Buffer.from(japaneseBytes) : null);
+    check(japaneseWhy === '', 'the Japanese stage chooser is the desktop\'s', japaneseWhy);
+    await japanese.close();
 
     // 2. A reload finds the records in the browser's storage.
     page = await context.newPage();

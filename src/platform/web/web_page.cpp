@@ -60,6 +60,40 @@ EM_JS(void, TakeOpenedFile, (char* name, int nameSize, uint8_t* bytes), {
   HEAPU8.set(f.bytes, bytes);
 });
 
+// Every code decoded at once, each followed by a line feed: a code that is no
+// character decodes to the replacement character (and its second byte on
+// its own), so only lines of one character other than that count. Where two
+// codes give one character its code is the first, but for the IBM
+// extensions, which have the codes of IBM's own rows (0xFA..0xFC) rather
+// than NEC's copies of them (0xED, 0xEE).
+EM_JS(void, FillSjisTables, (uint16_t * toUnicode, uint16_t* fromUnicode), {
+  var codes = [];
+  var bytes = [];
+  for (var b = 0xA1; b <= 0xDF; ++b) {
+    codes.push(b);
+    bytes.push(b, 10);
+  }
+  for (var lead = 0x81; lead <= 0xFC; ++lead) {
+    if (lead >= 0xA0 && lead <= 0xDF) continue;
+    for (var trail = 0x40; trail <= 0xFC; ++trail) {
+      if (trail == 0x7F) continue;
+      codes.push(lead * 256 + trail);
+      bytes.push(lead, trail, 10);
+    }
+  }
+  var lines = new TextDecoder("shift_jis").decode(new Uint8Array(bytes)).split(String.fromCharCode(10));
+  var to = HEAPU16.subarray(toUnicode >> 1, (toUnicode >> 1) + 65536);
+  var from = HEAPU16.subarray(fromUnicode >> 1, (fromUnicode >> 1) + 65536);
+  for (var i = 0; i < codes.length; ++i) {
+    var line = lines[i];
+    var c = line.charCodeAt(0);
+    if (line.length != 1 || c == 0xFFFD) continue;
+    to[codes[i]] = c;
+    var nec = codes[i] >= 0xED00 && codes[i] < 0xEF00;
+    if (from[c] == 0 || (from[c] >= 0xED00 && from[c] < 0xEF00 && !nec)) from[c] = codes[i];
+  }
+});
+
 // A string of the page's, of `size` bytes of UTF-8, read by `copy`.
 std::string PageString(int size, void (*copy)(char*, int)) {
   if (size <= 0) return std::string();
@@ -100,3 +134,5 @@ int WebTakeOpenedFile(std::string* name, std::string* bytes) {
   *name = taken;
   return 1;
 }
+
+void WebSjisTables(uint16_t toUnicode[65536], uint16_t fromUnicode[65536]) { FillSjisTables(toUnicode, fromUnicode); }

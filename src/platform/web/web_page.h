@@ -32,5 +32,9 @@ std::string WebTakeLinkedStageCode();
 // lets Ctrl+O open it), or hides it for an empty label; files are read up to
 // maxBytes.
 void WebOfferFileOpen(const std::string& label, size_t maxBytes);
+// The tables of CP932 from the browser's own Shift_JIS decoder: of every
+// code (a byte, or lead << 8 | trail) its character, and of every character
+// of the Basic Multilingual Plane its code (0 where there is none).
+void WebSjisTables(uint16_t toUnicode[65536], uint16_t fromUnicode[65536]);
 // The next file the player opened: 1 with its name and bytes, else 0.
 int WebTakeOpenedFile(std::string* name, std::string* bytes);
