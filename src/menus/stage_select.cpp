@@ -39,7 +39,12 @@ constexpr int32_t kPageTop = 80;
 constexpr int32_t kPageBottom = 440;
 constexpr int32_t kSlideFrames = 20;
 
-int32_t HighestChoosable(Game& game) { return std::max(1, game.progress.reachedStage); }
+// A records file may name a stage beyond the data set (damaged, hand-edited,
+// or written under a larger "maxstage"): the entry is kept in the file, but
+// only stages the game can load are offered.
+int32_t HighestChoosable(Game& game) {
+  return std::clamp(game.progress.reachedStage, 1, std::max(1, game.progress.maxStage));
+}
 
 void CopyFull(Surface& dest, const Surface& src) {
   dest.Copy(0, 0, src, Rect{0, 0, kScreenWidth, kScreenHeight}, false);
@@ -244,7 +249,7 @@ struct Chooser {
         OpenCollectionsIfAny();
       }
     } else {
-      n = StageSelectStep(n, key, game.progress.reachedStage);
+      n = StageSelectStep(n, key, HighestChoosable(game));
     }
   }
   // Ctrl+V: true when a stage code is to be played.

@@ -67,9 +67,12 @@ bool TitleItemChoosable(Game& game, int32_t item) {
 std::string TitleItemText(Game& game, int32_t item) {
   switch (item) {
     case 0: return GameText("title.first_stage");
-    case 1:
-      if (game.progress.reachedStage == 1) return GameText("title.last_stage");
-      return GameTextFormat("title.last_stage_n", {game.progress.reachedStage});
+    case 1: {
+      // The stage this item starts, which never lies beyond the data set.
+      const int32_t last = std::clamp(game.progress.reachedStage, 1, std::max(1, game.progress.maxStage));
+      if (last == 1) return GameText("title.last_stage");
+      return GameTextFormat("title.last_stage_n", {last});
+    }
     case 2: return GameText("title.choose_stage");
     case 3: return GameText("title.records");
     case 4: return GameText("title.resume");

@@ -71,10 +71,13 @@ TEST(MenuTitle, ItemAvailabilityAndCodes) {
 
 TEST(MenuTitle, LastStageItemShowsTheNumberOnlyBeyondStageOne) {
   SavedState saved;
+  game.progress.maxStage = 30;
   game.progress.reachedStage = 1;
   EXPECT_EQ(Utf8(TitleItemText(game, 1)), "最後の面から始める");
   game.progress.reachedStage = 23;
   EXPECT_EQ(Utf8(TitleItemText(game, 1)), "最後の面から始める(23面)");
+  game.progress.reachedStage = 40;  // a records file beyond the data set: the stage it starts
+  EXPECT_EQ(Utf8(TitleItemText(game, 1)), "最後の面から始める(30面)");
   EXPECT_EQ(Utf8(TitleItemText(game, 8)), "終了");
   EXPECT_EQ(Utf8(TitleItemText(game, 9)), "ステージを作る");  // the new item comes last
   EXPECT_EQ(TitleItemText(game, 10), "");
