@@ -12,6 +12,7 @@
 #include "solver/plain_board.h"
 #include "solver/plain_macros.h"
 #include "solver/plain_table.h"
+#include "solver/search_limits.h"
 #include "solver/solver_assign.h"
 #include "solver/solver_bits.h"
 #include "solver/solver_bounds.h"
@@ -1016,13 +1017,9 @@ bool PlainSearch::LimitsReached(bool inExpansion) {
     stopLimit_ = limit;
     return true;
   };
-  if (options_.cancel != nullptr && options_.cancel->load()) return stop(kSolveCancelled, "");
-  if (options_.maxSeconds > 0 &&
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count() >= options_.maxSeconds) {
-    return stop(kSolveGaveUp, "--max-seconds");
-  }
-  if (!inExpansion && options_.maxStates > 0 && expanded_ >= options_.maxStates) {
-    return stop(kSolveGaveUp, "--max-states");
+  const char* limit = "";
+  if (const int32_t code = CommonLimitReached(options_, start_, expanded_, inExpansion, &limit)) {
+    return stop(code, limit);
   }
   if (options_.maxMemory > 0 && MemoryAhead() > static_cast<size_t>(options_.maxMemory)) {
     // No room for a doubled index: the one there is fills further first.

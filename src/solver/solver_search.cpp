@@ -30,6 +30,7 @@
 #include "play/tile_codes.h"
 #include "play/tile_rules.h"
 #include "solver/plain_search.h"
+#include "solver/search_limits.h"
 #include "solver/solver.h"
 #include "solver/solver_bounds.h"
 #include "solver/solver_engine.h"
@@ -1259,13 +1260,9 @@ bool SolverSearch::LimitsReached(bool inExpansion) {
     stopLimit_ = limit;
     return true;
   };
-  if (options_.cancel != nullptr && options_.cancel->load()) return stop(kSolveCancelled, "");
-  if (options_.maxSeconds > 0 &&
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count() >= options_.maxSeconds) {
-    return stop(kSolveGaveUp, "--max-seconds");
-  }
-  if (!inExpansion && options_.maxStates > 0 && expanded_ >= options_.maxStates) {
-    return stop(kSolveGaveUp, "--max-states");
+  const char* limit = "";
+  if (const int32_t code = CommonLimitReached(options_, start_, expanded_, inExpansion, &limit)) {
+    return stop(code, limit);
   }
   if (options_.maxMemory > 0 && MemoryAhead() > static_cast<size_t>(options_.maxMemory)) {
     return stop(kSolveGaveUp, "--max-memory");
