@@ -98,6 +98,26 @@ void Refuse(Game& game, const char* id) {
   game.ShowNotice({Text(id)});
 }
 
+// The stage's best-steps replay, for watching or copying it. When there is
+// none, or it is damaged or of another stage, the player is told (a damaged
+// one is also named on standard error) and nothing is returned.
+std::unique_ptr<Replay> ReadBestReplay(Game& game, int32_t stageNumber) {
+  const std::string path = game.replays.Folder() + "/" + ReplayStore::BestName(stageNumber, true);
+  if (::access(path.c_str(), F_OK) != 0) {
+    Refuse(game, "replay.none");
+    return nullptr;
+  }
+  auto replay = std::make_unique<Replay>();
+  std::string reason;
+  if (!ReadReplayFile(path, replay.get(), &reason) || replay->stageNumber != stageNumber) {
+    std::fprintf(stderr, "vatterbine: %s: damaged replay (%s)\n", PrintableText(path).c_str(),
+                 reason.empty() ? "of another stage" : PrintableText(reason).c_str());
+    Refuse(game, "replay.damaged");
+    return nullptr;
+  }
+  return replay;
+}
+
 }  // namespace
 
 void DrawReplayMarks() {
@@ -106,19 +126,8 @@ void DrawReplayMarks() {
 }
 
 int32_t WatchStageReplay(Game& game, int32_t stageNumber) {
-  const std::string path = game.replays.Folder() + "/" + ReplayStore::BestName(stageNumber, true);
-  auto replay = std::make_unique<Replay>();
-  std::string reason;
-  if (::access(path.c_str(), F_OK) != 0) {
-    Refuse(game, "replay.none");
-    return 0;
-  }
-  if (!ReadReplayFile(path, replay.get(), &reason) || replay->stageNumber != stageNumber) {
-    std::fprintf(stderr, "vatterbine: %s: damaged replay (%s)\n", PrintableText(path).c_str(),
-                 reason.empty() ? "of another stage" : PrintableText(reason).c_str());
-    Refuse(game, "replay.damaged");
-    return 0;
-  }
+  std::unique_ptr<Replay> replay = ReadBestReplay(game, stageNumber);
+  if (!replay) return 0;
 
   // The stage as play loads it; a replay of another version of it would not
   // play the same.
@@ -177,17 +186,9 @@ int32_t WatchStageReplay(Game& game, int32_t stageNumber) {
 }
 
 int32_t CopyStageReplayLurd(Game& game, int32_t stageNumber) {
-  const std::string path = game.replays.Folder() + "/" + ReplayStore::BestName(stageNumber, true);
-  auto replay = std::make_unique<Replay>();
+  std::unique_ptr<Replay> replay = ReadBestReplay(game, stageNumber);
+  if (!replay) return 0;
   std::string reason;
-  if (::access(path.c_str(), F_OK) != 0) {
-    Refuse(game, "replay.none");
-    return 0;
-  }
-  if (!ReadReplayFile(path, replay.get(), &reason) || replay->stageNumber != stageNumber) {
-    Refuse(game, "replay.damaged");
-    return 0;
-  }
   // The stage file read over a copy of the game's stage, so that what the
   // screen shows stays as it is.
   auto read = std::make_unique<Stage>(game.stage);
